@@ -1,0 +1,127 @@
+// The engine: owns the platform backend, the director and every service, and runs the frame loop.
+//
+// One frame is exactly 1/60 s of game time. Inside a frame, in this order:
+//   (1) input events that arrived are dispatched (touches to the running scene's listeners,
+//       key releases to the fixed-priority key listeners, lifecycle events to the application);
+//   (2) actions of the running scene advance;
+//   (3) its per-frame updates run;
+//   (4) its due one-shot timers fire;
+//   (5) its physics world steps (contact listeners run inside);
+//   (6) its dynamic bodies write their pose to their nodes (inside the step);
+//   (7) the frame is drawn (every frame in a window, on request headless).
+// Each phase works on the scene that is running when the phase starts, and stops at once when
+// that scene is covered. While the frame loop is stopped (the app in the background) a tick only
+// dispatches input; no phase runs. Same seed and same input give the same frames.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/director.h"
+#include "engine/host_bridge.h"
+#include "engine/log.h"
+#include "engine/platform.h"
+#include "engine/random.h"
+#include "engine/shape_cache.h"
+#include "engine/sound.h"
+#include "engine/store.h"
+#include "engine/texture_cache.h"
+#include "engine/trace.h"
+
+namespace engine {
+
+class Application;
+class Scheduler;
+class ActionManager;
+class EventDispatcher;
+
+// How to create an engine.
+struct EngineDef {
+    // Seed of the random source.
+    std::uint32_t seed = 1;
+    // The store's file; empty keeps the store in memory.
+    std::string storeFile;
+    // Folder of the asset files; asset names are looked up below it.
+    std::string assetsDir = "assets";
+};
+
+// A fixed-priority keyboard listener: belongs to no node and is never paused.
+struct KeyListener {
+    std::function<void(int key)> released;
+    int priority = 1;
+};
+
+class Engine {
+public:
+    Engine(std::unique_ptr<Platform> platform, const EngineDef& def);
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // The engine in use (the most recently created one that still exists). Aborts with a message
+    // when there is none: create an Engine before creating nodes or scenes.
+    static Engine& current();
+    static bool exists();
+
+    Platform& platform() { return *platform_; }
+    Director& director() { return director_; }
+    Store& store() { return *store_; }
+    SoundEffects& sound() { return sound_; }
+    TextureCache& textures() { return textures_; }
+    ShapeCache& shapes() { return shapes_; }
+    Random& random() { return random_; }
+    Log& log() { return log_; }
+    HostBridge& host() { return host_; }
+    Trace& trace() { return trace_; }
+    Scheduler& scheduler() { return *scheduler_; }
+    ActionManager& actions() { return *actions_; }
+    EventDispatcher& events() { return *events_; }
+
+    // Full path of an asset name ("green.png" -> "<assetsDir>/green.png").
+    std::string assetPath(const std::string& name) const;
+
+    // Registers a key listener for the rest of the run; returns its id.
+    int addKeyListener(KeyListener listener);
+
+    // Starts the application: asks it for the GL attributes, sizes the view to the platform's
+    // screen and calls launched(). The application is not owned.
+    bool launch(Application* app);
+
+    // Runs one tick of the frame loop (see the top of this file) with the platform's input plus
+    // `injected` events (a script, the built-in player), dispatched after the platform's.
+    void tick(const std::vector<InputEvent>& injected = {});
+    // Ticks run so far; also the frame number stamped on trace events (0 during start-up and the
+    // first frame).
+    int frame() const { return frame_; }
+    // Whether the application has ended (Director::end, or the window closed).
+    bool ended() const { return director_.hasEnded(); }
+
+    // The draw commands for the running scene as it is now.
+    DrawList buildDrawList() const;
+
+private:
+    void dispatchInput(const std::vector<InputEvent>& events);
+
+    std::unique_ptr<Platform> platform_;
+    EngineDef def_;
+    Trace trace_;
+    Log log_;
+    Random random_;
+    std::unique_ptr<Store> store_;
+    HostBridge host_;
+    SoundEffects sound_;
+    TextureCache textures_;
+    ShapeCache shapes_;
+    std::unique_ptr<Scheduler> scheduler_;
+    std::unique_ptr<ActionManager> actions_;
+    std::unique_ptr<EventDispatcher> events_;
+    Director director_;
+    Application* app_ = nullptr;
+    int frame_ = 0;
+    Engine* previous_ = nullptr;
+};
+
+}  // namespace engine

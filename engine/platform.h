@@ -1,0 +1,99 @@
+// The one narrow interface between the engine and a platform backend: input events in, frames
+// of draw commands out, sounds, and what the engine must know of asset files (texture sizes,
+// text metrics). Two backends implement it: SDL2 (a window, an audio device) and headless
+// (neither; frames run back to back; the same SDL software drawing path makes screenshots).
+// The backend is chosen once at start-up.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/types.h"
+
+namespace engine {
+
+// One input event, positions already in design units (origin bottom-left).
+struct InputEvent {
+    enum class Type {
+        TouchDown,   // a touch begins at `position`
+        TouchUp,     // that touch ends at `position`
+        KeyUp,       // a key is released (`key` is the platform's key code)
+        Background,  // the app goes to the background
+        Foreground,  // the app comes back
+        Quit,        // the window was closed
+    };
+    Type type = Type::TouchDown;
+    Vec2 position;
+    int touchId = 0;
+    int key = 0;
+};
+
+// One thing to draw, in design units. Sprites and labels are quads placed by their world
+// transform: the anchor point sits at `position`, the quad is `size` scaled by (scaleX, scaleY),
+// turned by `rotation` degrees clockwise about the anchor point.
+struct DrawCommand {
+    enum class Kind { Fill, Sprite, Label };
+    Kind kind = Kind::Sprite;
+    std::string texture;  // Sprite: asset name
+    std::string font;     // Label: asset name
+    std::string text;     // Label
+    float fontSize = 0.0f;
+    Vec2 position;
+    Vec2 anchor{0.5f, 0.5f};
+    Size size;
+    float scaleX = 1.0f;
+    float scaleY = 1.0f;
+    float rotation = 0.0f;
+    Color3 color;
+    std::uint8_t opacity = 255;  // already multiplied down the tree
+    Color4 fill;                 // Fill: the whole visible area
+};
+
+struct DrawList {
+    Size visibleSize;                   // design units
+    std::vector<DrawCommand> commands;  // back to front
+};
+
+struct TextMetrics {
+    Size size;  // design units, for a font size given in design units
+};
+
+class Platform {
+public:
+    virtual ~Platform() = default;
+
+    // "sdl" or "headless".
+    virtual const char* name() const = 0;
+    // Drawable size in pixels.
+    virtual Size screenPixels() const = 0;
+    // Appends the events that arrived since the last call, in order, mapped from pixels to
+    // design units for the visible area `visible` (fixed height).
+    virtual void pollInput(std::vector<InputEvent>& out, const Size& visible) = 0;
+    // Whether frames are drawn every frame (a window) or only on request (headless).
+    virtual bool drawsEveryFrame() const = 0;
+    // Draws and shows one frame.
+    virtual void present(const DrawList& frame) = 0;
+    // Draws `frame` with the software renderer and writes it as a PNG; false on failure (logged
+    // by the caller).
+    virtual bool screenshot(const DrawList& frame, const std::string& pngPath) = 0;
+    // Waits until the next frame is due (the window paces to the display; headless returns at
+    // once). Returns how many game frames are due now (0, 1, or more after a short stall, capped).
+    virtual int waitForFrames() = 0;
+
+    // Asset knowledge. Paths are full file paths.
+    virtual bool fileExists(const std::string& path) const = 0;
+    // Pixel size of an image file; false when it cannot be read.
+    virtual bool imageSize(const std::string& path, Size& out) = 0;
+    // Extent of `text` in `fontPath` at `fontSize`; false when the font cannot be read.
+    virtual bool measureText(const std::string& fontPath, float fontSize, const std::string& text,
+                             TextMetrics& out) = 0;
+
+    // Sound. loadSound is false when the file cannot be decoded or there is no device.
+    virtual bool loadSound(const std::string& path) = 0;
+    virtual void playSound(const std::string& path, bool loop, float pitch, float pan,
+                           float gain) = 0;
+    virtual void pauseSounds() = 0;
+    virtual void resumeSounds() = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,58 @@
+// The event trace: one JSON object per line, each with "frame" and "event", in the order things
+// happen. Events: "host" (json), "sound" (file), "log" (text), "store_set" (key, value),
+// "store_flush", "push" (scene), "exit", "background", "foreground", "touch" (phase, x, y).
+// Observers see every event in-process (tests, the long-run check); the file gets them only when
+// one is open. Nothing is built when there is neither.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+struct TraceEvent {
+    int frame = 0;
+    // Complete object: {"frame":N,"event":"...", ...fields}.
+    nlohmann::json json;
+    std::string name() const { return json.value("event", ""); }
+};
+
+class Trace {
+public:
+    using Observer = std::function<void(const TraceEvent&)>;
+
+    // Writes every event from now on to `out` (not owned; must outlive the trace), one line each.
+    void setOutput(std::ostream* out) { out_ = out; }
+    void addObserver(Observer observer);
+    bool active() const { return out_ != nullptr || !observers_.empty(); }
+
+    // The frame number stamped on events: the engine sets it at the start of each frame.
+    void setFrame(int frame) { frame_ = frame; }
+    int frame() const { return frame_; }
+
+    // Records `event` with extra `fields` (a JSON object, may be null).
+    void record(const char* event, nlohmann::json fields = nullptr);
+
+    void host(const std::string& json) { record("host", {{"json", json}}); }
+    void sound(const std::string& file) { record("sound", {{"file", file}}); }
+    void log(const std::string& text) { record("log", {{"text", text}}); }
+    void storeSet(const std::string& key, int value) {
+        record("store_set", {{"key", key}, {"value", value}});
+    }
+    void storeFlush() { record("store_flush"); }
+    void push(const std::string& scene) { record("push", {{"scene", scene}}); }
+    void touch(const char* phase, float x, float y) {
+        record("touch", {{"phase", phase}, {"x", x}, {"y", y}});
+    }
+
+private:
+    std::ostream* out_ = nullptr;
+    std::vector<Observer> observers_;
+    int frame_ = 0;
+};
+
+}  // namespace engine
