@@ -1,0 +1,15 @@
+// The application object: configures the view, preloads sounds and textures, runs the title
+// scene first and loads the shape file; stops and restarts the frame loop with the app's
+// lifecycle.
+#pragma once
+
+#include "engine/application.h"
+
+class GameApp : public engine::Application {
+public:
+    ~GameApp() override;
+    bool launched() override;
+    void enteredBackground() override;
+    void enteringForeground() override;
+    void glContextAttrs() override;
+};
