@@ -13,3 +13,8 @@ public:
     void enteringForeground() override;
     void glContextAttrs() override;
 };
+
+// The native start-up hook, called once by the program's entry after the engine exists: writes
+// one debug line naming itself under the tag "main" and creates the single GameApp, which lives
+// for the rest of the process (never destroyed by the game).
+GameApp* nativeStartupHook();
