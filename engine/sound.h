@@ -27,9 +27,12 @@ public:
     void resumeAll();
 
 private:
+    // Whether `file` is loaded, loading it now if needed; logs a missing file once.
     bool available(const std::string& file);
     std::set<std::string> missingLogged_;
     std::set<std::string> loaded_;
+    // Files that exist but the platform could not load (no device, undecodable): not retried.
+    std::set<std::string> failed_;
     unsigned nextId_ = 1;
 };
 

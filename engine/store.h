@@ -28,9 +28,14 @@ public:
 
 private:
     void load();
+    // Sets an unreadable file aside; false (and the store kept in memory) when that fails.
+    bool setAside(const std::string& reason);
+    bool writeFile();
 
     std::string path_;
     std::map<std::string, int> values_;
+    // An unreadable file could not be set aside: never write over it, keep values in memory.
+    bool detached_ = false;
 };
 
 }  // namespace engine

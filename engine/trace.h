@@ -16,8 +16,8 @@ namespace engine {
 
 struct TraceEvent {
     int frame = 0;
-    // Complete object: {"frame":N,"event":"...", ...fields}.
-    nlohmann::json json;
+    // Complete object: {"frame":N,"event":"...", ...fields}, keys in that order.
+    nlohmann::ordered_json json;
     std::string name() const { return json.value("event", ""); }
 };
 
@@ -34,19 +34,29 @@ public:
     void setFrame(int frame) { frame_ = frame; }
     int frame() const { return frame_; }
 
-    // Records `event` with extra `fields` (a JSON object, may be null).
-    void record(const char* event, nlohmann::json fields = nullptr);
+    // Records `event` with extra `fields` (a JSON object, may be null), kept in their order after
+    // "frame" and "event". Does nothing (builds nothing) while inactive. Each line is flushed.
+    void record(const char* event, nlohmann::ordered_json fields = nullptr);
 
-    void host(const std::string& json) { record("host", {{"json", json}}); }
-    void sound(const std::string& file) { record("sound", {{"file", file}}); }
-    void log(const std::string& text) { record("log", {{"text", text}}); }
+    // Shorthands for the game's events; each costs one test while the trace is inactive.
+    void host(const std::string& json) {
+        if (active()) record("host", {{"json", json}});
+    }
+    void sound(const std::string& file) {
+        if (active()) record("sound", {{"file", file}});
+    }
+    void log(const std::string& text) {
+        if (active()) record("log", {{"text", text}});
+    }
     void storeSet(const std::string& key, int value) {
-        record("store_set", {{"key", key}, {"value", value}});
+        if (active()) record("store_set", {{"key", key}, {"value", value}});
     }
     void storeFlush() { record("store_flush"); }
-    void push(const std::string& scene) { record("push", {{"scene", scene}}); }
+    void push(const std::string& scene) {
+        if (active()) record("push", {{"scene", scene}});
+    }
     void touch(const char* phase, float x, float y) {
-        record("touch", {{"phase", phase}, {"x", x}, {"y", y}});
+        if (active()) record("touch", {{"phase", phase}, {"x", x}, {"y", y}});
     }
 
 private:
