@@ -1,0 +1,65 @@
+// tilt_asset_gen: draws every picture, writes the shape file and synthesises the sound effects.
+//   tilt_asset_gen <assets dir> <wav dir> <bold font .ttf>
+// Pictures go to <assets dir>, the shape file to <assets dir>/physics/multiple.plist, the sounds
+// as WAV files to <wav dir> (the build encodes them to MP3). Exits non-zero on any failure.
+#include <filesystem>
+#include <iostream>
+#include <string>
+
+#include "tools/font_face.h"
+#include "tools/heptagon_geometry.h"
+#include "tools/shape_file.h"
+#include "tools/sounds.h"
+#include "tools/textures.h"
+
+namespace {
+
+struct ButtonArt {
+    const char* file;
+    const char* text;
+    int colourSide;  // which of the seven colours fills the pill
+};
+
+// The results scene's buttons. Mode 0: every tap turns the same way; mode 1: left and right.
+constexpr ButtonArt kButtons[] = {
+    {"tryagain.png", "TRY AGAIN", 1},   {"mode0.png", "MODE: ONE WAY", 5},
+    {"mode1.png", "MODE: TWO WAYS", 5}, {"scores.png", "SCORES", 3},
+    {"share.png", "SHARE", 7},          {"rate.png", "RATE", 4},
+    {"freelife.png", "FREE LIFE", 2},
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 4) {
+        std::cerr << "usage: tilt_asset_gen <assets dir> <wav dir> <bold font .ttf>\n";
+        return 2;
+    }
+    const std::filesystem::path out = argv[1];
+    const std::filesystem::path wavs = argv[2];
+    std::error_code error;
+    std::filesystem::create_directories(out / "physics", error);
+    std::filesystem::create_directories(wavs, error);
+
+    assets::FontFace bold(argv[3]);
+    if (!bold.ok()) return 1;
+
+    bool ok = true;
+    for (int side = 1; side <= assets::kSides; ++side) {
+        const assets::Colour& c = assets::sideColour(side);
+        ok &= assets::writeBall((out / c.texture).string(), c.rgb);
+    }
+    ok &= assets::writeHeptagon((out / "heptagon.png").string());
+    ok &= assets::writeShadow((out / "shadow.png").string());
+    ok &= assets::writeTitle((out / "title.png").string(), bold.face());
+    for (const ButtonArt& b : kButtons) {
+        ok &= assets::writeButton((out / b.file).string(), b.text,
+                                  assets::sideColour(b.colourSide).rgb, bold.face());
+    }
+    ok &= assets::writeSquareIcon((out / "square.png").string());
+    ok &= assets::writeShapeFile((out / "physics" / "multiple.plist").string());
+    for (const assets::Sound& s : assets::gameSounds()) {
+        ok &= assets::writeWav((wavs / s.wavName).string(), s.samples);
+    }
+    return ok ? 0 : 1;
+}

@@ -1,0 +1,169 @@
+#include "tools/textures.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iostream>
+
+namespace assets {
+namespace {
+
+constexpr double kTextGrey = 85.0 / 255.0;  // the grey of the game's labels
+
+void setColour(cairo_t* cr, Rgb c, double alpha = 1.0) {
+    cairo_set_source_rgba(cr, c.r / 255.0, c.g / 255.0, c.b / 255.0, alpha);
+}
+
+// Multiplies a colour by `factor` (< 1 darkens), for white text with enough contrast.
+Rgb shade(Rgb c, double factor) {
+    auto one = [factor](std::uint8_t v) {
+        return static_cast<std::uint8_t>(std::lround(std::min(255.0, v * factor)));
+    };
+    return {one(c.r), one(c.g), one(c.b)};
+}
+
+void roundedRect(cairo_t* cr, double x, double y, double w, double h, double radius) {
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, x + w - radius, y + radius, radius, -kPi / 2.0, 0.0);
+    cairo_arc(cr, x + w - radius, y + h - radius, radius, 0.0, kPi / 2.0);
+    cairo_arc(cr, x + radius, y + h - radius, radius, kPi / 2.0, kPi);
+    cairo_arc(cr, x + radius, y + radius, radius, kPi, 3.0 * kPi / 2.0);
+    cairo_close_path(cr);
+}
+
+// Sets `font` at the largest size up to `maxSize` at which `text`'s ink fits in maxW x maxH,
+// and returns the ink extents at that size.
+cairo_text_extents_t fitText(cairo_t* cr, cairo_font_face_t* font, const std::string& text,
+                             double maxSize, double maxW, double maxH) {
+    cairo_set_font_face(cr, font);
+    cairo_set_font_size(cr, maxSize);
+    cairo_text_extents_t ink;
+    cairo_text_extents(cr, text.c_str(), &ink);
+    const double factor = std::min({1.0, maxW / ink.width, maxH / ink.height});
+    if (factor < 1.0) {
+        cairo_set_font_size(cr, maxSize * factor);
+        cairo_text_extents(cr, text.c_str(), &ink);
+    }
+    return ink;
+}
+
+// Draws `text` with its ink box centred on (cx, cy).
+void centredText(cairo_t* cr, const std::string& text, const cairo_text_extents_t& ink, double cx,
+                 double cy) {
+    cairo_move_to(cr, cx - ink.width / 2.0 - ink.x_bearing, cy - ink.height / 2.0 - ink.y_bearing);
+    cairo_show_text(cr, text.c_str());
+}
+
+// Runs `draw` on a transparent ARGB canvas of w x h and writes it to `path`.
+template <typename Draw>
+bool paintPng(const std::string& path, int w, int h, Draw draw) {
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_BEST);
+    draw(cr);
+    cairo_status_t status = cairo_status(cr);
+    cairo_destroy(cr);
+    if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_write_to_png(surface, path.c_str());
+    cairo_surface_destroy(surface);
+    if (status != CAIRO_STATUS_SUCCESS) {
+        std::cerr << "tilt_asset_gen: cannot write " << path << ": "
+                  << cairo_status_to_string(status) << "\n";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool writeBall(const std::string& path, Rgb colour) {
+    return paintPng(path, kBallSide, kBallSide, [colour](cairo_t* cr) {
+        const double half = kBallSide / 2.0;
+        cairo_arc(cr, half, half, half - 0.5, 0.0, 2.0 * kPi);
+        setColour(cr, colour);
+        cairo_fill(cr);
+    });
+}
+
+bool writeHeptagon(const std::string& path) {
+    return paintPng(path, kHeptagonPictureSide, kHeptagonPictureSide, [](cairo_t* cr) {
+        // Design units, y up, origin at the picture's centre.
+        const double centre = kHeptagonPictureSide / 2.0;
+        cairo_translate(cr, centre, centre);
+        cairo_scale(cr, 1.0, -1.0);
+        for (int side = 1; side <= kSides; ++side) {
+            // Widened by a third of a pixel at its radial edges: each side overlaps the one
+            // drawn before it, so the anti-aliased joins leave no pale seam.
+            const auto corners = sidePolygon(side, 0.35);
+            cairo_move_to(cr, corners[0].x, corners[0].y);
+            for (int i = 1; i < 4; ++i) cairo_line_to(cr, corners[i].x, corners[i].y);
+            cairo_close_path(cr);
+            setColour(cr, sideColour(side).rgb);
+            cairo_fill(cr);
+        }
+    });
+}
+
+bool writeShadow(const std::string& path) {
+    return paintPng(path, kShadowWidth, kShadowHeight, [](cairo_t* cr) {
+        cairo_translate(cr, kShadowWidth / 2.0, kShadowHeight / 2.0);
+        cairo_scale(cr, kShadowWidth / 2.0, kShadowHeight / 2.0);
+        cairo_pattern_t* soft = cairo_pattern_create_radial(0, 0, 0, 0, 0, 1.0);
+        cairo_pattern_add_color_stop_rgba(soft, 0.0, 0.25, 0.25, 0.25, 0.45);
+        cairo_pattern_add_color_stop_rgba(soft, 0.6, 0.25, 0.25, 0.25, 0.30);
+        cairo_pattern_add_color_stop_rgba(soft, 1.0, 0.25, 0.25, 0.25, 0.0);
+        cairo_arc(cr, 0, 0, 1.0, 0.0, 2.0 * kPi);
+        cairo_set_source(cr, soft);
+        cairo_fill(cr);
+        cairo_pattern_destroy(soft);
+    });
+}
+
+bool writeTitle(const std::string& path, cairo_font_face_t* font) {
+    return paintPng(path, kTitleWidth, kTitleHeight, [font](cairo_t* cr) {
+        const std::string name = "tiltorbit";
+        const cairo_text_extents_t ink = fitText(cr, font, name, 140.0, kTitleWidth - 40.0, 112.0);
+        cairo_set_source_rgba(cr, kTextGrey, kTextGrey, kTextGrey, 1.0);
+        centredText(cr, name, ink, kTitleWidth / 2.0, 64.0);
+        // The seven colours in side order, as a row of dots under the name.
+        const double radius = 8.0;
+        const double step = 30.0;
+        const double y = 142.0;
+        const double first = kTitleWidth / 2.0 - step * (kSides - 1) / 2.0;
+        for (int side = 1; side <= kSides; ++side) {
+            cairo_arc(cr, first + step * (side - 1), y, radius, 0.0, 2.0 * kPi);
+            setColour(cr, sideColour(side).rgb);
+            cairo_fill(cr);
+        }
+    });
+}
+
+bool writeButton(const std::string& path, const std::string& text, Rgb fill,
+                 cairo_font_face_t* font) {
+    return paintPng(path, kButtonWidth, kButtonHeight, [&](cairo_t* cr) {
+        const double h = kButtonHeight;
+        roundedRect(cr, 1.0, 1.0, kButtonWidth - 2.0, h - 2.0, (h - 2.0) / 2.0);
+        setColour(cr, shade(fill, 0.8));
+        cairo_fill(cr);
+        const cairo_text_extents_t ink =
+            fitText(cr, font, text, 30.0, kButtonWidth - 2.0 * h / 2.0, h * 0.5);
+        cairo_set_source_rgb(cr, 1.0, 1.0, 1.0);
+        centredText(cr, text, ink, kButtonWidth / 2.0, h / 2.0);
+    });
+}
+
+bool writeSquareIcon(const std::string& path) {
+    return paintPng(path, kSquareIconSide, kSquareIconSide, [](cairo_t* cr) {
+        const double margin = 20.0;
+        const double gap = 20.0;
+        const double tile = (kSquareIconSide - 2.0 * margin - gap) / 2.0;
+        const int tiles[4] = {1, 2, 5, 6};  // green, red, blue, yellow
+        for (int i = 0; i < 4; ++i) {
+            const double x = margin + (i % 2) * (tile + gap);
+            const double y = margin + (i / 2) * (tile + gap);
+            roundedRect(cr, x, y, tile, tile, 36.0);
+            setColour(cr, sideColour(tiles[i]).rgb);
+            cairo_fill(cr);
+        }
+    });
+}
+
+}  // namespace assets

@@ -1,0 +1,44 @@
+// The game's pictures, drawn with cairo (anti-aliased) and written as PNG files with straight
+// transparency outside the drawn shapes. Sizes are in pixels; the game shows most of them at
+// scale 1, so 1 px is 1 design unit (the balls are shown at scale 1.2, the square icon at 0.25).
+#pragma once
+
+#include <cairo.h>
+
+#include <string>
+
+#include "tools/heptagon_geometry.h"
+
+namespace assets {
+
+constexpr int kBallSide = 50;         // px; shown at scale 1.2 it matches the 60-unit play ball
+constexpr int kShadowWidth = 100;     // px
+constexpr int kShadowHeight = 28;     // px
+constexpr int kTitleWidth = 600;      // px
+constexpr int kTitleHeight = 160;     // px
+constexpr int kButtonWidth = 320;     // px, every button of the results column
+constexpr int kButtonHeight = 72;     // px
+constexpr int kSquareIconSide = 400;  // px; shown at scale 0.25
+
+// Each writer returns false (with a message on stderr) when the file cannot be written.
+
+// A flat disc of one colour filling the square, transparent around it.
+bool writeBall(const std::string& path, Rgb colour);
+
+// The seven sides at rotation 0, centred on the picture, kHeptagonPictureSide px square.
+bool writeHeptagon(const std::string& path);
+
+// A soft, semi-transparent grey ellipse.
+bool writeShadow(const std::string& path);
+
+// The game's name "tiltorbit" in dark grey `font`, with a row of the seven colours under it.
+bool writeTitle(const std::string& path, cairo_font_face_t* font);
+
+// A rounded pill in `fill` with `text` centred on it in white `font`, shrunk to fit.
+bool writeButton(const std::string& path, const std::string& text, Rgb fill,
+                 cairo_font_face_t* font);
+
+// The square button: a 2 x 2 grid of rounded tiles ("more").
+bool writeSquareIcon(const std::string& path);
+
+}  // namespace assets
