@@ -1,1 +1,117 @@
-int main() { return 0; }
+// The program's entry: reads the flags, picks the backend once (a window or headless), creates
+// the engine and the application, and runs the frame loop. Exit codes: 0 normal end; 1 a
+// runtime failure (no display, the app could not start, an asked-for output not written); 2 a
+// bad command line, script or folder, refused before anything runs.
+#include <chrono>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/game_app.h"
+#include "engine/engine.h"
+#include "platform/backends.h"
+#include "runner/autoplay_factory.h"
+#include "runner/options.h"
+#include "runner/outputs.h"
+#include "runner/paths.h"
+#include "runner/run.h"
+#include "runner/script.h"
+
+namespace {
+
+int refuse(const std::string& message) {
+    std::cerr << "tiltorbit: " << message << '\n'
+              << "Run 'tiltorbit --help' for the list of flags.\n";
+    return 2;
+}
+
+std::uint32_t seedFromClock() {
+    const auto ticks = std::chrono::high_resolution_clock::now().time_since_epoch().count();
+    const auto t = static_cast<unsigned long long>(ticks);
+    return static_cast<std::uint32_t>(t ^ (t >> 32));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    runner::Options options;
+    std::string error;
+    if (!runner::parseOptions(std::vector<std::string>(argv + 1, argv + argc), options, error)) {
+        return refuse(error);
+    }
+    if (options.help) {
+        std::cout << runner::usage();
+        return 0;
+    }
+
+    // Everything the run needs from the file system is checked before anything runs.
+    std::string assets = options.assets;
+    if (assets.empty()) {
+        assets = runner::defaultAssetsDir();
+        if (assets.empty()) {
+            return refuse("no asset folder next to the binary or installed; pass --assets DIR");
+        }
+    } else if (!runner::isDirectory(assets)) {
+        return refuse("--assets: " + assets + " is not a folder");
+    }
+    runner::Script script;
+    if (!options.script.empty() && !script.load(options.script, error)) return refuse(error);
+    std::unique_ptr<runner::InputSource> player;
+    if (options.autoplay) {
+        player = runner::createAutoplayPlayer(options.autoplayMode);
+        if (!player)
+            return refuse("--autoplay: the built-in player is not available in this build");
+    }
+    runner::RunOutputs outputs;
+    if (!outputs.open(options, error)) return refuse(error);
+
+    std::unique_ptr<engine::Platform> backend;
+    if (options.headless) {
+        platform::HeadlessDef def;
+        if (options.size) {
+            def.pixels = {static_cast<float>(options.size->width),
+                          static_cast<float>(options.size->height)};
+        }
+        backend = platform::createHeadlessPlatform(def);
+    } else {
+        platform::WindowDef def;
+        if (options.size) {
+            def.pixels = {static_cast<float>(options.size->width),
+                          static_cast<float>(options.size->height)};
+        }
+        backend = platform::createSdlPlatform(def, error);
+        if (!backend) {
+            std::cerr << "tiltorbit: " << error << '\n'
+                      << "tiltorbit: run with --headless to play without a window\n";
+            return 1;
+        }
+    }
+
+    engine::EngineDef def;
+    def.seed = options.seed ? *options.seed : seedFromClock();
+    def.storeFile = options.store ? *options.store
+                                  : (options.headless ? std::string() : runner::defaultStorePath());
+    def.assetsDir = assets;
+    engine::Engine engine(std::move(backend), def);
+    outputs.attach(engine, /*logHost=*/!options.headless);
+
+    GameApp* app = nativeStartupHook();
+    if (!engine.launch(app)) {
+        std::cerr << "tiltorbit: the application could not start\n";
+        return 1;
+    }
+
+    runner::RunPlan plan;
+    plan.headless = options.headless;
+    plan.frames =
+        options.frames ? *options.frames : (options.headless ? runner::kDefaultHeadlessFrames : -1);
+    if (!options.script.empty()) {
+        plan.sources.push_back(&script);
+        plan.script = &script;
+    }
+    if (player) plan.sources.push_back(player.get());
+    plan.dumpFile = options.dump;
+    plan.screenshotFile = options.screenshot;
+    return runner::runFrames(engine, plan);
+}

@@ -1,0 +1,62 @@
+// The program's command-line flags, parsed once at start-up before anything runs.
+//
+// Every flag takes its value as the next argument or after "=" (--frames 60, --frames=60); a
+// repeated flag keeps its last value. Anything not understood (an unknown flag, a missing or
+// invalid value, a stray argument) is an error naming the problem; the caller prints it with the
+// usage hint and exits with code 2.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace runner {
+
+// A screen size in whole pixels.
+struct PixelSize {
+    int width = 0;
+    int height = 0;
+};
+
+struct Options {
+    // No window, no audio device; frames run back to back.
+    bool headless = false;
+    // Stop after this many frames; unset: 600 headless, until the app ends in a window.
+    std::optional<int> frames;
+    // Input script to inject; empty: none.
+    std::string script;
+    // Let the built-in player play (also set by --autoplay-mode).
+    bool autoplay = false;
+    // The mode the built-in player plays, 0 or 1.
+    int autoplayMode = 0;
+    // Trace file, "-" for standard output; empty: no trace file.
+    std::string trace;
+    // Files written at the end of the run; empty: none.
+    std::string dump;
+    std::string screenshot;
+    // Store file; unset: in memory headless, the user's data folder in a window.
+    std::optional<std::string> store;
+    // Seed of the random source; unset: from the clock.
+    std::optional<std::uint32_t> seed;
+    // Screen size; unset: 750x1334 headless, the platform decides in a window.
+    std::optional<PixelSize> size;
+    // File receiving one host message a line; empty: none.
+    std::string host;
+    // Folder of the asset files; empty: next to the binary, then the installed location.
+    std::string assets;
+    // Print the usage and exit 0.
+    bool help = false;
+};
+
+// Frames a headless run lasts without --frames.
+constexpr int kDefaultHeadlessFrames = 600;
+
+// Parses `args` (without the program name) into `out`. Returns false with `error` set to one line
+// naming the problem ("--frames: \"abc\" is not a whole number of frames").
+bool parseOptions(const std::vector<std::string>& args, Options& out, std::string& error);
+
+// The usage text (several lines, ends with a newline).
+std::string usage();
+
+}  // namespace runner

@@ -1,0 +1,51 @@
+// The input script: one event a line, "FRAME COMMAND ARGS"; '#' starts a comment, blank lines
+// are skipped. FRAME is a whole number from 0, the frame in which the event is dispatched.
+// Commands: "tap X Y" (a touch begins and ends in that frame), "down X Y", "up X Y", "key" (a key
+// is pressed and released), "background", "foreground", "dump FILE", "screenshot FILE". X and Y
+// are finite numbers in design units; FILE is one word (no spaces).
+//
+// Lines need not be sorted: events are kept in frame order, and events of the same frame in the
+// order of their lines. A script with any malformed line is refused as a whole.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "runner/input_source.h"
+
+namespace runner {
+
+struct ScriptEvent {
+    enum class Kind { Tap, Down, Up, Key, Background, Foreground, Dump, Screenshot };
+    int frame = 0;
+    int line = 0;  // 1-based line in the script file
+    Kind kind = Kind::Tap;
+    float x = 0.0f;  // Tap, Down, Up: design units
+    float y = 0.0f;
+    std::string file;  // Dump, Screenshot
+};
+
+// The key code a script's "key" releases.
+constexpr int kScriptKeyCode = 0;
+
+class Script : public InputSource {
+public:
+    // Parses `text`; `name` names it in messages. On failure returns false and sets `error` to
+    // "NAME:LINE: what is wrong".
+    bool parse(const std::string& text, const std::string& name, std::string& error);
+    // Reads and parses the file at `path`; an unreadable file is an error too.
+    bool load(const std::string& path, std::string& error);
+
+    // Every event, in frame order.
+    const std::vector<ScriptEvent>& events() const { return events_; }
+
+    // Input events of `frame` (tap, down, up, key, background, foreground).
+    void collect(engine::Engine& engine, int frame, std::vector<engine::InputEvent>& out) override;
+    // The dump and screenshot commands of `frame`, to carry out after its tick.
+    std::vector<ScriptEvent> outputsAt(int frame) const;
+
+private:
+    std::vector<ScriptEvent> events_;
+};
+
+}  // namespace runner
