@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -91,6 +92,7 @@ private:
     PhysicsBody();
     friend class Node;
     friend class PhysicsWorld;
+    friend struct BodyImpl;
     void attachTo(Node* node) { node_ = node; }
 
     std::unique_ptr<BodyImpl> impl_;
@@ -102,7 +104,7 @@ private:
     std::uint32_t category_ = 0xFFFFFFFFu;
     std::uint32_t collision_ = 0xFFFFFFFFu;
     std::uint32_t contactTest_ = 0u;
-    float velocityLimit_;
+    float velocityLimit_ = std::numeric_limits<float>::infinity();
 };
 
 // One contact between two shapes, as handed to contact-begin listeners. A and B are in the
