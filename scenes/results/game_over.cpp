@@ -1,15 +1,67 @@
 #include "scenes/results/game_over.h"
 
-#include "engine/physics_world.h"
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
 
-GameOver::GameOver() : DemoHost(DemoSettings{engine::Vec2{0.0f, 2000.0f}}) {}
+#include "app/host_messages.h"
+#include "app/universal.h"
+#include "engine/actions.h"
+#include "engine/engine.h"
+#include "engine/physics_world.h"
+#include "scenes/play/game_scene.h"
+
+namespace {
+
+// The results scene's demonstration bounces gently: its world pulls harder than the title's.
+constexpr float kGravityY = -2600.0f;
+constexpr float kBounceImpulseY = 2000.0f;
+
+// Spacing of the button column, as a multiple of a button's height.
+constexpr double kButtonStep = 1.15;
+// Slide-in of the labels and the square button, seconds.
+constexpr float kSlideSeconds = 0.5f;
+
+const engine::Color3 kLabelColour{85, 85, 85};
+constexpr std::uint8_t kLabelOpacity = 150;
+constexpr int kLabelZ = 10;
+constexpr int kMenuZ = 2;
+constexpr const char* kTitleFont = "Avenir.ttf";
+constexpr float kTitleFontSize = 30.0f;
+constexpr const char* kNumberFont = "Avenir-Black.ttf";
+constexpr float kNumberFontSize = 145.0f;
+
+// The square button sits small in the top right corner and pulses between these scales.
+constexpr float kSquareScale = 0.25f;
+constexpr float kSquarePulseScale = 0.27f;
+constexpr float kSquarePulseSeconds = 0.4f;
+
+// On-screen numbers.
+std::string shown(int value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%d", value);
+    return text;
+}
+
+void play(const char* file) {
+    engine::Engine::current().sound().play(file);
+}
+
+engine::Vec2 at(double x, double y) {
+    return engine::Vec2{static_cast<float>(x), static_cast<float>(y)};
+}
+
+}  // namespace
+
+GameOver::GameOver() : DemoHost(DemoSettings{engine::Vec2{0.0f, kBounceImpulseY}}) {}
 
 GameOver::~GameOver() = default;
 
 std::unique_ptr<GameOver> GameOver::create() {
     auto layer = std::make_unique<GameOver>();
-    layer->initWithColor(engine::Color4{255, 255, 255, 255});
     layer->setName("GameOver");
+    if (!layer->init()) return nullptr;
     return layer;
 }
 
@@ -17,8 +69,258 @@ std::unique_ptr<engine::Scene> GameOver::createScene() {
     engine::SceneDef def;
     def.name = "GameOver";
     def.physics = true;
-    def.gravity = engine::Vec2{0.0f, -2600.0f};
+    def.gravity = engine::Vec2{0.0f, kGravityY};
     auto scene = engine::Scene::create(def);
-    if (auto layer = create()) scene->addChild(std::move(layer));
+    if (scene->physicsWorld()) scene->physicsWorld()->setDebugDrawMask(0);
+    if (auto layer = create()) {
+        scene->addChild(std::move(layer));
+    } else {
+        engine::Engine::current().log().write("GameOver: the layer could not be built");
+    }
     return scene;
+}
+
+bool GameOver::init() {
+    if (!initWithColor(engine::Color4{255, 255, 255, 255})) return false;
+
+    engine::Engine& engine = engine::Engine::current();
+    const engine::Size visible = engine.director().visibleSize();
+    const engine::Vec2 origin = engine.director().visibleOrigin();
+
+    // Count the game; the best scores are read back after the loss sequence flushed them.
+    engine::Store& store = engine.store();
+    Universal::GAMESPLAYED = store.getInt(kKeyGamesPlayed) + 1;
+    store.setInt(kKeyGamesPlayed, Universal::GAMESPLAYED);
+    store.flush();
+    Universal::HIGH_SCORE = store.getInt(kKeyHighScore);
+    store.flush();
+    Universal::HIGH_SCORETWO = store.getInt(kKeyHighScoreTwo);
+    store.flush();
+
+    sendHostMessage("GameOverScreenCalled");
+
+    // An advertisement every second game, the two networks taking turns.
+    if (Universal::GAMESPLAYED % 2 == 0) {
+        if (Universal::AD_COUNT == 0) {
+            sendHostMessage("LoadChartboost");
+            Universal::AD_COUNT = 1;
+        } else if (Universal::AD_COUNT == 1) {
+            sendHostMessage("LoadAppZap");
+            Universal::AD_COUNT = 0;
+        }
+    }
+
+    sendHostMessage("SubmitScore", HostParams{{"high", hostInt(Universal::HIGH_SCORE)}});
+
+    // Touches that miss the buttons end here, so nothing behind the layer sees them.
+    engine::TouchListener touch;
+    touch.began = [](const engine::Touch&) { return true; };
+    touch.ended = [](const engine::Touch&) {};
+    addTouchListener(std::move(touch));
+    addDemoContactListener();
+
+    addScoreLabels(visible, origin);
+    addButtons(visible);
+
+    addDemoFloor();
+    addDemoShadow();
+    demoShadow->setScale(0.01f);
+    addDemoBall();
+    // The demonstration shows the lost ball's colour; its tag stays blue's, so the first bounce
+    // draws from blue's row.
+    if (const char* texture = colours::ballTexture(Universal::BALL_TAG)) {
+        demoBall->setTexture(texture);
+    }
+
+    scheduleUpdate([this](float dt) { demoStep(dt); });
+    return true;
+}
+
+void GameOver::addScoreLabels(engine::Size visible, engine::Vec2 origin) {
+    int best = 0;
+    int last = 0;
+    if (Universal::GAME_STATE == 0) {
+        best = Universal::HIGH_SCORE;
+        last = Universal::SCORE;
+    } else if (Universal::GAME_STATE == 1) {
+        best = Universal::HIGH_SCORETWO;
+        last = Universal::SCORETWO;
+    } else {
+        return;
+    }
+    const double W = visible.width;
+    const double H = visible.height;
+    const double ox = origin.x;
+
+    auto makeLabel = [](const std::string& text, const char* font, float size,
+                        engine::Vec2 anchor) {
+        auto label = engine::Label::createWithTTF(text, font, size);
+        label->setColor(kLabelColour);
+        label->setOpacity(kLabelOpacity);
+        label->setAnchor(anchor);
+        return label;
+    };
+    const engine::Vec2 centre{0.5f, 0.5f};
+    const engine::Vec2 topCentre{0.5f, 1.0f};
+
+    // The best score comes in from beyond the right edge, the last score from beyond the left.
+    auto highTitle = makeLabel("HIGH SCORE", kTitleFont, kTitleFontSize, centre);
+    engine::Size cs = highTitle->contentSize();
+    highTitle->setPosition(at(W + cs.width, H - 3.5 * cs.height));
+    const engine::Vec2 highTitleTarget = at(W / 1.5, H - 3.5 * cs.height);
+    engine::Label* highTitleNode = addChild(std::move(highTitle), kLabelZ);
+
+    auto bestValue = makeLabel(shown(best), kNumberFont, kNumberFontSize, topCentre);
+    cs = bestValue->contentSize();
+    bestValue->setPosition(at(W + cs.width, H - 140));
+    const engine::Vec2 bestTarget = at(W / 1.5, H - 140);
+    bestValueLabel = addChild(std::move(bestValue), kLabelZ);
+
+    auto scoreTitle = makeLabel("SCORE", kTitleFont, kTitleFontSize, centre);
+    cs = scoreTitle->contentSize();
+    scoreTitle->setPosition(at(ox - cs.width, H - 3.5 * cs.height));
+    const engine::Vec2 scoreTitleTarget = at(W / 3.5, H - 3.5 * cs.height);
+    engine::Label* scoreTitleNode = addChild(std::move(scoreTitle), kLabelZ);
+
+    auto scoreValue = makeLabel(shown(last), kNumberFont, kNumberFontSize, topCentre);
+    cs = scoreValue->contentSize();
+    scoreValue->setPosition(at(ox - cs.width, H - 140));
+    const engine::Vec2 scoreTarget = at(W / 3.5, H - 140);
+    scoreValueLabel = addChild(std::move(scoreValue), kLabelZ);
+
+    highTitleNode->runAction(engine::moveTo(kSlideSeconds, highTitleTarget));
+    scoreTitleNode->runAction(engine::moveTo(kSlideSeconds, scoreTitleTarget));
+    bestValueLabel->runAction(engine::moveTo(kSlideSeconds, bestTarget));
+    scoreValueLabel->runAction(engine::moveTo(kSlideSeconds, scoreTarget));
+}
+
+void GameOver::addButtons(engine::Size visible) {
+    const double W = visible.width;
+    const double H = visible.height;
+
+    auto button = [this](const char* texture, void (GameOver::*action)(engine::MenuItemImage*)) {
+        return engine::MenuItemImage::create(
+            texture, texture,
+            [this, action](engine::MenuItemImage* item) { (this->*action)(item); });
+    };
+    auto height = [](const engine::Node& node) {
+        return static_cast<double>(node.contentSize().height);
+    };
+
+    // The column, from the bottom: free life, try again, mode, leaderboard, share, rate. Each
+    // button is placed from the one before it.
+    auto tryAgain = button("tryagain.png", &GameOver::menuRestartCallback);
+    tryAgain->setPosition(at(W / 2, H / 2.4));
+
+    auto mode0 = button("mode0.png", &GameOver::menuModeCallback);
+    mode0->setPosition(at(W / 2, tryAgain->position().y + kButtonStep * height(*mode0)));
+
+    // The second mode button takes the first one's place exactly.
+    auto mode1 = button("mode1.png", &GameOver::menuModeCallback);
+    mode1->setPosition(at(W / 2, tryAgain->position().y + kButtonStep * height(*mode0)));
+
+    auto leaderboard = button("scores.png", &GameOver::menuLeaderboardCallback);
+    leaderboard->setPosition(at(W / 2, mode0->position().y + kButtonStep * height(*leaderboard)));
+
+    auto share = button("share.png", &GameOver::menuShareCallback);
+    share->setPosition(at(W / 2, leaderboard->position().y + kButtonStep * height(*share)));
+
+    auto rate = button("rate.png", &GameOver::menuRateCallback);
+    rate->setPosition(at(W / 2, share->position().y + kButtonStep * height(*rate)));
+
+    auto freeLife = button("freelife.png", &GameOver::menuLifeCallback);
+    freeLife->setPosition(at(W / 2, tryAgain->position().y - kButtonStep * height(*freeLife)));
+
+    auto square = button("square.png", &GameOver::menuSquareallback);
+    const engine::Size sq = square->contentSize();
+    square->setPosition(at(W + sq.width / 5.0, H - sq.height / 5.0));
+    square->setScale(kSquareScale);
+
+    mode0Button = mode0.get();
+    mode1Button = mode1.get();
+    if (Universal::GAME_STATE == 0) {
+        engine::Engine::current().log().write("game state 0");
+        mode1Button->setVisible(false);
+        mode0Button->setVisible(true);
+    }
+    if (Universal::GAME_STATE == 1) {
+        engine::Engine::current().log().write("game state 1");
+        mode1Button->setVisible(true);
+        mode0Button->setVisible(false);
+    }
+
+    engine::MenuItemImage* squareNode = square.get();
+    std::vector<std::unique_ptr<engine::MenuItemImage>> items;
+    items.push_back(std::move(tryAgain));
+    items.push_back(std::move(leaderboard));
+    items.push_back(std::move(rate));
+    items.push_back(std::move(share));
+    items.push_back(std::move(mode0));
+    items.push_back(std::move(mode1));
+    // A game played on a free life offers no second one.
+    if (!Universal::REWARD_PRESSED) items.push_back(std::move(freeLife));
+    items.push_back(std::move(square));
+    auto menu = engine::Menu::create(std::move(items));
+    menu->setPosition(engine::Vec2{0.0f, 0.0f});
+    addChild(std::move(menu), kMenuZ);
+
+    squareNode->runAction(
+        engine::moveTo(kSlideSeconds, at(W - sq.width / 5.0, H - sq.height / 5.0)));
+    squareNode->runAction(engine::repeatForever(
+        engine::sequenceOf(engine::scaleTo(kSquarePulseSeconds, kSquarePulseScale),
+                           engine::scaleTo(kSquarePulseSeconds, kSquareScale))));
+}
+
+void GameOver::menuRestartCallback(engine::MenuItemImage*) {
+    engine::Engine::current().director().pushScene(GameScene::createScene());
+}
+
+void GameOver::menuModeCallback(engine::MenuItemImage*) {
+    if (Universal::GAME_STATE == 0) {
+        play("point1.mp3");
+        Universal::GAME_STATE = 1;
+        mode0Button->setVisible(false);
+        mode1Button->setVisible(true);
+        if (bestValueLabel) bestValueLabel->setString(shown(Universal::HIGH_SCORETWO));
+        if (scoreValueLabel) scoreValueLabel->setString(shown(Universal::SCORETWO));
+    } else if (Universal::GAME_STATE == 1) {
+        Universal::GAME_STATE = 0;
+        play("point2.mp3");
+        mode0Button->setVisible(true);
+        mode1Button->setVisible(false);
+        if (bestValueLabel) bestValueLabel->setString(shown(Universal::HIGH_SCORE));
+        if (scoreValueLabel) scoreValueLabel->setString(shown(Universal::SCORE));
+    }
+}
+
+void GameOver::menuLeaderboardCallback(engine::MenuItemImage*) {
+    play("point1.mp3");
+    sendHostMessage("ShowLeaderboard");
+}
+
+void GameOver::menuShareCallback(engine::MenuItemImage*) {
+    if (Universal::GAME_STATE == 0) {
+        sendHostMessage("LoadShare", HostParams{{"score", hostInt(Universal::SCORE)}});
+    }
+    if (Universal::GAME_STATE == 1) {
+        sendHostMessage("LoadShare", HostParams{{"score", hostInt(Universal::SCORETWO)}});
+    }
+    play("point1.mp3");
+}
+
+void GameOver::menuRateCallback(engine::MenuItemImage*) {
+    play("point1.mp3");
+    sendHostMessage("LoadRate");
+}
+
+void GameOver::menuLifeCallback(engine::MenuItemImage*) {
+    play("point1.mp3");
+    sendHostMessage("ShowVideoAd");
+    Universal::REWARD_PRESSED = true;
+    Universal::REWARD_USED = true;
+}
+
+void GameOver::menuSquareallback(engine::MenuItemImage*) {
+    play("point1.mp3");
+    sendHostMessage("LoadSquare");
 }

@@ -1,9 +1,19 @@
 // The results scene: counts the game, sends the host requests, shows the scores and the buttons,
 // and runs the demonstration in the lost ball's colour.
+//
+// Built once per lost game by the play scene's loss sequence and pushed over it; never reused.
+// While it is built it updates the saved games-played count (flushing after each store access),
+// sends "GameOverScreenCalled", an advertising request on every even count ("LoadChartboost" and
+// "LoadAppZap" alternating through Universal::AD_COUNT) and "SubmitScore" with the mode-0 best
+// score. The two number labels always show the current mode's best and last score; exactly one
+// mode button is visible in mode 0 or 1. Layout is computed from the visible size and origin and
+// the textures' and labels' own content sizes.
 #pragma once
 
 #include <memory>
 
+#include "engine/label.h"
+#include "engine/menu.h"
 #include "engine/scene.h"
 #include "scenes/title/demo_host.h"
 
@@ -12,6 +22,39 @@ public:
     GameOver();
     ~GameOver() override;
 
+    // A physics scene named "GameOver" (gravity (0, -2600), no debug drawing) holding one built
+    // GameOver layer; the scene stays empty (and the log says so) if the layer cannot be built.
     static std::unique_ptr<engine::Scene> createScene();
+    // A built layer named "GameOver", or null when its initialisation fails.
     static std::unique_ptr<GameOver> create();
+
+    // Runs the construction steps; false only when the colour layer cannot be initialised.
+    bool init();
+
+    // Button actions; the pressed item is not used.
+    // Try again: pushes a new play scene.
+    void menuRestartCallback(engine::MenuItemImage* sender);
+    // Switches the mode (0 <-> 1) with its sound, swaps the mode buttons and shows the new mode's
+    // numbers in place.
+    void menuModeCallback(engine::MenuItemImage* sender);
+    // "point1.mp3", then "ShowLeaderboard".
+    void menuLeaderboardCallback(engine::MenuItemImage* sender);
+    // "LoadShare" with the current mode's last score, then "point1.mp3".
+    void menuShareCallback(engine::MenuItemImage* sender);
+    // "point1.mp3", then "LoadRate".
+    void menuRateCallback(engine::MenuItemImage* sender);
+    // "point1.mp3", "ShowVideoAd", then REWARD_PRESSED and REWARD_USED set: the next game
+    // continues the lost game's score.
+    void menuLifeCallback(engine::MenuItemImage* sender);
+    // "point1.mp3", then "LoadSquare". (The name is the one the game has always used.)
+    void menuSquareallback(engine::MenuItemImage* sender);
+
+private:
+    void addScoreLabels(engine::Size visible, engine::Vec2 origin);
+    void addButtons(engine::Size visible);
+
+    engine::MenuItemImage* mode0Button = nullptr;
+    engine::MenuItemImage* mode1Button = nullptr;
+    engine::Label* bestValueLabel = nullptr;
+    engine::Label* scoreValueLabel = nullptr;
 };
