@@ -1,0 +1,73 @@
+#include "player/screen.h"
+
+#include <cstring>
+
+#include "engine/label.h"
+#include "engine/menu.h"
+#include "engine/scene.h"
+#include "engine/sprite.h"
+
+namespace player {
+namespace {
+
+// Colours of sides 1..7, clockwise from the bottom at rotation 0.
+constexpr const char* kSideTextures[] = {"green.png", "red.png",    "orange.png", "gray.png",
+                                         "blue.png",  "yellow.png", "purple.png"};
+
+void visit(const engine::Node& node, Screen& out) {
+    if (!node.visible()) return;
+    if (auto* item = dynamic_cast<const engine::MenuItemImage*>(&node)) {
+        out.buttons.push_back({item->texture(), item->worldPosition()});
+        if (item->texture() == "tryagain.png") out.kind = ScreenKind::Results;
+    } else if (auto* sprite = dynamic_cast<const engine::Sprite*>(&node)) {
+        const std::string& tex = sprite->texture();
+        if (tex == "heptagon.png") {
+            out.hasHeptagon = true;
+            out.heptagonCentre = sprite->worldPosition();
+            out.heptagonSize = sprite->contentSize();
+            out.heptagonRotation = sprite->worldRotation();
+            out.kind = ScreenKind::Play;
+        } else if (tex == "title.png") {
+            if (out.kind == ScreenKind::Unknown) out.kind = ScreenKind::Title;
+        } else if (!out.hasBall && sideOfTexture(tex) != 0) {
+            out.hasBall = true;
+            out.ballTexture = tex;
+            out.ball = sprite->worldPosition();
+        }
+    } else if (auto* label = dynamic_cast<const engine::Label*>(&node)) {
+        if (out.scoreText.empty()) out.scoreText = label->string();
+    }
+    for (const auto& child : node.children()) visit(*child, out);
+}
+
+}  // namespace
+
+const Button* Screen::button(const char* texture) const {
+    for (const Button& b : buttons)
+        if (b.texture == texture) return &b;
+    return nullptr;
+}
+
+void look(engine::Engine& engine, Screen& out) {
+    out.kind = ScreenKind::Unknown;
+    out.visibleSize = engine.director().visibleSize();
+    out.hasBall = false;
+    out.hasHeptagon = false;
+    out.scoreText.clear();
+    out.buttons.clear();
+    if (const engine::Scene* scene = engine.director().runningScene()) visit(*scene, out);
+    // A heptagon or a try-again button decides the screen; the title picture only when neither.
+    if (out.kind != ScreenKind::Play) out.scoreText.clear();
+}
+
+int sideOfTexture(const std::string& texture) {
+    for (int i = 0; i < 7; ++i)
+        if (texture == kSideTextures[i]) return i + 1;
+    return 0;
+}
+
+const char* textureOfSide(int side) {
+    return side >= 1 && side <= 7 ? kSideTextures[side - 1] : "";
+}
+
+}  // namespace player
