@@ -26,6 +26,9 @@ public:
     virtual bool done() const = 0;
     // A fresh copy, not started (for repeat and sequences).
     virtual std::unique_ptr<Action> clone() const = 0;
+    // Whether the action takes no game time (a call-back); a sequence runs it in the same frame
+    // as the action before it. Default false.
+    virtual bool isInstant() const { return false; }
     Node* target() const { return target_; }
 
 protected:

@@ -1,1 +1,13 @@
-// placeholder
+#include "engine/color_layer.h"
+
+#include "engine/engine.h"
+
+namespace engine {
+
+bool ColorLayer::initWithColor(Color4 color) {
+    fill_ = color;
+    setContentSize(Engine::current().director().visibleSize());
+    return true;
+}
+
+}  // namespace engine

@@ -1,1 +1,157 @@
-// placeholder
+#include "engine/director.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "engine/engine.h"
+#include "engine/scene.h"
+
+namespace engine {
+
+namespace {
+GLContextAttrs g_glAttrs;
+}
+
+View::View(std::string name) : name_(std::move(name)) {}
+
+std::unique_ptr<View> View::create(const std::string& name) {
+    return std::make_unique<View>(name);
+}
+
+void View::setGLContextAttrs(const GLContextAttrs& attrs) {
+    g_glAttrs = attrs;
+}
+
+GLContextAttrs View::glContextAttrs() {
+    return g_glAttrs;
+}
+
+void View::setDesignResolutionSize(float width, float height, ResolutionPolicy policy) {
+    design_ = {width, height};
+    policy_ = policy;
+}
+
+void View::setFrameSize(Size pixels) {
+    frame_ = pixels;
+}
+
+float View::scale() const {
+    if (design_.height <= 0.0f || frame_.height <= 0.0f) return 1.0f;
+    return frame_.height / design_.height;
+}
+
+Size View::visibleSize() const {
+    if (design_.height <= 0.0f || frame_.height <= 0.0f) return design_;
+    // Fixed height: the width follows the screen's aspect, rounded up to a whole unit.
+    const double width = static_cast<double>(frame_.width) * design_.height / frame_.height;
+    return {static_cast<float>(std::ceil(width - 1e-4)), design_.height};
+}
+
+Vec2 View::visibleOrigin() const {
+    return {0.0f, 0.0f};
+}
+
+Director::Director() = default;
+Director::~Director() = default;
+
+void Director::setOpenGLView(std::unique_ptr<View> view) {
+    view_ = std::move(view);
+    if (view_ && Engine::exists()) view_->setFrameSize(Engine::current().platform().screenPixels());
+}
+
+void Director::setAnimationInterval(float seconds) {
+    interval_ = seconds;
+    if (std::fabs(seconds - kFrameSeconds) > 1e-6f && Engine::exists()) {
+        char text[128];
+        std::snprintf(text, sizeof text,
+                      "animation interval %g s ignored: the engine always steps 1/60 s",
+                      static_cast<double>(seconds));
+        Engine::current().log().write(text);
+    }
+}
+
+Size Director::visibleSize() const {
+    return view_ ? view_->visibleSize() : Size{750.0f, 1334.0f};
+}
+
+Vec2 Director::visibleOrigin() const {
+    return view_ ? view_->visibleOrigin() : Vec2{0.0f, 0.0f};
+}
+
+void Director::runWithScene(std::unique_ptr<Scene> scene) {
+    if (!stack_.empty()) {
+        std::fprintf(stderr,
+                     "tiltorbit: Director::runWithScene called twice; use pushScene for every "
+                     "scene after the first\n");
+        std::abort();
+    }
+    pushScene(std::move(scene));
+}
+
+void Director::pushScene(std::unique_ptr<Scene> scene) {
+    if (!scene) {
+        std::fprintf(stderr, "tiltorbit: Director::pushScene got no scene; create one first\n");
+        std::abort();
+    }
+    const std::string& name = scene->name();
+    if (Engine::exists()) Engine::current().trace().push(name);
+    stack_.push_back({name, std::move(scene)});
+}
+
+Scene* Director::runningScene() const {
+    return stack_.empty() ? nullptr : stack_.back().scene.get();
+}
+
+bool Director::isRunning(const Scene* scene) const {
+    return !ended_ && scene != nullptr && !stack_.empty() && stack_.back().scene.get() == scene;
+}
+
+std::vector<std::string> Director::stackNames() const {
+    std::vector<std::string> names;
+    names.reserve(stack_.size());
+    for (const auto& e : stack_) names.push_back(e.name);
+    return names;
+}
+
+int Director::liveScenes() const {
+    int n = 0;
+    for (const auto& e : stack_) n += e.scene ? 1 : 0;
+    return n;
+}
+
+void Director::releaseCoveredScenes() {
+    // Never while a call-back of a scene may run: the engine calls this again at the end of
+    // the tick.
+    if (Engine::exists() && Engine::current().inTick()) return;
+    releaseNow();
+}
+
+void Director::releaseNow() {
+    if (stack_.size() < 3) return;
+    const std::size_t top = stack_.size() - 1;
+    for (std::size_t i = releasedUpTo_; i < top; ++i) {
+        // Moved out first, so the stack never points at a scene being destroyed.
+        std::unique_ptr<Scene> gone = std::move(stack_[i].scene);
+        gone.reset();
+    }
+    releasedUpTo_ = top;
+}
+
+void Director::end() {
+    if (ended_) return;
+    ended_ = true;
+    if (Engine::exists()) Engine::current().trace().record("exit");
+}
+
+void Director::destroyScenes() {
+    // Top first: covered scenes may be referred to by nothing, the bottom one by everything.
+    while (!stack_.empty()) {
+        std::unique_ptr<Scene> gone = std::move(stack_.back().scene);
+        gone.reset();
+        stack_.pop_back();
+    }
+    releasedUpTo_ = 1;
+}
+
+}  // namespace engine

@@ -97,6 +97,7 @@ public:
     int liveScenes() const;
 
     // Releases covered scenes that can never show again (all but the bottom and the top).
+    // During a tick this waits for the tick's end, so no scene goes while its call-backs run.
     void releaseCoveredScenes();
 
     // Stops and restarts the frame loop (the app going to the background and coming back).
@@ -109,13 +110,21 @@ public:
     void end();
     bool hasEnded() const { return ended_; }
 
+    // Internal: destroys every scene (the engine does so when it goes, while it still exists).
+    void destroyScenes();
+
 private:
+    friend class Engine;
+    // Releases covered scenes now; the engine calls it at the end of each tick.
+    void releaseNow();
+
     struct Entry {
         std::string name;
         std::unique_ptr<Scene> scene;  // null once released
     };
     std::unique_ptr<View> view_;
     std::vector<Entry> stack_;
+    std::size_t releasedUpTo_ = 1;  // entries [1, releasedUpTo_) are released
     bool displayStats_ = false;
     float interval_ = kFrameSeconds;
     bool animating_ = true;

@@ -1,1 +1,214 @@
-// placeholder
+#include "engine/engine.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "engine/action_manager.h"
+#include "engine/application.h"
+#include "engine/color_layer.h"
+#include "engine/event_dispatcher.h"
+#include "engine/label.h"
+#include "engine/physics_world.h"
+#include "engine/scene.h"
+#include "engine/scheduler.h"
+#include "engine/sprite.h"
+#include "engine/transform.h"
+
+namespace engine {
+
+namespace {
+Engine* g_current = nullptr;
+}
+
+Engine::Engine(std::unique_ptr<Platform> platform, const EngineDef& def)
+    : platform_(std::move(platform)), def_(def), random_(def.seed) {
+    if (!platform_) {
+        std::fprintf(stderr, "tiltorbit: an engine needs a platform backend\n");
+        std::abort();
+    }
+    // Current from here on: the services below may log, and logging reaches the trace.
+    previous_ = g_current;
+    g_current = this;
+    scheduler_ = std::make_unique<Scheduler>(*this);
+    actions_ = std::make_unique<ActionManager>(*this);
+    events_ = std::make_unique<EventDispatcher>(*this);
+    store_ = std::make_unique<Store>(def.storeFile);
+    input_.reserve(16);
+}
+
+Engine::~Engine() {
+    // Scenes go while the engine is still whole: their nodes unregister from it.
+    director_.destroyScenes();
+    g_current = previous_;
+}
+
+Engine& Engine::current() {
+    if (g_current == nullptr) {
+        std::fprintf(stderr,
+                     "tiltorbit: no engine: create an engine::Engine before creating nodes or "
+                     "scenes\n");
+        std::abort();
+    }
+    return *g_current;
+}
+
+bool Engine::exists() {
+    return g_current != nullptr;
+}
+
+std::string Engine::assetPath(const std::string& name) const {
+    if (def_.assetsDir.empty()) return name;
+    return def_.assetsDir + "/" + name;
+}
+
+int Engine::addKeyListener(KeyListener listener) {
+    return events_->addKeyListener(std::move(listener));
+}
+
+bool Engine::launch(Application* app) {
+    app_ = app;
+    if (app_ == nullptr) return false;
+    app_->glContextAttrs();
+    if (View* view = director_.openGLView()) view->setFrameSize(platform_->screenPixels());
+    const bool ok = app_->launched();
+    // The application usually installs its view in launched().
+    if (View* view = director_.openGLView()) view->setFrameSize(platform_->screenPixels());
+    return ok;
+}
+
+void Engine::dispatchInput(const std::vector<InputEvent>& events) {
+    for (const InputEvent& ev : events) {
+        if (director_.hasEnded()) return;
+        switch (ev.type) {
+            case InputEvent::Type::TouchDown:
+                if (!director_.isAnimating()) break;
+                trace_.touch("began", ev.position.x, ev.position.y);
+                events_->touchBegan({ev.touchId, ev.position});
+                break;
+            case InputEvent::Type::TouchUp:
+                if (!director_.isAnimating()) break;
+                trace_.touch("ended", ev.position.x, ev.position.y);
+                events_->touchEnded({ev.touchId, ev.position});
+                break;
+            case InputEvent::Type::KeyUp:
+                if (!director_.isAnimating()) break;
+                events_->keyReleased(ev.key);
+                break;
+            case InputEvent::Type::Background:
+                trace_.record("background");
+                if (app_ != nullptr) app_->enteredBackground();
+                sound_.pauseAll();
+                break;
+            case InputEvent::Type::Foreground:
+                trace_.record("foreground");
+                if (app_ != nullptr) app_->enteringForeground();
+                sound_.resumeAll();
+                break;
+            case InputEvent::Type::Quit:
+                director_.end();
+                break;
+        }
+    }
+}
+
+void Engine::tick(const std::vector<InputEvent>& injected) {
+    if (director_.hasEnded()) return;
+    inTick_ = true;
+    trace_.setFrame(frame_);
+
+    // (1) input: the platform's first, then the injected events.
+    input_.clear();
+    platform_->pollInput(input_, director_.visibleSize());
+    input_.insert(input_.end(), injected.begin(), injected.end());
+    dispatchInput(input_);
+
+    if (director_.isAnimating()) {
+        // Each phase runs for the scene that is running when it starts.
+        if (Scene* s = director_.runningScene()) actions_->step(s);          // (2)
+        if (Scene* s = director_.runningScene()) scheduler_->runUpdates(s);  // (3)
+        if (Scene* s = director_.runningScene()) scheduler_->runTimers(s);   // (4)
+        if (Scene* s = director_.runningScene(); s != nullptr && !director_.hasEnded()) {
+            if (PhysicsWorld* world = s->physicsWorld()) world->step();  // (5), (6)
+        }
+        if (!director_.hasEnded() && platform_->drawsEveryFrame()) {
+            platform_->present(buildDrawList());  // (7)
+        }
+    }
+    inTick_ = false;
+    if (director_.hasEnded()) return;
+    director_.releaseNow();
+    ++frame_;
+}
+
+namespace {
+
+struct DrawState {
+    Affine m;
+    float rotation = 0.0f;
+    float scaleX = 1.0f;
+    float scaleY = 1.0f;
+    float opacity = 1.0f;
+};
+
+void drawSelf(const Node& n, const DrawState& st, Vec2 worldAnchor, DrawList& out) {
+    if (const auto* layer = dynamic_cast<const ColorLayer*>(&n)) {
+        DrawCommand c;
+        c.kind = DrawCommand::Kind::Fill;
+        c.fill = layer->fillColor();
+        c.fill.a = static_cast<std::uint8_t>(c.fill.a * st.opacity + 0.5f);
+        c.opacity = static_cast<std::uint8_t>(255.0f * st.opacity + 0.5f);
+        out.commands.push_back(c);
+        return;
+    }
+    const auto* sprite = dynamic_cast<const Sprite*>(&n);
+    const auto* label = sprite ? nullptr : dynamic_cast<const Label*>(&n);
+    if ((sprite == nullptr || sprite->texture().empty()) && label == nullptr) return;
+    DrawCommand c;
+    if (sprite != nullptr) {
+        c.kind = DrawCommand::Kind::Sprite;
+        c.texture = sprite->texture();
+    } else {
+        c.kind = DrawCommand::Kind::Label;
+        c.font = label->font();
+        c.text = label->string();
+        c.fontSize = label->fontSize();
+    }
+    c.position = worldAnchor;
+    c.anchor = n.anchor();
+    c.size = n.contentSize();
+    c.scaleX = st.scaleX;
+    c.scaleY = st.scaleY;
+    c.rotation = st.rotation;
+    c.color = n.color();
+    c.opacity = static_cast<std::uint8_t>(255.0f * st.opacity + 0.5f);
+    out.commands.push_back(std::move(c));
+}
+
+void drawTree(const Node& n, const DrawState& parent, DrawList& out) {
+    if (!n.visible()) return;
+    DrawState st;
+    const Size size = n.contentSize();
+    st.m = parent.m * Affine::node(n.position(), n.rotation(), n.scaleX(), n.scaleY(),
+                                   {n.anchor().x * size.width, n.anchor().y * size.height});
+    st.rotation = parent.rotation + n.rotation();
+    st.scaleX = parent.scaleX * n.scaleX();
+    st.scaleY = parent.scaleY * n.scaleY();
+    st.opacity = parent.opacity * (n.opacity() / 255.0f);
+    const Vec2 worldAnchor = parent.m.apply(n.position());
+    const auto& children = n.children();
+    std::size_t i = 0;
+    for (; i < children.size() && children[i]->zOrder() < 0; ++i) drawTree(*children[i], st, out);
+    drawSelf(n, st, worldAnchor, out);
+    for (; i < children.size(); ++i) drawTree(*children[i], st, out);
+}
+
+}  // namespace
+
+DrawList Engine::buildDrawList() const {
+    DrawList list;
+    list.visibleSize = director_.visibleSize();
+    if (const Scene* s = director_.runningScene()) drawTree(*s, DrawState{}, list);
+    return list;
+}
+
+}  // namespace engine

@@ -102,6 +102,14 @@ public:
     // The draw commands for the running scene as it is now.
     DrawList buildDrawList() const;
 
+    // Internal: whether a tick is running now.
+    bool inTick() const { return inTick_; }
+    // Internal: the frame that something registered now belongs to. Between ticks (start-up
+    // included) that is the frame before the next tick, so it first runs in the next tick.
+    int stampFrame() const { return inTick_ ? frame_ : frame_ - 1; }
+    // The application given to launch(), or null.
+    Application* application() const { return app_; }
+
 private:
     void dispatchInput(const std::vector<InputEvent>& events);
 
@@ -121,6 +129,8 @@ private:
     Director director_;
     Application* app_ = nullptr;
     int frame_ = 0;
+    bool inTick_ = false;
+    std::vector<InputEvent> input_;  // reused every tick
     Engine* previous_ = nullptr;
 };
 

@@ -1,1 +1,101 @@
-// placeholder
+#include "engine/event_dispatcher.h"
+
+#include <algorithm>
+
+#include "engine/scene.h"
+
+namespace engine {
+
+// Reverse draw order: children of z >= 0 (last drawn first), the node, children of z < 0.
+void EventDispatcher::collect(Node* node) {
+    if (!node->visible()) return;
+    const auto& children = node->children();
+    for (std::size_t i = children.size(); i-- > 0;) {
+        if (children[i]->zOrder() >= 0) collect(children[i].get());
+    }
+    if (!node->touchListeners_.empty()) order_.push_back(node);
+    for (std::size_t i = children.size(); i-- > 0;) {
+        if (children[i]->zOrder() < 0) collect(children[i].get());
+    }
+}
+
+void EventDispatcher::touchBegan(const Touch& touch) {
+    // A touch id that begins again forgets its old claims (its end was lost).
+    claims_.erase(std::remove_if(claims_.begin(), claims_.end(),
+                                 [&](const Claim& c) { return c.touchId == touch.id; }),
+                  claims_.end());
+    Director& director = engine_.director();
+    Scene* scene = director.runningScene();
+    if (scene == nullptr) return;
+    order_.clear();
+    collect(scene);
+    const int frame = engine_.frame();
+    for (Node* node : order_) {
+        // Copies, so a listener may add listeners while it runs.
+        for (std::size_t i = 0; i < node->touchListeners_.size(); ++i) {
+            if (!director.isRunning(scene)) return;
+            if (node->touchListenerSince_[i] >= frame) continue;
+            const TouchListener listener = node->touchListeners_[i];
+            if (!listener.began || !listener.began(touch)) continue;
+            claims_.push_back({touch.id, node, i});
+            if (listener.swallow) return;
+        }
+    }
+}
+
+void EventDispatcher::touchEnded(const Touch& touch) {
+    ending_.clear();
+    for (const Claim& c : claims_) {
+        if (c.touchId == touch.id) ending_.push_back(c);
+    }
+    claims_.erase(std::remove_if(claims_.begin(), claims_.end(),
+                                 [&](const Claim& c) { return c.touchId == touch.id; }),
+                  claims_.end());
+    Director& director = engine_.director();
+    for (std::size_t k = 0; k < ending_.size(); ++k) {
+        Node* node = ending_[k].node;
+        if (node == nullptr || !director.isRunning(node->scene())) continue;
+        const auto ended = node->touchListeners_[ending_[k].index].ended;
+        if (ended) ended(touch);
+    }
+}
+
+void EventDispatcher::keyReleased(int key) {
+    // A copy: a listener may add listeners; those hear the next frame's keys.
+    const std::vector<KeyEntry> listeners = keys_;
+    const int frame = engine_.frame();
+    for (const KeyEntry& k : listeners) {
+        if (engine_.director().hasEnded()) return;
+        if (k.since >= frame || !k.listener.released) continue;
+        k.listener.released(key);
+    }
+}
+
+int EventDispatcher::addKeyListener(KeyListener listener) {
+    const int id = nextKeyId_++;
+    KeyEntry entry{std::move(listener), id, engine_.stampFrame()};
+    auto at = std::upper_bound(keys_.begin(), keys_.end(), entry.listener.priority,
+                               [](int p, const KeyEntry& e) { return p < e.listener.priority; });
+    keys_.insert(at, std::move(entry));
+    return id;
+}
+
+void EventDispatcher::removeNode(const Node* node) {
+    claims_.erase(std::remove_if(claims_.begin(), claims_.end(),
+                                 [&](const Claim& c) { return c.node == node; }),
+                  claims_.end());
+    // A node going away while its touch ends (it cannot, today) must not be called.
+    for (Claim& c : ending_) {
+        if (c.node == node) c.node = nullptr;
+    }
+    contactNodes_.erase(std::remove(contactNodes_.begin(), contactNodes_.end(), node),
+                        contactNodes_.end());
+}
+
+void EventDispatcher::noteContactNode(Node* node) {
+    if (std::find(contactNodes_.begin(), contactNodes_.end(), node) == contactNodes_.end()) {
+        contactNodes_.push_back(node);
+    }
+}
+
+}  // namespace engine

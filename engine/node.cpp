@@ -1,1 +1,218 @@
-// placeholder
+#include "engine/node.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "engine/action_manager.h"
+#include "engine/actions.h"
+#include "engine/engine.h"
+#include "engine/event_dispatcher.h"
+#include "engine/physics_body.h"
+#include "engine/physics_world.h"
+#include "engine/scene.h"
+#include "engine/scheduler.h"
+#include "engine/transform.h"
+
+namespace engine {
+
+namespace {
+
+Affine localTransform(const Node& n) {
+    const Size s = n.contentSize();
+    return Affine::node(n.position(), n.rotation(), n.scaleX(), n.scaleY(),
+                        {n.anchor().x * s.width, n.anchor().y * s.height});
+}
+
+// Content space of `n` to world space.
+Affine worldTransform(const Node& n) {
+    Affine m = localTransform(n);
+    for (const Node* p = n.parent(); p != nullptr; p = p->parent()) m = localTransform(*p) * m;
+    return m;
+}
+
+}  // namespace
+
+Node::Node() : engine_(&Engine::current()) {}
+
+Node::~Node() {
+    engine_->scheduler().removeAll(this);
+    engine_->actions().stopAll(this);
+    engine_->events().removeNode(this);
+    leaveWorld();
+}
+
+std::unique_ptr<Node> Node::create() {
+    return std::make_unique<Node>();
+}
+
+void Node::attachChild(std::unique_ptr<Node> child, int z) {
+    if (!child) {
+        std::fprintf(stderr, "tiltorbit: Node::addChild got no node; create the child first\n");
+        std::abort();
+    }
+    if (child->parent_ != nullptr || child.get() == this) {
+        std::fprintf(stderr,
+                     "tiltorbit: Node::addChild: the child already has a parent; a node can be "
+                     "added to one parent only\n");
+        std::abort();
+    }
+    Node* raw = child.get();
+    raw->parent_ = this;
+    raw->z_ = z;
+    // Ascending z; a new child goes after its siblings of the same z.
+    auto at = std::upper_bound(children_.begin(), children_.end(), z,
+                               [](int zz, const std::unique_ptr<Node>& c) { return zz < c->z_; });
+    children_.insert(at, std::move(child));
+    if (scene_ != nullptr) raw->enterScene(scene_);
+}
+
+void Node::enterScene(Scene* scene) {
+    scene_ = scene;
+    onEnterScene(scene);
+    for (auto& c : children_) c->enterScene(scene);
+}
+
+void Node::onEnterScene(Scene* scene) {
+    if (body_ && !bodyInWorld_ && scene->physicsWorld() != nullptr) {
+        scene->physicsWorld()->addBody(body_.get());
+        bodyInWorld_ = true;
+    }
+}
+
+void Node::destroyChildren() {
+    // Children go last-added first, each one's subtree before it.
+    while (!children_.empty()) children_.pop_back();
+}
+
+void Node::leaveWorld() {
+    if (!bodyInWorld_) return;
+    bodyInWorld_ = false;
+    if (scene_ != nullptr && scene_->physicsWorld() != nullptr) {
+        scene_->physicsWorld()->removeBody(body_.get());
+    }
+}
+
+void Node::setPosition(Vec2 p) {
+    position_ = p;
+    if (body_) body_->syncFromNode();
+}
+
+void Node::setPositionX(float x) {
+    setPosition({x, position_.y});
+}
+
+void Node::setPositionY(float y) {
+    setPosition({position_.x, y});
+}
+
+void Node::setRotation(float degrees) {
+    rotation_ = degrees;
+    if (body_) body_->syncFromNode();
+}
+
+void Node::setScale(float s) {
+    scaleX_ = s;
+    scaleY_ = s;
+}
+
+void Node::setScaleX(float s) {
+    scaleX_ = s;
+}
+
+void Node::setScaleY(float s) {
+    scaleY_ = s;
+}
+
+void Node::setVisible(bool v) {
+    visible_ = v;
+}
+
+Rect Node::boundingBox() const {
+    const float w = contentSize_.width * scaleX_;
+    const float h = contentSize_.height * scaleY_;
+    Rect r{{position_.x - anchor_.x * w, position_.y - anchor_.y * h}, {w, h}};
+    // A negative scale mirrors the box; keep its size positive.
+    if (r.size.width < 0) {
+        r.origin.x += r.size.width;
+        r.size.width = -r.size.width;
+    }
+    if (r.size.height < 0) {
+        r.origin.y += r.size.height;
+        r.size.height = -r.size.height;
+    }
+    return r;
+}
+
+Vec2 Node::toWorld(Vec2 local) const {
+    return worldTransform(*this).apply(local);
+}
+
+Vec2 Node::toLocal(Vec2 world) const {
+    return worldTransform(*this).inverse().apply(world);
+}
+
+Vec2 Node::worldPosition() const {
+    if (parent_ == nullptr) return position_;
+    return worldTransform(*parent_).apply(position_);
+}
+
+float Node::worldRotation() const {
+    float r = 0.0f;
+    for (const Node* n = this; n != nullptr; n = n->parent_) r += n->rotation_;
+    return r;
+}
+
+PhysicsBody* Node::setPhysicsBody(std::unique_ptr<PhysicsBody> body) {
+    leaveWorld();
+    body_ = std::move(body);
+    if (!body_) return nullptr;
+    body_->attachTo(this);
+    if (scene_ != nullptr) onEnterScene(scene_);
+    return body_.get();
+}
+
+Action* Node::runAction(std::unique_ptr<Action> action) {
+    return engine_->actions().run(this, std::move(action));
+}
+
+void Node::stopAllActions() {
+    engine_->actions().stopAll(this);
+}
+
+int Node::runningActions() const {
+    return engine_->actions().running(this);
+}
+
+void Node::scheduleUpdate(std::function<void(float)> update) {
+    engine_->scheduler().scheduleUpdate(this, std::move(update));
+}
+
+void Node::unscheduleUpdate() {
+    engine_->scheduler().unscheduleUpdate(this);
+}
+
+void Node::scheduleOnce(const std::string& name, float delaySeconds,
+                        std::function<void(float)> fn) {
+    engine_->scheduler().scheduleOnce(this, name, delaySeconds, std::move(fn));
+}
+
+void Node::unschedule(const std::string& name) {
+    engine_->scheduler().unschedule(this, name);
+}
+
+bool Node::isScheduled(const std::string& name) const {
+    return engine_->scheduler().isScheduled(this, name);
+}
+
+void Node::addTouchListener(TouchListener listener) {
+    touchListeners_.push_back(std::move(listener));
+    touchListenerSince_.push_back(engine_->stampFrame());
+}
+
+void Node::addContactListener(ContactListener listener) {
+    contactListeners_.push_back(std::move(listener));
+    engine_->events().noteContactNode(this);
+}
+
+}  // namespace engine

@@ -11,6 +11,7 @@
 // - Anything started, scheduled or registered during frame f first runs in frame f + 1.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -21,6 +22,7 @@
 namespace engine {
 
 class Action;
+class Engine;
 class PhysicsBody;
 class PhysicsContact;
 class Scene;
@@ -69,7 +71,7 @@ public:
     // Children in draw order.
     const std::vector<std::unique_ptr<Node>>& children() const { return children_; }
     // The scene at the root of this node's tree, or null while it is not in a scene.
-    Scene* scene() const;
+    Scene* scene() const { return scene_; }
 
     // --- properties ---
 
@@ -171,11 +173,21 @@ protected:
     // Called when this node (or an ancestor) joins a scene tree; the base adds the body to the
     // scene's physics world. Overrides must call the base.
     virtual void onEnterScene(Scene* scene);
+    // Destroys the children now (a scene does so before its physics world goes).
+    void destroyChildren();
+    // Takes the body out of its world (before the world or the body goes).
+    void leaveWorld();
 
 private:
+    friend class Scene;
+    friend class EventDispatcher;
+
     void attachChild(std::unique_ptr<Node> child, int z);
     void enterScene(Scene* scene);
 
+    Engine* engine_;
+    Scene* scene_ = nullptr;
+    bool bodyInWorld_ = false;
     Node* parent_ = nullptr;
     std::vector<std::unique_ptr<Node>> children_;
     Vec2 position_;
@@ -192,6 +204,7 @@ private:
     std::string name_;
     std::unique_ptr<PhysicsBody> body_;
     std::vector<TouchListener> touchListeners_;
+    std::vector<int> touchListenerSince_;  // frame each touch listener was added in
     std::vector<ContactListener> contactListeners_;
 };
 

@@ -1,8 +1,10 @@
-// Knows each texture's pixel size, from the real file (also headless). A file that cannot be read
-// gives one log line and the size 0 x 0.
+// Knows each texture's pixel size, from the real file (also headless), and measures text with the
+// real font. A texture or font file that cannot be read gives one log line (the first time) and
+// the size 0 x 0.
 #pragma once
 
 #include <map>
+#include <set>
 #include <string>
 
 #include "engine/types.h"
@@ -16,9 +18,13 @@ public:
     // Pixel size of `file`, loading it on first use.
     Size sizeOf(const std::string& file);
     bool has(const std::string& file) const { return sizes_.count(file) != 0; }
+    // Extent of `text` in the font `font` (an asset name) at `fontSize` design units; false and
+    // 0 x 0 when the font cannot be read.
+    bool measureText(const std::string& font, float fontSize, const std::string& text, Size& out);
 
 private:
     std::map<std::string, Size> sizes_;
+    std::set<std::string> badFonts_;
 };
 
 }  // namespace engine

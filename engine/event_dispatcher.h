@@ -1,0 +1,58 @@
+// Input dispatch: touches to scene-graph listeners of the running scene, key releases to the
+// fixed-priority key listeners.
+//
+// Invariants:
+// - A touch-down is offered to the running scene's touch listeners front-most node first
+//   (reverse draw order; invisible nodes and their subtrees take no touches); a listener whose
+//   began answers true claims the touch, and with swallow ends the search.
+// - A touch-up goes to the listeners that claimed that touch, while their scene still runs.
+// - Key listeners run in ascending priority, ties in the order they were added; never paused.
+// - A listener registered during frame f first hears events of frame f + 1.
+#pragma once
+
+#include <vector>
+
+#include "engine/engine.h"
+#include "engine/node.h"
+
+namespace engine {
+
+class EventDispatcher {
+public:
+    explicit EventDispatcher(Engine& engine) : engine_(engine) {}
+
+    void touchBegan(const Touch& touch);
+    void touchEnded(const Touch& touch);
+    void keyReleased(int key);
+
+    int addKeyListener(KeyListener listener);
+    // Forgets everything of `node` (its destructor calls this).
+    void removeNode(const Node* node);
+    // Nodes that registered a contact listener, in registration order (the physics world reads
+    // them; a node appears once).
+    const std::vector<Node*>& contactNodes() const { return contactNodes_; }
+    void noteContactNode(Node* node);
+
+private:
+    struct Claim {
+        int touchId;
+        Node* node;
+        std::size_t index;
+    };
+    struct KeyEntry {
+        KeyListener listener;
+        int id;
+        int since;
+    };
+    void collect(Node* node);
+
+    Engine& engine_;
+    std::vector<Claim> claims_;
+    std::vector<Claim> ending_;
+    std::vector<Node*> order_;
+    std::vector<KeyEntry> keys_;
+    std::vector<Node*> contactNodes_;
+    int nextKeyId_ = 1;
+};
+
+}  // namespace engine
