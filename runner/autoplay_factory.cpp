@@ -1,10 +1,13 @@
 #include "runner/autoplay_factory.h"
 
+#include "player/autoplay.h"
+
 namespace runner {
 
-// Replaced by the built-in player's factory once it exists.
-std::unique_ptr<InputSource> createAutoplayPlayer(int) {
-    return nullptr;
+std::unique_ptr<InputSource> createAutoplayPlayer(int mode) {
+    player::AutoplayDef def;
+    def.mode = mode;
+    return std::make_unique<player::Autoplayer>(def);
 }
 
 }  // namespace runner
