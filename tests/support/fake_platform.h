@@ -1,0 +1,78 @@
+// A platform backend for engine-level tests that needs no files, window or audio device.
+//
+// - imageSize: every image is 100 x 100 unless setImageSize() names it. Names are asset names
+//   ("green.png") matched against the end of the full path, or whole paths; names passed to
+//   setMissing() fail.
+// - measureText: width = 0.5 * fontSize * characters, height = 1.2 * fontSize; fonts passed to
+//   setMissing() fail.
+// - Input: push() queues events; the engine's next tick polls them all, in order.
+// - Sounds: every playSound call is recorded in `sounds`; pause/resume are counted.
+// - present() counts frames and keeps the last draw list; screenshot() keeps the list and writes
+//   nothing.
+#pragma once
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/platform.h"
+
+namespace testing_support {
+
+class FakePlatform : public engine::Platform {
+public:
+    struct PlayedSound {
+        std::string path;
+        bool loop;
+        float pitch;
+        float pan;
+        float gain;
+    };
+
+    // Screen size in pixels; default 750 x 1334.
+    engine::Size screen{750.0f, 1334.0f};
+    // Whether the engine draws every frame; default false (like the headless backend).
+    bool everyFrame = false;
+
+    void setImageSize(const std::string& name, engine::Size size) { images_[name] = size; }
+    // Images, fonts and sounds with this asset name cannot be read.
+    void setMissing(const std::string& name) { missing_.insert(name); }
+
+    // Queues one event for the next poll.
+    void push(const engine::InputEvent& event) { queue_.push_back(event); }
+    void touchDown(engine::Vec2 p, int id = 0);
+    void touchUp(engine::Vec2 p, int id = 0);
+    void key(int code = 1);
+
+    std::vector<PlayedSound> sounds;
+    int pauses = 0;
+    int resumes = 0;
+    int presented = 0;
+    engine::DrawList lastFrame;
+
+    const char* name() const override { return "fake"; }
+    engine::Size screenPixels() const override { return screen; }
+    void pollInput(std::vector<engine::InputEvent>& out, const engine::Size& visible) override;
+    bool drawsEveryFrame() const override { return everyFrame; }
+    void present(const engine::DrawList& frame) override;
+    bool screenshot(const engine::DrawList& frame, const std::string& pngPath) override;
+    int waitForFrames() override { return 1; }
+    bool fileExists(const std::string& path) const override;
+    bool imageSize(const std::string& path, engine::Size& out) override;
+    bool measureText(const std::string& fontPath, float fontSize, const std::string& text,
+                     engine::TextMetrics& out) override;
+    bool loadSound(const std::string& path) override;
+    void playSound(const std::string& path, bool loop, float pitch, float pan,
+                   float gain) override;
+    void pauseSounds() override { ++pauses; }
+    void resumeSounds() override { ++resumes; }
+
+private:
+    bool isMissing(const std::string& path) const;
+    std::map<std::string, engine::Size> images_;
+    std::set<std::string> missing_;
+    std::vector<engine::InputEvent> queue_;
+};
+
+}  // namespace testing_support
