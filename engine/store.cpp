@@ -85,9 +85,11 @@ void Store::setInt(const std::string& key, int value) {
 
 void Store::load() {
     if (path_.empty()) return;
+    // Nothing there (or its folder is missing or not a folder): nothing saved yet, nothing to
+    // protect; a failing flush will say so.
+    if (!pathExists(path_)) return;
     std::ifstream in(path_, std::ios::binary);
     if (!in) {
-        if (errno == ENOENT && !pathExists(path_)) return;  // first launch: nothing saved yet
         setAside(std::strerror(errno));
         return;
     }

@@ -131,6 +131,10 @@ bool Script::load(const std::string& path, std::string& error) {
 }
 
 void Script::collect(engine::Engine&, int frame, std::vector<engine::InputEvent>& out) {
+    inputAt(frame, out);
+}
+
+void Script::inputAt(int frame, std::vector<engine::InputEvent>& out) const {
     using Type = engine::InputEvent::Type;
     auto first = std::lower_bound(events_.begin(), events_.end(), frame,
                                   [](const ScriptEvent& ev, int f) { return ev.frame < f; });

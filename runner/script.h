@@ -39,7 +39,10 @@ public:
     // Every event, in frame order.
     const std::vector<ScriptEvent>& events() const { return events_; }
 
-    // Input events of `frame` (tap, down, up, key, background, foreground).
+    // Appends the input events of `frame` (tap, down, up, key, background, foreground): a tap
+    // gives a TouchDown and a TouchUp at the same place, all with touch id 0.
+    void inputAt(int frame, std::vector<engine::InputEvent>& out) const;
+    // InputSource: inputAt(frame).
     void collect(engine::Engine& engine, int frame, std::vector<engine::InputEvent>& out) override;
     // The dump and screenshot commands of `frame`, to carry out after its tick.
     std::vector<ScriptEvent> outputsAt(int frame) const;

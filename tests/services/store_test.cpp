@@ -1,0 +1,162 @@
+// The store on its own (no engine): its log lines go to standard error, which the tests read.
+#include "engine/store.h"
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "tests/services/temp_dir.h"
+
+using engine::Store;
+using testing::internal::CaptureStderr;
+using testing::internal::GetCapturedStderr;
+
+namespace {
+
+class StoreTest : public testing::Test {
+protected:
+    TempDir dir;
+    std::string path = dir.file("store.json");
+};
+
+TEST_F(StoreTest, ValuesSurviveAFlushAndAReloadAndAbsentKeysReadZero) {
+    {
+        Store store(path);
+        EXPECT_EQ(store.getInt("HIGHSCORE"), 0);
+        store.setInt("HIGHSCORE", 12);
+        store.setInt("GAMESPLAYED", 3);
+        store.setInt("NEGATIVE", -2147483647 - 1);
+        store.setInt("HIGHSCORE", 13);  // the last write wins
+        EXPECT_TRUE(store.flush());
+    }
+    EXPECT_EQ(nlohmann::json::parse(readFile(path)),
+              (nlohmann::json{{"GAMESPLAYED", 3}, {"HIGHSCORE", 13}, {"NEGATIVE", -2147483648LL}}));
+    // Nothing but the file itself is left in the folder (no temporary file).
+    EXPECT_EQ(dir.entries(), std::vector<std::string>{"store.json"});
+
+    Store again(path);
+    EXPECT_EQ(again.getInt("HIGHSCORE"), 13);
+    EXPECT_EQ(again.getInt("GAMESPLAYED"), 3);
+    EXPECT_EQ(again.getInt("NEGATIVE"), -2147483647 - 1);
+    EXPECT_EQ(again.getInt("HIGHSCORETWO"), 0);
+}
+
+TEST_F(StoreTest, AMissingFileIsAFirstLaunchAndTheFolderIsCreatedOnFlush) {
+    const std::string nested = dir.file("a/b/store.json");
+    CaptureStderr();
+    Store store(nested);
+    EXPECT_EQ(GetCapturedStderr(), "");
+    EXPECT_TRUE(store.values().empty());
+    store.setInt("GAMESPLAYED", 1);
+    EXPECT_TRUE(store.flush());
+    EXPECT_EQ(Store(nested).getInt("GAMESPLAYED"), 1);
+}
+
+TEST(StoreMemory, WithoutAPathNothingIsWritten) {
+    TempDir dir;
+    Store store;
+    store.setInt("HIGHSCORE", 4);
+    EXPECT_TRUE(store.flush());
+    EXPECT_EQ(store.getInt("HIGHSCORE"), 4);
+    EXPECT_TRUE(dir.entries().empty());
+}
+
+TEST_F(StoreTest, AFailedFlushReportsFalseLogsOnceAndLeavesNoTemporaryFile) {
+    // The folder cannot be created: its parent is a regular file.
+    writeFile(dir.file("plain"), "x");
+    Store blocked(dir.file("plain/store.json"));
+    blocked.setInt("HIGHSCORE", 1);
+    CaptureStderr();
+    EXPECT_FALSE(blocked.flush());
+    const std::string log = GetCapturedStderr();
+    EXPECT_NE(log.find("tiltorbit: store: could not write " + dir.file("plain/store.json")),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+
+    // The rename fails (a non-empty folder sits where the file goes): what is there stays, and
+    // the temporary file is removed.
+    Store store(path);
+    std::filesystem::create_directory(path);
+    writeFile(path + "/keep", "old");
+    store.setInt("HIGHSCORE", 2);
+    CaptureStderr();
+    EXPECT_FALSE(store.flush());
+    GetCapturedStderr();
+    EXPECT_EQ(readFile(path + "/keep"), "old");
+    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"plain", "store.json"}));
+}
+
+struct CorruptCase {
+    const char* name;
+    const char* text;
+    const char* reason;
+};
+
+class CorruptStoreTest : public StoreTest, public testing::WithParamInterface<CorruptCase> {};
+
+TEST_P(CorruptStoreTest, IsSetAsideWithALogLineAndTheStoreStartsEmpty) {
+    const CorruptCase& c = GetParam();
+    writeFile(path, c.text);
+    CaptureStderr();
+    Store store(path);
+    const std::string log = GetCapturedStderr();
+
+    EXPECT_TRUE(store.values().empty());
+    EXPECT_EQ(log, "tiltorbit: store: " + path + " could not be read (" + c.reason +
+                       "); set aside as " + path + ".corrupt-1; starting empty\n");
+    EXPECT_EQ(readFile(path + ".corrupt-1"), c.text);  // kept byte for byte
+
+    // The next flush writes a fresh file and leaves the set-aside copy alone.
+    store.setInt("GAMESPLAYED", 1);
+    EXPECT_TRUE(store.flush());
+    EXPECT_EQ(nlohmann::json::parse(readFile(path)), (nlohmann::json{{"GAMESPLAYED", 1}}));
+    EXPECT_EQ(readFile(path + ".corrupt-1"), c.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, CorruptStoreTest,
+    testing::Values(CorruptCase{"Empty", "", "not valid JSON at byte 1"},
+                    CorruptCase{"Truncated", "{\"HIGHSCORE\":1", "not valid JSON at byte 15"},
+                    CorruptCase{"Array", "[1,2]", "not a JSON object"},
+                    CorruptCase{"Number", "7", "not a JSON object"},
+                    CorruptCase{"StringValue", "{\"HIGHSCORE\":\"3\"}",
+                                "the value of \"HIGHSCORE\" is not an integer"},
+                    CorruptCase{"Float", "{\"A\":1,\"HIGHSCORE\":1.5}",
+                                "the value of \"HIGHSCORE\" is not an integer"},
+                    CorruptCase{"Exponent", "{\"HIGHSCORE\":1e2}",
+                                "the value of \"HIGHSCORE\" is not an integer"},
+                    CorruptCase{"TooBig", "{\"HIGHSCORE\":2147483648}",
+                                "the value of \"HIGHSCORE\" is out of range"},
+                    CorruptCase{"TooSmall", "{\"HIGHSCORE\":-2147483649}",
+                                "the value of \"HIGHSCORE\" is out of range"},
+                    CorruptCase{"Huge", "{\"HIGHSCORE\":123456789012345678901234567890}",
+                                "the value of \"HIGHSCORE\" is not an integer"},
+                    CorruptCase{"Nested", "{\"HIGHSCORE\":{\"x\":1}}",
+                                "the value of \"HIGHSCORE\" is not an integer"}),
+    [](const testing::TestParamInfo<CorruptCase>& info) { return info.param.name; });
+
+TEST_F(StoreTest, ASecondCorruptFileTakesTheNextFreeName) {
+    writeFile(path + ".corrupt-1", "earlier");
+    writeFile(path, "garbage");
+    CaptureStderr();
+    Store store(path);
+    EXPECT_NE(GetCapturedStderr().find("set aside as " + path + ".corrupt-2;"), std::string::npos);
+    EXPECT_EQ(readFile(path + ".corrupt-1"), "earlier");
+    EXPECT_EQ(readFile(path + ".corrupt-2"), "garbage");
+}
+
+TEST_F(StoreTest, TheLimitsOfAnIntAndAnEmptyObjectAreValid) {
+    writeFile(path, "{\"MAX\":2147483647,\"MIN\":-2147483648}");
+    CaptureStderr();
+    Store store(path);
+    EXPECT_EQ(GetCapturedStderr(), "");
+    EXPECT_EQ(store.getInt("MAX"), 2147483647);
+    EXPECT_EQ(store.getInt("MIN"), -2147483647 - 1);
+
+    writeFile(path, "{}");
+    EXPECT_TRUE(Store(path).values().empty());
+    EXPECT_EQ(dir.entries(), std::vector<std::string>{"store.json"});
+}
+
+}  // namespace

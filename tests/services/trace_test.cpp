@@ -1,0 +1,83 @@
+// The trace and the log on their own (no engine).
+#include "engine/trace.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "engine/log.h"
+
+using engine::Trace;
+using engine::TraceEvent;
+
+namespace {
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) out.push_back(line);
+    return out;
+}
+
+TEST(Trace, WritesOneObjectALineWithFrameAndEventFirst) {
+    std::ostringstream out;
+    Trace trace;
+    trace.setOutput(&out);
+    trace.setFrame(12);
+    trace.host("{\"calling_method_name\":\"GameScreenCalled\"}");
+    trace.storeSet("HIGHSCORE", 3);
+    trace.setFrame(13);
+    trace.touch("began", 375.5f, 100.0f);
+    trace.storeFlush();
+    trace.record("push", {{"scene", "GameScene"}, {"a", 1}});
+
+    EXPECT_EQ(
+        lines(out.str()),
+        (std::vector<std::string>{
+            R"({"frame":12,"event":"host","json":"{\"calling_method_name\":\"GameScreenCalled\"}"})",
+            R"({"frame":12,"event":"store_set","key":"HIGHSCORE","value":3})",
+            R"({"frame":13,"event":"touch","phase":"began","x":375.5,"y":100.0})",
+            R"({"frame":13,"event":"store_flush"})",
+            R"({"frame":13,"event":"push","scene":"GameScene","a":1})",
+        }));
+}
+
+TEST(Trace, ObserversSeeWhatTheFileGets) {
+    std::ostringstream out;
+    std::vector<TraceEvent> seen;
+    Trace trace;
+    EXPECT_FALSE(trace.active());
+    trace.sound("loss.mp3");  // inactive: nothing to see, nothing built
+    trace.addObserver([&](const TraceEvent& ev) { seen.push_back(ev); });
+    trace.setOutput(&out);
+    EXPECT_TRUE(trace.active());
+    trace.setFrame(5);
+    trace.sound("loss.mp3");
+
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].frame, 5);
+    EXPECT_EQ(seen[0].name(), "sound");
+    EXPECT_EQ(seen[0].json["file"], "loss.mp3");
+    EXPECT_EQ(seen[0].json.dump() + "\n", out.str());
+}
+
+TEST(Trace, TextThatIsNotUtf8StillGivesAValidLine) {
+    std::ostringstream out;
+    Trace trace;
+    trace.setOutput(&out);
+    trace.log("bad \xff byte");
+    const auto parsed = nlohmann::json::parse(out.str());
+    EXPECT_EQ(parsed["event"], "log");
+    EXPECT_EQ(parsed["text"], "bad \xEF\xBF\xBD byte");
+}
+
+TEST(Log, WritesPrefixedLinesToStandardErrorUnlessQuiet) {
+    engine::Log log;
+    testing::internal::CaptureStderr();
+    log.write("touch right");
+    log.setQuiet(true);
+    log.write("hidden");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "tiltorbit: touch right\n");
+}
+
+}  // namespace
