@@ -1,0 +1,109 @@
+// Every generated picture decodes at its designed size; the balls are one clear colour from the
+// shared palette on a transparent square; the results column fits its screen.
+#include <SDL_ttf.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "tests/assets/png_reader.h"
+#include "tools/heptagon_geometry.h"
+
+namespace {
+
+using assets_test::assetPath;
+using assets_test::Png;
+
+struct PictureCase {
+    const char* file;
+    int width;
+    int height;
+};
+
+const PictureCase kPictures[] = {
+    {"green.png", 50, 50},   {"red.png", 50, 50},        {"orange.png", 50, 50},
+    {"gray.png", 50, 50},    {"blue.png", 50, 50},       {"yellow.png", 50, 50},
+    {"purple.png", 50, 50},  {"heptagon.png", 660, 660}, {"shadow.png", 100, 28},
+    {"title.png", 600, 160}, {"tryagain.png", 320, 72},  {"mode0.png", 320, 72},
+    {"mode1.png", 320, 72},  {"scores.png", 320, 72},    {"share.png", 320, 72},
+    {"rate.png", 320, 72},   {"freelife.png", 320, 72},  {"square.png", 400, 400},
+};
+
+TEST(Pictures, EveryFileDecodesAtItsSizeAndShowsSomething) {
+    for (const PictureCase& c : kPictures) {
+        SCOPED_TRACE(c.file);
+        Png png(assetPath(c.file));
+        ASSERT_TRUE(png.ok());
+        EXPECT_EQ(png.width(), c.width);
+        EXPECT_EQ(png.height(), c.height);
+        // Something is drawn, and not as an opaque box: the corners stay transparent.
+        int drawn = 0;
+        for (int y = 0; y < png.height(); ++y) {
+            for (int x = 0; x < png.width(); ++x) drawn += png.at(x, y).a > 0;
+        }
+        EXPECT_GT(drawn, png.width() * png.height() / 20);
+        EXPECT_EQ(png.at(0, 0).a, 0);
+        EXPECT_EQ(png.at(png.width() - 1, png.height() - 1).a, 0);
+    }
+}
+
+TEST(Pictures, EachBallIsAnOpaqueDiscOfItsPaletteColour) {
+    for (int tag = 8; tag <= 14; ++tag) {
+        const assets::Colour& colour = assets::ballColour(tag);
+        SCOPED_TRACE(colour.texture);
+        Png png(assetPath(colour.texture));
+        ASSERT_TRUE(png.ok());
+        const int side = png.width();
+        double covered = 0.0;
+        for (int y = 0; y < side; ++y) {
+            for (int x = 0; x < side; ++x) {
+                const auto p = png.at(x, y);
+                const double r = std::hypot(x + 0.5 - side / 2.0, y + 0.5 - side / 2.0);
+                if (r < side / 2.0 - 2.0) {
+                    ASSERT_EQ(p.a, 255) << x << "," << y;
+                    ASSERT_EQ(p.r, colour.rgb.r);
+                    ASSERT_EQ(p.g, colour.rgb.g);
+                    ASSERT_EQ(p.b, colour.rgb.b);
+                } else if (r > side / 2.0 + 0.5) {
+                    ASSERT_EQ(p.a, 0) << x << "," << y;
+                }
+                covered += p.a / 255.0;
+            }
+        }
+        // A disc, not a square: about pi/4 of the square is covered.
+        EXPECT_NEAR(covered / (side * side), 3.14159 / 4, 0.04);
+    }
+}
+
+// On a 750 x 1334 screen the results column (free life, try again, mode, scores, share, rate,
+// each 1.15 of a button's height above the one below, try again at H / 2.4) must stay clear of
+// the number labels above it and of the bouncing demonstration ball below it.
+TEST(Pictures, ResultsColumnFitsBetweenTheScoresAndTheBouncingBall) {
+    const double screenH = 1334.0;
+    const double k = 1.15;
+    auto heightOf = [](const char* file) { return Png(assetPath(file)).height(); };
+    const double tryAgainY = screenH / 2.4;
+    const double modeY = tryAgainY + k * heightOf("mode0.png");
+    const double scoresY = modeY + k * heightOf("scores.png");
+    const double shareY = scoresY + k * heightOf("share.png");
+    const double rateY = shareY + k * heightOf("rate.png");
+    const double rateTop = rateY + heightOf("rate.png") / 2.0;
+    const double freeLifeBottom =
+        tryAgainY - k * heightOf("freelife.png") - heightOf("freelife.png") / 2.0;
+
+    // The number labels hang from H - 140 in the bold font at size 145.
+    ASSERT_EQ(TTF_Init(), 0);
+    TTF_Font* font = TTF_OpenFont(assetPath("Avenir-Black.ttf").c_str(), 145);
+    ASSERT_NE(font, nullptr);
+    const double labelBottom = screenH - 140.0 - TTF_FontHeight(font);
+    TTF_CloseFont(font);
+    TTF_Quit();
+    EXPECT_LT(rateTop, labelBottom);
+
+    // The ball (body radius 25, drawn 30) meets the floor's top 222.13 and leaves it at its
+    // capped 800 units/s under gravity 2600: its drawn top peaks at about 400.
+    const double ballTop = 222.13 + 25.0 + 800.0 * 800.0 / (2.0 * 2600.0) + 30.0;
+    EXPECT_GT(freeLifeBottom, ballTop);
+}
+
+}  // namespace
