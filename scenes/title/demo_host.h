@@ -29,6 +29,8 @@ public:
 protected:
     explicit DemoHost(DemoSettings settings) : settings_(settings) {}
 
+    // Set-up reads the visible size (w, h) and origin (ox, oy) from the director each time.
+
     // Set-up step 1: the floor (empty sprite, box 1000 x 800, tag 3) at (w/2, oy - h/7.5).
     void addDemoFloor();
     // Set-up step 2: the shadow at (w/2 + ox, h/6 + oy).
@@ -57,7 +59,12 @@ protected:
     bool demoContactLocked = false;
 
 private:
+    // Tests reach the contact handler, the per-frame step and the fields through this.
+    friend struct DemoHostTestAccess;
+
+    // One bounce from colour c: draw, texture at once, tag timer in 0.25 s, impulse.
     void bounce(int colour);
+    // Timer N: unschedules itself, sets the ball's tag to N and lifts the guard.
     void setDemoTag(int colour);
     DemoSettings settings_;
 };

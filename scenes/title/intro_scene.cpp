@@ -1,1 +1,134 @@
-// placeholder
+#include "scenes/title/intro_scene.h"
+
+#include <cstdio>
+#include <utility>
+
+#include "app/host_messages.h"
+#include "app/universal.h"
+#include "engine/engine.h"
+#include "engine/label.h"
+#include "engine/physics_world.h"
+#include "engine/sprite.h"
+#include "scenes/play/game_scene.h"
+
+namespace {
+
+constexpr float kGravityY = -1500.0f;
+constexpr float kBounceImpulseY = 9000.0f;
+constexpr int kKeyPriority = 1;
+
+constexpr const char* kBestFont = "Avenir.ttf";
+constexpr float kBestFontSize = 40.0f;
+const engine::Color3 kBestColour{85, 85, 85};
+constexpr std::uint8_t kBestOpacity = 150;
+constexpr int kBestZ = 10;
+
+}  // namespace
+
+IntroScene::IntroScene() : DemoHost(DemoSettings{engine::Vec2{0.0f, kBounceImpulseY}}) {}
+
+IntroScene::~IntroScene() = default;
+
+std::unique_ptr<IntroScene> IntroScene::create() {
+    auto layer = std::make_unique<IntroScene>();
+    layer->setName("IntroScene");
+    if (!layer->init()) return nullptr;
+    return layer;
+}
+
+std::unique_ptr<engine::Scene> IntroScene::createScene() {
+    engine::SceneDef def;
+    def.name = "IntroScene";
+    def.physics = true;
+    def.gravity = engine::Vec2{0.0f, kGravityY};
+    auto scene = engine::Scene::create(def);
+    if (scene->physicsWorld()) scene->physicsWorld()->setDebugDrawMask(0);
+    if (auto layer = create()) {
+        scene->addChild(std::move(layer), 0);
+    } else {
+        engine::Engine::current().log().write("IntroScene: the layer could not be built");
+    }
+    return scene;
+}
+
+bool IntroScene::init() {
+    // 1.
+    if (!initWithColor(engine::Color4{255, 255, 255, 255})) return false;
+
+    engine::Engine& engine = engine::Engine::current();
+    // 2.
+    const engine::Size visible = engine.director().visibleSize();
+    const engine::Vec2 origin = engine.director().visibleOrigin();
+    const float w = visible.width;
+    const float h = visible.height;
+    const float ox = origin.x;
+    const float oy = origin.y;
+
+    // 3. The saved records; an absent key reads 0.
+    engine::Store& store = engine.store();
+    Universal::GAMESPLAYED = store.getInt(kKeyGamesPlayed);
+    Universal::HIGH_SCORE = store.getInt(kKeyHighScore);
+    Universal::HIGH_SCORETWO = store.getInt(kKeyHighScoreTwo);
+    store.flush();
+
+    // 4. The title always starts in the first mode.
+    Universal::GAME_STATE = 0;
+
+    // 5.
+    engine::TouchListener touch;
+    touch.began = [this](const engine::Touch& t) { return onTouchBegan(t); };
+    touch.ended = [this](const engine::Touch& t) { onTouchEnded(t); };
+    addTouchListener(std::move(touch));
+
+    // 6.
+    addDemoContactListener();
+
+    // 7. Fixed priority: never paused, so the back key ends the run from every scene.
+    engine::KeyListener key;
+    key.released = &IntroScene::onKeyReleased;
+    key.priority = kKeyPriority;
+    engine.addKeyListener(std::move(key));
+
+    // 8.
+    addDemoFloor();
+
+    // 9. The title picture.
+    auto title = engine::Sprite::create("title.png");
+    title->setPosition({w / 2 + ox, static_cast<float>(h / 1.45) + oy});
+    title->setScale(1.0f);
+    addChild(std::move(title), 0);
+
+    // 10.
+    addDemoShadow();
+    addDemoBall();
+
+    // 11. The best score of the first mode.
+    char text[32];
+    std::snprintf(text, sizeof text, "Best: %d", Universal::HIGH_SCORE);
+    auto best = engine::Label::createWithTTF(text, kBestFont, kBestFontSize);
+    best->setOpacity(kBestOpacity);
+    best->setColor(kBestColour);
+    best->setAnchor({0.5f, 1.0f});
+    best->setPosition({w / 2, h / 2});
+    addChild(std::move(best), kBestZ);
+
+    // 12.
+    scheduleUpdate([this](float dt) { demoStep(dt); });
+    // 13.
+    return true;
+}
+
+bool IntroScene::onTouchBegan(const engine::Touch&) {
+    return true;
+}
+
+void IntroScene::onTouchEnded(const engine::Touch&) {
+    engine::Engine::current().director().pushScene(GameScene::createScene());
+    sendHostMessage("gameSceneAnalytics");
+    Universal::SCORE = 0;
+    Universal::SCORETWO = 0;
+}
+
+void IntroScene::onKeyReleased(int) {
+    engine::Engine::current().director().end();
+}
