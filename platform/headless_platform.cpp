@@ -1,33 +1,24 @@
-#include "platform/backends.h"
+#include "platform/headless_platform.h"
 
 namespace platform {
-namespace {
-class Headless : public engine::Platform {
-public:
-    explicit Headless(const HeadlessDef& def) : def_(def) {}
-    const char* name() const override { return "headless"; }
-    engine::Size screenPixels() const override { return def_.pixels; }
-    void pollInput(std::vector<engine::InputEvent>&, const engine::Size&) override {}
-    bool drawsEveryFrame() const override { return false; }
-    void present(const engine::DrawList&) override {}
-    bool screenshot(const engine::DrawList&, const std::string&) override { return false; }
-    int waitForFrames() override { return 1; }
-    bool fileExists(const std::string&) const override { return false; }
-    bool imageSize(const std::string&, engine::Size&) override { return false; }
-    bool measureText(const std::string&, float, const std::string&, engine::TextMetrics&) override {
-        return false;
-    }
-    bool loadSound(const std::string&) override { return false; }
-    void playSound(const std::string&, bool, float, float, float) override {}
-    void pauseSounds() override {}
-    void resumeSounds() override {}
 
-private:
-    HeadlessDef def_;
-};
-}  // namespace
+HeadlessPlatform::HeadlessPlatform(const HeadlessDef& def) : def_(def), canvas_(&assets_.fonts()) {}
+
+bool HeadlessPlatform::screenshot(const engine::DrawList& frame, const std::string& pngPath) {
+    return canvas_.writePng(frame, def_.pixels, pngPath);
+}
+
+bool HeadlessPlatform::imageSize(const std::string& path, engine::Size& out) {
+    return assets_.imageSize(path, out);
+}
+
+bool HeadlessPlatform::measureText(const std::string& fontPath, float fontSize,
+                                   const std::string& text, engine::TextMetrics& out) {
+    return assets_.measureText(fontPath, fontSize, text, out.size);
+}
 
 std::unique_ptr<engine::Platform> createHeadlessPlatform(const HeadlessDef& def) {
-    return std::make_unique<Headless>(def);
+    return std::make_unique<HeadlessPlatform>(def);
 }
+
 }  // namespace platform

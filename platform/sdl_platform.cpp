@@ -1,8 +1,285 @@
-#include "platform/backends.h"
+#include "platform/sdl_platform.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/platform_log.h"
+#include "platform/sdl_draw.h"
+#include "platform/viewport.h"
 
 namespace platform {
-std::unique_ptr<engine::Platform> createSdlPlatform(const WindowDef&, std::string& error) {
-    error = "the window backend is not built yet";
-    return nullptr;
+
+namespace {
+
+// The design aspect, width to height, of the window made to fit the display.
+constexpr float kDesignWidth = 750.0f;
+// Share of the display's usable height the fitted window takes.
+constexpr float kDisplayShare = 0.9f;
+constexpr int kMixChannels = 16;
+
+}  // namespace
+
+SdlPlatform::SdlPlatform() : canvas_(&assets_.fonts()) {}
+
+std::unique_ptr<SdlPlatform> SdlPlatform::create(const WindowDef& def, std::string& error) {
+    std::unique_ptr<SdlPlatform> p(new SdlPlatform());
+    if (!p->open(def, error)) return nullptr;
+    return p;
 }
+
+bool SdlPlatform::open(const WindowDef& def, std::string& error) {
+    // Fingers are handled as fingers; mouse presses are not turned into fingers.
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
+        error = std::string("no display: ") + SDL_GetError();
+        return false;
+    }
+    sdlStarted_ = true;
+
+    int width = static_cast<int>(std::lround(def.pixels.width));
+    int height = static_cast<int>(std::lround(def.pixels.height));
+    if (width <= 0 || height <= 0) {
+        SDL_Rect usable{0, 0, 0, 0};
+        if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.h <= 0)
+            usable = {0, 0, 750, 1334};
+        height = static_cast<int>(usable.h * kDisplayShare);
+        width = static_cast<int>(std::lround(height * kDesignWidth / kDesignHeight));
+    }
+    window_ = SDL_CreateWindow(def.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               width, height,
+                               SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (window_ == nullptr) {
+        error = std::string("cannot open a window: ") + SDL_GetError();
+        return false;
+    }
+    renderer_ =
+        SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (renderer_ == nullptr) {
+        error = std::string("cannot draw in the window: ") + SDL_GetError();
+        return false;
+    }
+    drawer_ = std::make_unique<Drawer>(renderer_, &assets_.fonts());
+    pacer_ = std::make_unique<FramePacer>(SDL_GetPerformanceFrequency());
+    openAudio();
+    return true;
+}
+
+void SdlPlatform::openAudio() {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 ||
+        Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+        logLine(std::string("sound: no audio device, playing silently (") + Mix_GetError() + ")");
+        return;
+    }
+    Mix_Init(MIX_INIT_MP3);
+    Mix_AllocateChannels(kMixChannels);
+    audio_ = true;
+}
+
+SdlPlatform::~SdlPlatform() {
+    if (audio_) {
+        Mix_HaltChannel(-1);
+        for (auto& entry : chunks_) Mix_FreeChunk(entry.second);
+        Mix_CloseAudio();
+        Mix_Quit();
+    }
+    drawer_.reset();
+    if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+    if (window_ != nullptr) SDL_DestroyWindow(window_);
+    if (sdlStarted_) SDL_Quit();
+}
+
+engine::Size SdlPlatform::screenPixels() const {
+    int w = 0;
+    int h = 0;
+    if (renderer_ != nullptr) SDL_GetRendererOutputSize(renderer_, &w, &h);
+    return {static_cast<float>(w), static_cast<float>(h)};
+}
+
+// ---------------------------------------------------------------------------------------------
+// Frames
+
+void SdlPlatform::present(const engine::DrawList& frame) {
+    drawer_->draw(frame, screenPixels());
+    SDL_RenderPresent(renderer_);
+}
+
+bool SdlPlatform::screenshot(const engine::DrawList& frame, const std::string& pngPath) {
+    return canvas_.writePng(frame, screenPixels(), pngPath);
+}
+
+int SdlPlatform::waitForFrames() {
+    int due = pacer_->framesDue(SDL_GetPerformanceCounter());
+    if (due > 0) return due;
+    // Nothing due yet (a fast display, or vsync off): sleep the rest of the frame, once.
+    const std::uint64_t ticks = pacer_->ticksUntilNext(SDL_GetPerformanceCounter());
+    const std::uint64_t ms = ticks * 1000 / SDL_GetPerformanceFrequency();
+    SDL_Delay(static_cast<Uint32>(std::max<std::uint64_t>(ms, 1)));
+    return pacer_->framesDue(SDL_GetPerformanceCounter());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Input
+
+void SdlPlatform::pollInput(std::vector<engine::InputEvent>& out, const engine::Size& visible) {
+    SDL_Event e;
+    while (SDL_PollEvent(&e) != 0) translate(e, visible, out);
+}
+
+void SdlPlatform::setBackground(bool background, std::vector<engine::InputEvent>& out) {
+    if (background == background_) return;
+    background_ = background;
+    engine::InputEvent ev;
+    ev.type =
+        background ? engine::InputEvent::Type::Background : engine::InputEvent::Type::Foreground;
+    out.push_back(ev);
+}
+
+void SdlPlatform::translate(const SDL_Event& e, const engine::Size& visible,
+                            std::vector<engine::InputEvent>& out) {
+    using Type = engine::InputEvent::Type;
+    const engine::Size pixels = screenPixels();
+    const Viewport v = makeViewport(pixels, visible.width);
+    auto touch = [&](Type type, float px, float py) {
+        engine::InputEvent ev;
+        ev.type = type;
+        ev.position = pixelToDesign(v, {px, py});
+        ev.touchId = 0;
+        out.push_back(ev);
+    };
+    switch (e.type) {
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+            const bool down = e.type == SDL_MOUSEBUTTONDOWN;
+            if (down ? touch_ != Touch::None : touch_ != Touch::Mouse) break;
+            touch_ = down ? Touch::Mouse : Touch::None;
+            // Mouse positions are in window points; the drawable may have more pixels (HiDPI).
+            int ww = 0;
+            int wh = 0;
+            SDL_GetWindowSize(window_, &ww, &wh);
+            const float sx = ww > 0 ? pixels.width / ww : 1.0f;
+            const float sy = wh > 0 ? pixels.height / wh : 1.0f;
+            touch(down ? Type::TouchDown : Type::TouchUp, (e.button.x + 0.5f) * sx,
+                  (e.button.y + 0.5f) * sy);
+            break;
+        }
+        case SDL_FINGERDOWN:
+        case SDL_FINGERUP: {
+            const bool down = e.type == SDL_FINGERDOWN;
+            if (down && touch_ != Touch::None) break;
+            if (!down && (touch_ != Touch::Finger || e.tfinger.fingerId != fingerId_)) break;
+            touch_ = down ? Touch::Finger : Touch::None;
+            fingerId_ = e.tfinger.fingerId;
+            touch(down ? Type::TouchDown : Type::TouchUp, e.tfinger.x * pixels.width,
+                  e.tfinger.y * pixels.height);
+            break;
+        }
+        case SDL_KEYUP: {
+            engine::InputEvent ev;
+            ev.type = Type::KeyUp;
+            ev.key = e.key.keysym.sym;
+            out.push_back(ev);
+            break;
+        }
+        case SDL_QUIT: {
+            engine::InputEvent ev;
+            ev.type = Type::Quit;
+            out.push_back(ev);
+            break;
+        }
+        case SDL_APP_WILLENTERBACKGROUND:
+            setBackground(true, out);
+            break;
+        case SDL_APP_DIDENTERFOREGROUND:
+            setBackground(false, out);
+            break;
+        case SDL_WINDOWEVENT:
+            switch (e.window.event) {
+                case SDL_WINDOWEVENT_MINIMIZED:
+                case SDL_WINDOWEVENT_HIDDEN:
+                    setBackground(true, out);
+                    break;
+                case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_SHOWN:
+                    setBackground(false, out);
+                    break;
+                default:
+                    break;
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Assets
+
+bool SdlPlatform::imageSize(const std::string& path, engine::Size& out) {
+    return assets_.imageSize(path, out);
+}
+
+bool SdlPlatform::measureText(const std::string& fontPath, float fontSize, const std::string& text,
+                              engine::TextMetrics& out) {
+    return assets_.measureText(fontPath, fontSize, text, out.size);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Sound
+
+Mix_Chunk* SdlPlatform::chunk(const std::string& path) {
+    auto it = chunks_.find(path);
+    if (it != chunks_.end()) return it->second;
+    if (badSounds_.count(path) != 0) return nullptr;
+    // SDL_mixer 2.6 tells MP3 from WAV by the file's contents.
+    Mix_Chunk* c = Mix_LoadWAV(path.c_str());
+    if (c == nullptr) {
+        badSounds_.insert(path);
+        logLine("sound: cannot decode " + path + " (" + Mix_GetError() + ")");
+        return nullptr;
+    }
+    chunks_.emplace(path, c);
+    return c;
+}
+
+bool SdlPlatform::loadSound(const std::string& path) {
+    return audio_ && chunk(path) != nullptr;
+}
+
+void SdlPlatform::playSound(const std::string& path, bool loop, float pitch, float pan,
+                            float gain) {
+    if (!audio_) return;
+    if (pitch != 1.0f && !pitchLogged_) {
+        pitchLogged_ = true;
+        logLine("sound: pitch other than 1 is not supported; playing at pitch 1");
+    }
+    Mix_Chunk* c = chunk(path);
+    if (c == nullptr) return;
+    const int channel = Mix_PlayChannel(-1, c, loop ? -1 : 0);
+    if (channel < 0) return;  // every channel busy: this play is dropped
+    const float g = std::clamp(gain, 0.0f, 1.0f);
+    Mix_Volume(channel, static_cast<int>(std::lround(g * MIX_MAX_VOLUME)));
+    // Pan -1 (left) .. 1 (right); 0 leaves both sides at full level.
+    const float p = std::clamp(pan, -1.0f, 1.0f);
+    const auto left = static_cast<Uint8>(std::lround(255.0f * std::min(1.0f, 1.0f - p)));
+    const auto right = static_cast<Uint8>(std::lround(255.0f * std::min(1.0f, 1.0f + p)));
+    Mix_SetPanning(channel, left, right);
+}
+
+void SdlPlatform::pauseSounds() {
+    if (audio_) Mix_Pause(-1);
+}
+
+void SdlPlatform::resumeSounds() {
+    if (audio_) Mix_Resume(-1);
+}
+
+std::unique_ptr<engine::Platform> createSdlPlatform(const WindowDef& def, std::string& error) {
+    return SdlPlatform::create(def, error);
+}
+
 }  // namespace platform

@@ -1,0 +1,42 @@
+// The headless backend: no window, no audio device, no video subsystem. Frames run back to back
+// and are drawn only for screenshots (the software renderer at the configured pixel size).
+// Input comes only from what the runner injects; sounds are accepted when their file exists and
+// play silently (the engine traces each play).
+#pragma once
+
+#include "engine/platform.h"
+#include "platform/backends.h"
+#include "platform/sdl_assets.h"
+#include "platform/software_canvas.h"
+
+namespace platform {
+
+class HeadlessPlatform : public engine::Platform {
+public:
+    explicit HeadlessPlatform(const HeadlessDef& def);
+
+    const char* name() const override { return "headless"; }
+    engine::Size screenPixels() const override { return def_.pixels; }
+    void pollInput(std::vector<engine::InputEvent>&, const engine::Size&) override {}
+    bool drawsEveryFrame() const override { return false; }
+    void present(const engine::DrawList&) override {}
+    bool screenshot(const engine::DrawList& frame, const std::string& pngPath) override;
+    int waitForFrames() override { return 1; }
+
+    bool fileExists(const std::string& path) const override { return assets_.fileExists(path); }
+    bool imageSize(const std::string& path, engine::Size& out) override;
+    bool measureText(const std::string& fontPath, float fontSize, const std::string& text,
+                     engine::TextMetrics& out) override;
+
+    bool loadSound(const std::string& path) override { return assets_.fileExists(path); }
+    void playSound(const std::string&, bool, float, float, float) override {}
+    void pauseSounds() override {}
+    void resumeSounds() override {}
+
+private:
+    HeadlessDef def_;
+    AssetReader assets_;
+    SoftwareCanvas canvas_;
+};
+
+}  // namespace platform

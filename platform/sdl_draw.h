@@ -1,0 +1,75 @@
+// The one drawing path from a frame of draw commands to an SDL_Renderer, used by the window and
+// by screenshots (the software renderer on a surface).
+//
+// Invariants:
+// - Design units (y up) become pixels (y down) only through the Viewport (viewport.h), so
+//   drawing and input agree.
+// - The target is first cleared white (bars beside the layout stay white), then the commands
+//   are drawn in order, back to front, with alpha blending.
+// - Sprites: the anchor point sits at the command's position, the quad is the content size times
+//   the scale, turned clockwise on screen by the rotation about the anchor point; colour is a
+//   colour mod, opacity an alpha mod. Labels likewise, their text rasterised (in white, tinted by
+//   the colour mod) at the real pixel size, font size x pixels per unit, so text stays crisp.
+// - Textures belong to the renderer they were made for: one Drawer per renderer, destroyed
+//   before it. Pictures are loaded once per file; label textures are re-rasterised only when
+//   text, font or pixel size change, and dropped after a while unused.
+// - A picture or font that cannot be read is logged once and skipped.
+#pragma once
+
+#include <map>
+#include <set>
+#include <string>
+#include <tuple>
+
+#include "engine/platform.h"
+#include "platform/viewport.h"
+
+struct SDL_Renderer;
+struct SDL_Texture;
+
+namespace platform {
+
+class FontCache;
+
+class Drawer {
+public:
+    // Draws on `renderer` (not owned), with fonts from `fonts` (not owned).
+    Drawer(SDL_Renderer* renderer, FontCache* fonts);
+    ~Drawer();
+    Drawer(const Drawer&) = delete;
+    Drawer& operator=(const Drawer&) = delete;
+
+    // Draws `frame` into a target of `pixels`; does not present. The layout width is the
+    // frame's visible width.
+    void draw(const engine::DrawList& frame, engine::Size pixels);
+
+    // Label textures alive now (for checking that the cache neither leaks nor thrashes).
+    std::size_t labelTextures() const { return labels_.size(); }
+    // Label rasterisations done so far.
+    int labelRasterisations() const { return rasterisations_; }
+
+private:
+    struct LabelTexture {
+        SDL_Texture* texture = nullptr;
+        int width = 0;   // pixels
+        int height = 0;  // pixels
+        long lastUsed = 0;
+    };
+    using LabelKey = std::tuple<std::string, int, std::string>;  // font file, points, text
+
+    SDL_Texture* picture(const std::string& name);
+    const LabelTexture* label(const engine::DrawCommand& c, float scale);
+    void drawQuad(SDL_Texture* texture, float pixelWidth, float pixelHeight,
+                  const engine::DrawCommand& c, const Viewport& v);
+    void dropUnusedLabels();
+
+    SDL_Renderer* renderer_;
+    FontCache* fonts_;
+    std::map<std::string, SDL_Texture*> pictures_;  // null: could not be read (logged)
+    std::map<LabelKey, LabelTexture> labels_;
+    std::set<std::string> badFonts_;
+    long draws_ = 0;
+    int rasterisations_ = 0;
+};
+
+}  // namespace platform

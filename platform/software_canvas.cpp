@@ -1,0 +1,49 @@
+#include "platform/software_canvas.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <cmath>
+
+#include "platform/sdl_draw.h"
+
+namespace platform {
+
+SoftwareCanvas::SoftwareCanvas(FontCache* fonts) : fonts_(fonts) {}
+
+SoftwareCanvas::~SoftwareCanvas() {
+    release();
+}
+
+void SoftwareCanvas::release() {
+    drawer_.reset();
+    if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+    if (surface_ != nullptr) SDL_FreeSurface(surface_);
+    renderer_ = nullptr;
+    surface_ = nullptr;
+}
+
+bool SoftwareCanvas::resize(int width, int height) {
+    if (surface_ != nullptr && surface_->w == width && surface_->h == height) return true;
+    release();
+    surface_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (surface_ != nullptr) renderer_ = SDL_CreateSoftwareRenderer(surface_);
+    if (renderer_ == nullptr) {
+        release();
+        return false;
+    }
+    drawer_ = std::make_unique<Drawer>(renderer_, fonts_);
+    return true;
+}
+
+bool SoftwareCanvas::writePng(const engine::DrawList& frame, engine::Size pixels,
+                              const std::string& pngPath) {
+    const int width = static_cast<int>(std::lround(pixels.width));
+    const int height = static_cast<int>(std::lround(pixels.height));
+    if (width <= 0 || height <= 0 || !resize(width, height)) return false;
+    drawer_->draw(frame, {static_cast<float>(width), static_cast<float>(height)});
+    SDL_RenderFlush(renderer_);
+    return IMG_SavePNG(surface_, pngPath.c_str()) == 0;
+}
+
+}  // namespace platform

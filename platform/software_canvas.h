@@ -1,0 +1,41 @@
+// A picture in memory drawn by SDL's software renderer through the one drawing path; makes the
+// PNG screenshots of both backends. Needs no video subsystem.
+//
+// Invariants: the surface, its renderer and the Drawer with its textures live and die together
+// (Drawer first); they are made again only when the pixel size changes.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/platform.h"
+
+struct SDL_Surface;
+struct SDL_Renderer;
+
+namespace platform {
+
+class Drawer;
+class FontCache;
+
+class SoftwareCanvas {
+public:
+    explicit SoftwareCanvas(FontCache* fonts);  // fonts: not owned
+    ~SoftwareCanvas();
+    SoftwareCanvas(const SoftwareCanvas&) = delete;
+    SoftwareCanvas& operator=(const SoftwareCanvas&) = delete;
+
+    // Draws `frame` at `pixels` and writes it to `pngPath`; false on failure (the caller logs it).
+    bool writePng(const engine::DrawList& frame, engine::Size pixels, const std::string& pngPath);
+
+private:
+    bool resize(int width, int height);
+    void release();
+
+    FontCache* fonts_;
+    SDL_Surface* surface_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    std::unique_ptr<Drawer> drawer_;
+};
+
+}  // namespace platform
