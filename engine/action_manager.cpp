@@ -42,6 +42,12 @@ int ActionManager::running(const Node* node) const {
     return n;
 }
 
+void ActionManager::restamp(const Node* node, int frame) {
+    for (auto& e : entries_) {
+        if (e->alive && e->node == node && !e->started) e->since = frame;
+    }
+}
+
 void ActionManager::compact() {
     if (!dirty_) return;
     dirty_ = false;

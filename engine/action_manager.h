@@ -27,6 +27,8 @@ public:
     Action* run(Node* node, std::unique_ptr<Action> action);
     void stopAll(const Node* node);
     int running(const Node* node) const;
+    // The node joined a scene in frame `frame`: its actions not started yet count from there.
+    void restamp(const Node* node, int frame);
 
     // Phase (2): advances the actions of `scene`'s nodes by one frame.
     void step(Scene* scene);

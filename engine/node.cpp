@@ -69,6 +69,13 @@ void Node::attachChild(std::unique_ptr<Node> child, int z) {
 
 void Node::enterScene(Scene* scene) {
     scene_ = scene;
+    if (waitingForScene_) {
+        waitingForScene_ = false;
+        const int now = engine_->stampFrame();
+        engine_->actions().restamp(this, now);
+        engine_->scheduler().restamp(this, now);
+        for (int& since : touchListenerSince_) since = now;
+    }
     onEnterScene(scene);
     for (auto& c : children_) c->enterScene(scene);
 }
@@ -173,6 +180,7 @@ PhysicsBody* Node::setPhysicsBody(std::unique_ptr<PhysicsBody> body) {
 }
 
 Action* Node::runAction(std::unique_ptr<Action> action) {
+    if (scene_ == nullptr) waitingForScene_ = true;
     return engine_->actions().run(this, std::move(action));
 }
 
@@ -185,6 +193,7 @@ int Node::runningActions() const {
 }
 
 void Node::scheduleUpdate(std::function<void(float)> update) {
+    if (scene_ == nullptr) waitingForScene_ = true;
     engine_->scheduler().scheduleUpdate(this, std::move(update));
 }
 
@@ -194,6 +203,7 @@ void Node::unscheduleUpdate() {
 
 void Node::scheduleOnce(const std::string& name, float delaySeconds,
                         std::function<void(float)> fn) {
+    if (scene_ == nullptr) waitingForScene_ = true;
     engine_->scheduler().scheduleOnce(this, name, delaySeconds, std::move(fn));
 }
 
@@ -206,6 +216,7 @@ bool Node::isScheduled(const std::string& name) const {
 }
 
 void Node::addTouchListener(TouchListener listener) {
+    if (scene_ == nullptr) waitingForScene_ = true;
     touchListeners_.push_back(std::move(listener));
     touchListenerSince_.push_back(engine_->stampFrame());
 }

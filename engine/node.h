@@ -188,6 +188,9 @@ private:
     Engine* engine_;
     Scene* scene_ = nullptr;
     bool bodyInWorld_ = false;
+    // Something was started, scheduled or registered while the node was in no scene; it counts
+    // as registered in the frame the node joins one.
+    bool waitingForScene_ = false;
     Node* parent_ = nullptr;
     std::vector<std::unique_ptr<Node>> children_;
     Vec2 position_;

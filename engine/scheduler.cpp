@@ -70,6 +70,15 @@ void Scheduler::removeAll(const Node* node) {
     }
 }
 
+void Scheduler::restamp(const Node* node, int frame) {
+    for (auto& u : updates_) {
+        if (u->alive && u->node == node) u->since = frame;
+    }
+    for (auto& t : timers_) {
+        if (t->alive && t->node == node) t->since = frame;
+    }
+}
+
 void Scheduler::compact() {
     if (!dirty_) return;
     dirty_ = false;

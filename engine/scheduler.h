@@ -36,6 +36,8 @@ public:
     bool isScheduled(const Node* node, const std::string& name) const;
     // Removes everything of `node` (its destructor calls this).
     void removeAll(const Node* node);
+    // The node joined a scene in frame `frame`: its entries count from there.
+    void restamp(const Node* node, int frame);
 
     // Phase (3): the updates of `scene`'s nodes, in the order they were scheduled.
     void runUpdates(Scene* scene);

@@ -1,0 +1,161 @@
+// The scene graph as drawn and dumped: child order by z, world transforms, opacity and
+// visibility in the draw list, content sizes from textures and text, the dump's shape, and the
+// fixed-height view.
+#include <gtest/gtest.h>
+
+#include "engine/color_layer.h"
+#include "engine/director.h"
+#include "engine/dump.h"
+#include "engine/label.h"
+#include "engine/menu.h"
+#include "engine/sprite.h"
+#include "tests/engine/engine_fixture.h"
+
+using engine::Node;
+
+TEST(View, FixedHeightKeepsTheDesignHeightAndRoundsTheWidthUp) {
+    const struct {
+        float w, h, visibleWidth;
+    } cases[] = {{750, 1334, 750},   {1080, 1920, 751}, {1125, 2436, 617},
+                 {1536, 2048, 1001}, {375, 667, 750},   {1334, 1334, 1334}};
+    for (const auto& c : cases) {
+        engine::View view("tiltorbit");
+        view.setDesignResolutionSize(750, 1334, engine::ResolutionPolicy::FixedHeight);
+        view.setFrameSize({c.w, c.h});
+        EXPECT_EQ(view.visibleSize().width, c.visibleWidth) << c.w << "x" << c.h;
+        EXPECT_EQ(view.visibleSize().height, 1334.0f);
+        EXPECT_FLOAT_EQ(view.scale(), c.h / 1334.0f);
+        EXPECT_EQ(view.visibleOrigin(), (engine::Vec2{0, 0}));
+    }
+}
+
+class SceneGraphTest : public EngineTest {
+protected:
+    SceneGraphTest() { scene_ = run("GameScene"); }
+    engine::Scene* scene_;
+};
+
+TEST_F(SceneGraphTest, ChildrenKeepZOrderThenInsertionOrder) {
+    Node* p = scene_->addChild(Node::create());
+    const int zs[] = {0, -1, 2, 0, -1, 1};
+    for (int i = 0; i < 6; ++i) p->addChild(Node::create(), zs[i])->setTag(i);
+    std::vector<int> tags;
+    for (const auto& c : p->children()) tags.push_back(c->tag());
+    EXPECT_EQ(tags, (std::vector<int>{1, 4, 0, 3, 5, 2}));
+}
+
+TEST_F(SceneGraphTest, DrawListPlacesNodesByTheirWorldTransform) {
+    auto layer = std::make_unique<engine::ColorLayer>();
+    layer->initWithColor({10, 20, 30, 255});
+    engine::ColorLayer* l = scene_->addChild(std::move(layer));
+    // A 100 x 100 parent centred at (300, 400), turned 90 degrees clockwise, scaled by 2.
+    Node* parent = l->addChild(engine::Sprite::create("heptagon.png"));
+    parent->setPosition({300, 400});
+    parent->setRotation(90);
+    parent->setScale(2);
+    parent->setOpacity(128);
+    // Its child sits at the parent's right edge middle (content space (100, 50)).
+    auto label = engine::Label::createWithTTF("12", "Avenir.ttf", 40);
+    label->setPosition({100, 50});
+    label->setRotation(10);
+    label->setOpacity(128);
+    engine::Label* text = parent->addChild(std::move(label));
+    Node* hidden = l->addChild(engine::Sprite::create("shadow.png"), -1);
+    hidden->setVisible(false);
+    Node* under = parent->addChild(engine::Sprite::create("shadow.png"), -1);
+
+    const engine::DrawList list = engine_->buildDrawList();
+    EXPECT_EQ(list.visibleSize.width, 750.0f);
+    ASSERT_EQ(list.commands.size(), 4u);
+    EXPECT_EQ(list.commands[0].kind, engine::DrawCommand::Kind::Fill);
+    EXPECT_EQ(list.commands[0].fill.b, 30);
+    EXPECT_EQ(list.commands[1].texture, "shadow.png");  // under its parent
+    EXPECT_EQ(list.commands[2].texture, "heptagon.png");
+    const engine::DrawCommand& c = list.commands[3];
+    EXPECT_EQ(c.kind, engine::DrawCommand::Kind::Label);
+    EXPECT_EQ(c.text, "12");
+    // Right of centre by 50 units, scaled to 100, turned clockwise: 100 units below.
+    EXPECT_NEAR(c.position.x, 300.0f, 1e-3f);
+    EXPECT_NEAR(c.position.y, 300.0f, 1e-3f);
+    EXPECT_FLOAT_EQ(c.rotation, 100.0f);
+    EXPECT_FLOAT_EQ(c.scaleX, 2.0f);
+    EXPECT_EQ(c.opacity, 64);
+    EXPECT_EQ(c.size.width, 40.0f);  // 0.5 * 40 * 2 characters on the fake platform
+    EXPECT_NEAR(text->worldPosition().x, 300.0f, 1e-3f);
+    EXPECT_FLOAT_EQ(text->worldRotation(), 100.0f);
+    const engine::Vec2 back = text->toLocal(text->toWorld({3, 4}));
+    EXPECT_NEAR(back.x, 3.0f, 1e-3f);
+    EXPECT_NEAR(back.y, 4.0f, 1e-3f);
+    (void)under;
+}
+
+TEST_F(SceneGraphTest, ContentSizesComeFromTexturesAndTextAndFailuresAreLoggedOnce) {
+    platform_->setImageSize("ball.png", {60, 60});
+    platform_->setMissing("gone.png");
+    platform_->setMissing("Missing.ttf");
+    EXPECT_EQ(engine::Sprite::create("ball.png")->contentSize().width, 60.0f);
+    EXPECT_EQ(engine::Sprite::create()->contentSize().width, 0.0f);
+    for (int i = 0; i < 3; ++i) {
+        auto s = engine::Sprite::create("gone.png");
+        EXPECT_EQ(s->texture(), "");
+        EXPECT_EQ(s->contentSize().width, 0.0f);
+        auto l = engine::Label::createWithTTF("x", "Missing.ttf", 20);
+        EXPECT_EQ(l->contentSize().height, 0.0f);
+    }
+    ASSERT_EQ(events("log").size(), 2u);
+    EXPECT_NE(events("log")[0].json["text"].get<std::string>().find("gone.png"), std::string::npos);
+
+    auto label = engine::Label::createWithTTF("1", "Avenir.ttf", 20);
+    EXPECT_EQ(label->contentSize().width, 10.0f);
+    EXPECT_FLOAT_EQ(label->contentSize().height, 24.0f);
+    label->setString("123");
+    EXPECT_EQ(label->contentSize().width, 30.0f);
+    auto sprite = engine::Sprite::create("ball.png");
+    sprite->setTexture("heptagon.png");
+    EXPECT_EQ(sprite->contentSize().width, 100.0f);
+}
+
+TEST_F(SceneGraphTest, DumpShowsTheStackAndTheRunningLayersNodes) {
+    engine::setUniversalProvider([] { return nlohmann::json{{"GAME_STATE", 1}}; });
+    auto layer = std::make_unique<engine::ColorLayer>();
+    layer->initWithColor({255, 255, 255, 255});
+    layer->setName("GameScene");
+    engine::ColorLayer* l = scene_->addChild(std::move(layer));
+    Node* ball = l->addChild(engine::Sprite::create("green.png"), 2);
+    ball->setTag(8);
+    ball->setPosition({375, 667});
+    l->addChild(engine::Label::createWithTTF("0", "Avenir.ttf", 60))->setColor({1, 2, 3});
+    std::vector<std::unique_ptr<engine::MenuItemImage>> items;
+    items.push_back(engine::MenuItemImage::create("play.png", "play.png", nullptr));
+    l->addChild(engine::Menu::create(std::move(items)));
+    tick(2);
+
+    const nlohmann::json d = engine::dumpEngine(*engine_);
+    engine::setUniversalProvider(nullptr);
+    EXPECT_EQ(d["frame"], 2);
+    EXPECT_EQ(d["stack"], nlohmann::json::array({"GameScene"}));
+    EXPECT_EQ(d["universal"]["GAME_STATE"], 1);
+    EXPECT_EQ(d["scene"]["layer"], "GameScene");
+    const auto& nodes = d["scene"]["nodes"];
+    ASSERT_EQ(nodes.size(), 3u);
+    EXPECT_EQ(nodes[0]["type"], "label");
+    EXPECT_EQ(nodes[0]["text"], "0");
+    EXPECT_EQ(nodes[0]["font"], "Avenir.ttf");
+    EXPECT_EQ(nodes[0]["font_size"], 60.0);
+    EXPECT_EQ(nodes[0]["color"], nlohmann::json::array({1, 2, 3}));
+    EXPECT_EQ(nodes[1]["type"], "menu");
+    EXPECT_EQ(nodes[1]["children"][0]["type"], "menu_item");
+    EXPECT_EQ(nodes[1]["children"][0]["texture"], "play.png");
+    const auto& b = nodes[2];
+    EXPECT_EQ(b["type"], "sprite");
+    EXPECT_EQ(b["texture"], "green.png");
+    EXPECT_EQ(b["tag"], 8);
+    EXPECT_EQ(b["x"], 375.0);
+    EXPECT_EQ(b["z"], 2);
+    EXPECT_EQ(b["anchor"], nlohmann::json::array({0.5, 0.5}));
+    EXPECT_EQ(b["width"], 100.0);
+    EXPECT_EQ(b["visible"], true);
+    EXPECT_EQ(b["opacity"], 255);
+    EXPECT_FALSE(b.contains("body"));
+    EXPECT_TRUE(b["children"].empty());
+}

@@ -1,0 +1,182 @@
+// Frame counting: one-shot timers, interval actions, sequences, overriding rotate-bys and
+// repeat-forever cycles, all counted in whole frames from the frame after the one they start in.
+#include <gtest/gtest.h>
+
+#include "engine/actions.h"
+#include "engine/node.h"
+#include "tests/engine/engine_fixture.h"
+
+using engine::Node;
+
+TEST(FramesFor, RoundsUpToWholeFramesWithoutDecimalDrift) {
+    const struct {
+        float seconds;
+        int frames;
+    } cases[] = {{0.25f, 15},       {0.085f, 6}, {0.08f, 5}, {0.5f, 30}, {0.4f, 24},
+                 {1.0f / 60.0f, 1}, {0.0f, 0},   {-1.0f, 0}, {0.9f, 54}, {2.0f, 120}};
+    for (const auto& c : cases) EXPECT_EQ(engine::framesFor(c.seconds), c.frames) << c.seconds;
+}
+
+class TimingTest : public EngineTest {
+protected:
+    TimingTest() {
+        scene_ = run("TimingScene");
+        node_ = scene_->addChild(Node::create());
+    }
+    engine::Scene* scene_;
+    Node* node_;
+};
+
+TEST_F(TimingTest, OneShotTimerFiresInTheFrameItsDelayIsReached) {
+    const struct {
+        float delay;
+        int frames;  // after the frame it was scheduled in
+    } cases[] = {{0.25f, 15}, {0.085f, 6}, {0.08f, 5},       {0.5f, 30},
+                 {0.4f, 24},  {0.0f, 1},   {1.0f / 60.0f, 1}};
+    tick(3);
+    for (const auto& c : cases) {
+        int fired = -1;
+        float elapsed = 0.0f;
+        const int start = inNextFrame([&] {
+            node_->scheduleOnce("t", c.delay, [&](float dt) {
+                fired = engine_->frame();
+                elapsed = dt;
+            });
+        });
+        tick(40);
+        EXPECT_EQ(fired, start + c.frames) << "delay " << c.delay;
+        EXPECT_FLOAT_EQ(elapsed, c.frames / 60.0f) << "delay " << c.delay;
+        EXPECT_FALSE(node_->isScheduled("t"));
+    }
+}
+
+TEST_F(TimingTest, SchedulingAPendingNameAgainReplacesIt) {
+    std::vector<std::string> fired;
+    const int start = inNextFrame(
+        [&] { node_->scheduleOnce("setTag8", 0.25f, [&](float) { fired.push_back("first"); }); });
+    tick(5);
+    int second = -1;
+    const int again = inNextFrame([&] {
+        node_->scheduleOnce("setTag8", 0.25f, [&](float) {
+            fired.push_back("second");
+            second = engine_->frame();
+        });
+        node_->scheduleOnce("other", 0.1f, [&](float) { fired.push_back("other"); });
+    });
+    ASSERT_GT(again, start);
+    tick(30);
+    EXPECT_EQ(fired, (std::vector<std::string>{"other", "second"}));
+    EXPECT_EQ(second, again + 15);
+}
+
+TEST_F(TimingTest, TimerMayScheduleItsOwnNameAgainFromItsCallBack) {
+    std::vector<int> frames;
+    std::function<void(float)> again = [&](float) {
+        frames.push_back(engine_->frame());
+        if (frames.size() < 3) node_->scheduleOnce("loop", 0.1f, again);
+    };
+    const int start = inNextFrame([&] { node_->scheduleOnce("loop", 0.1f, again); });
+    tick(30);
+    EXPECT_EQ(frames, (std::vector<int>{start + 6, start + 12, start + 18}));
+}
+
+TEST_F(TimingTest, WorkSetUpAtStartUpRunsFromTheFirstFrame) {
+    // Before the first tick (start-up) counts as the frame before frame 0.
+    int firstUpdate = -1;
+    int timer = -1;
+    node_->scheduleUpdate([&](float dt) {
+        EXPECT_FLOAT_EQ(dt, 1.0f / 60.0f);
+        if (firstUpdate < 0) firstUpdate = engine_->frame();
+    });
+    node_->scheduleOnce("t", 0.25f, [&](float) { timer = engine_->frame(); });
+    tick(20);
+    EXPECT_EQ(firstUpdate, 0);
+    EXPECT_EQ(timer, 14);
+}
+
+TEST_F(TimingTest, IntervalActionCompletesExactlyInItsLastFrame) {
+    const float durations[] = {0.25f, 0.085f, 0.08f, 0.5f, 0.4f, 0.0f};
+    for (float d : durations) {
+        node_->setPosition({0.0f, 0.0f});
+        int done = -1;
+        float xAtDone = 0.0f;
+        const int start = inNextFrame([&] {
+            node_->runAction(
+                engine::sequenceOf(engine::moveTo(d, {90.0f, 30.0f}), engine::callFunc([&] {
+                                       done = engine_->frame();
+                                       xAtDone = node_->position().x;
+                                   })));
+        });
+        tick(40);
+        EXPECT_EQ(done, start + std::max(1, engine::framesFor(d))) << "duration " << d;
+        EXPECT_EQ(xAtDone, 90.0f) << "duration " << d;
+        EXPECT_EQ(node_->position().y, 30.0f);
+        EXPECT_EQ(node_->runningActions(), 0);
+    }
+}
+
+TEST_F(TimingTest, IntervalActionAdvancesLinearlyByWholeFrames) {
+    // 0.085 s is 5.1 frames: after k frames t = k / 5.1, and the 6th frame lands on the end.
+    std::vector<float> seen;
+    node_->scheduleUpdate([&](float) { seen.push_back(node_->rotation()); });
+    inNextFrame([&] { node_->runAction(engine::rotateBy(0.085f, 51.0f)); });
+    tick(7);
+    // Updates run after actions: seen[k] is the angle after k + 1 steps (the first entry is the
+    // start frame, before any step).
+    ASSERT_GE(seen.size(), 8u);
+    EXPECT_FLOAT_EQ(seen[0], 0.0f);
+    for (int k = 1; k <= 5; ++k) EXPECT_NEAR(seen[k], 10.0f * k, 1e-3f) << k;
+    EXPECT_EQ(seen[6], 51.0f);
+    EXPECT_EQ(seen[7], 51.0f);
+}
+
+TEST_F(TimingTest, NewerRotateByOverridesAnOlderOneStillRunning) {
+    // Two taps two frames apart: the heptagon ends one side beyond where the second tap found
+    // it, not two sides beyond the start.
+    for (int gap : {2, 3}) {
+        node_->setRotation(0.0f);
+        inNextFrame([&] { node_->runAction(engine::rotateBy(0.25f, 60.0f)); });
+        tick(gap - 1);
+        float atSecond = 0.0f;
+        inNextFrame([&] {
+            atSecond = node_->rotation();
+            node_->runAction(engine::rotateBy(0.25f, 60.0f));
+        });
+        EXPECT_NEAR(atSecond, 4.0f * (gap - 1), 1e-3f);
+        tick(30);
+        EXPECT_NEAR(node_->rotation(), atSecond + 60.0f, 1e-3f) << "gap " << gap;
+        EXPECT_EQ(node_->runningActions(), 0);
+    }
+}
+
+TEST_F(TimingTest, RepeatForeverCyclesInWholeFrames) {
+    std::vector<int> ends;
+    std::vector<float> peaks;
+    const int start = inNextFrame([&] {
+        node_->runAction(engine::repeatForever(
+            engine::sequenceOf(engine::scaleTo(0.4f, 2.0f),
+                               engine::callFunc([&] { peaks.push_back(node_->scaleX()); }),
+                               engine::scaleTo(0.4f, 1.0f),
+                               engine::callFunc([&] { ends.push_back(engine_->frame()); }))));
+    });
+    tick(48 * 4 + 1);
+    EXPECT_EQ(ends, (std::vector<int>{start + 48, start + 96, start + 144, start + 192}));
+    EXPECT_EQ(peaks, (std::vector<float>{2.0f, 2.0f, 2.0f, 2.0f}));
+    EXPECT_FLOAT_EQ(node_->scaleX(), 1.0f + 1.0f / 24.0f);
+    EXPECT_EQ(node_->runningActions(), 1);
+}
+
+TEST_F(TimingTest, ActionsOnANodeOutsideAScenePauseUntilItJoinsOne) {
+    auto loose = Node::create();
+    Node* raw = loose.get();
+    raw->runAction(engine::moveTo(0.1f, {60.0f, 0.0f}));
+    tick(10);
+    EXPECT_EQ(raw->position().x, 0.0f);
+    raw->setPosition({30.0f, 0.0f});
+    inNextFrame([&] { scene_->addChild(std::move(loose)); });
+    tick(3);
+    // Started on joining, from where the node then was: 30 -> 60 over 6 frames.
+    EXPECT_NEAR(raw->position().x, 30.0f + 30.0f * 3.0f / 6.0f, 1e-3f);
+    tick(3);
+    EXPECT_EQ(raw->position().x, 60.0f);
+}
