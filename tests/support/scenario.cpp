@@ -103,11 +103,12 @@ Result run(const RunDef& def) {
     r.folder = std::make_shared<TempFolder>();
     const TempFolder& dir = *r.folder;
 
-    std::vector<std::string> args = {TILT_BINARY, "--headless",
-                                     "--assets",  TILT_ASSETS_DIR,
-                                     "--seed",    std::to_string(def.seed),
-                                     "--trace",   dir.file("trace.jsonl"),
-                                     "--dump",    dir.file("dump.json")};
+    std::vector<std::string> args = {
+        TILT_BINARY, "--headless",
+        "--assets",  TILT_ASSETS_DIR,
+        "--seed",    std::to_string(def.seed),
+        "--trace",   def.traceOnStdout ? std::string("-") : dir.file("trace.jsonl"),
+        "--dump",    dir.file("dump.json")};
     if (def.frames >= 0) {
         args.push_back("--frames");
         args.push_back(std::to_string(def.frames));
@@ -127,7 +128,8 @@ Result run(const RunDef& def) {
     r.stdoutText = readFile(dir.file("stdout.txt"));
     r.stderrText = readFile(dir.file("stderr.txt"));
 
-    for (const std::string& line : splitLines(readFile(dir.file("trace.jsonl")))) {
+    r.traceText = def.traceOnStdout ? r.stdoutText : readFile(dir.file("trace.jsonl"));
+    for (const std::string& line : splitLines(r.traceText)) {
         try {
             r.trace.push_back(nlohmann::json::parse(line));
         } catch (const nlohmann::json::parse_error& e) {

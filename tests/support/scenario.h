@@ -39,7 +39,7 @@ private:
 };
 
 // How to run the binary. The run always gets --headless --assets <the build's assets>
-// --seed <seed> --trace <file> --dump <file>, then `extraArgs`.
+// --seed <seed> --trace <file or -> --dump <file>, then `extraArgs`.
 struct RunDef {
     // Text of the input script; empty: no --script.
     std::string script;
@@ -48,6 +48,8 @@ struct RunDef {
     std::uint32_t seed = 1;
     // Also pass --host <file> and read it back into Result::hostLines.
     bool hostFile = false;
+    // Pass --trace - and read the trace from standard output instead of a file.
+    bool traceOnStdout = false;
     // Further arguments, passed as they are (e.g. {"--store", folder.file("store.json")}).
     std::vector<std::string> extraArgs;
 };
@@ -57,7 +59,9 @@ struct Result {
     int exitCode = -1;
     std::string stdoutText;
     std::string stderrText;
-    // Every trace line, parsed (a line that is not JSON fails the running test).
+    // The trace as written, and every line of it parsed (a line that is not JSON fails the
+    // running test).
+    std::string traceText;
     std::vector<nlohmann::json> trace;
     // The final dump; null when the binary wrote none.
     nlohmann::json dump;

@@ -1,0 +1,164 @@
+// The real binary, headless: its command-line contract, its output files and its determinism.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "tests/support/scenario.h"
+
+using scenario::Result;
+using scenario::RunDef;
+
+namespace {
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) out.push_back(line);
+    return out;
+}
+
+TEST(Binary, TraceOnStandardOutputIsNothingButJsonLinesAndTheDumpIsJson) {
+    RunDef def;
+    def.frames = 120;
+    def.traceOnStdout = true;
+    const Result r = scenario::run(def);
+    ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+    ASSERT_FALSE(r.trace.empty());
+    EXPECT_EQ(lines(r.stdoutText).size(), r.trace.size());  // every stdout line parsed as JSON
+    int lastFrame = 0;
+    for (const auto& ev : r.trace) {
+        ASSERT_TRUE(ev.is_object());
+        ASSERT_TRUE(ev["frame"].is_number_integer());
+        EXPECT_GE(ev["frame"].get<int>(), lastFrame);  // in the order things happen
+        lastFrame = ev["frame"].get<int>();
+    }
+    for (const std::string& line : lines(r.stdoutText)) {
+        ASSERT_EQ(line.rfind("{\"frame\":", 0), 0u) << line;
+    }
+    EXPECT_EQ(r.pushes().front(), "IntroScene");
+    ASSERT_TRUE(r.dump.is_object());
+    EXPECT_TRUE(r.dump.contains("stack"));
+    EXPECT_TRUE(r.dump.contains("scene"));
+}
+
+TEST(Binary, TheSameSeedAndScriptGiveTheSameTraceByteForByte) {
+    RunDef def;
+    def.frames = 400;
+    def.seed = 1234;
+    def.script = "30 tap 375 667\n90 tap 375 667\n95 tap 100 300\n150 tap 600 300\n";
+    const Result a = scenario::run(def);
+    const Result b = scenario::run(def);
+    ASSERT_EQ(a.exitCode, 0) << a.stderrText;
+    ASSERT_EQ(b.exitCode, 0) << b.stderrText;
+    EXPECT_FALSE(a.traceText.empty());
+    EXPECT_EQ(a.traceText, b.traceText);
+    EXPECT_EQ(a.dump, b.dump);
+}
+
+TEST(Binary, RefusesABadCommandLineOrScriptBeforeAnythingRuns) {
+    struct Case {
+        std::string script;
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"0 key\n12 tap 1\n", {}, "script.txt:2: tap needs X and Y"},
+        {"0 jump\n", {}, "script.txt:1: unknown command \"jump\""},
+        {"", {"--frames", "-5"}, "--frames: \"-5\" is not a non-negative whole number"},
+        {"", {"--fly"}, "unknown flag \"--fly\""},
+        {"", {"--autoplay-mode", "3"}, "--autoplay-mode: \"3\""},
+        {"", {"--size", "big"}, "--size: \"big\""},
+        {"", {"--assets", "/nonexistent/tiltorbit"}, "--assets: /nonexistent/tiltorbit"},
+        {"", {"--script", "/nonexistent/s.txt"}, "/nonexistent/s.txt: cannot read the script"},
+        {"", {"--host", "/nonexistent/h.jsonl"}, "--host: cannot create /nonexistent/h.jsonl"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        RunDef def;
+        def.script = c.script;
+        def.extraArgs = c.args;
+        const Result r = scenario::run(def);
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_NE(r.stderrText.find(c.message), std::string::npos) << r.stderrText;
+        EXPECT_NE(r.stderrText.find("--help"), std::string::npos);
+        // Nothing ran: no trace, no dump.
+        EXPECT_TRUE(r.trace.empty());
+        EXPECT_TRUE(r.dump.is_null());
+    }
+}
+
+TEST(Binary, HelpPrintsTheUsageAndSucceeds) {
+    RunDef def;
+    def.extraArgs = {"--help"};
+    const Result r = scenario::run(def);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.stdoutText.rfind("usage: tiltorbit", 0), 0u) << r.stdoutText;
+}
+
+TEST(Binary, ScriptedDumpsAndScreenshotsAreWrittenAndAFailedOneFailsTheRun) {
+    scenario::TempFolder out;
+    RunDef def;
+    def.frames = 30;
+    def.script =
+        "10 dump " + out.file("d10.json") + "\n20 screenshot " + out.file("s20.png") + "\n";
+    def.extraArgs = {"--screenshot", out.file("last.png")};
+    const Result r = scenario::run(def);
+    ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+    EXPECT_TRUE(nlohmann::json::parse(scenario::readFile(out.file("d10.json"))).is_object());
+    for (const char* png : {"s20.png", "last.png"}) {
+        EXPECT_EQ(scenario::readFile(out.file(png)).substr(0, 8), "\x89PNG\r\n\x1a\n") << png;
+    }
+
+    RunDef failing;
+    failing.frames = 5;
+    failing.extraArgs = {"--screenshot", "/nonexistent/tiltorbit/last.png"};
+    const Result f = scenario::run(failing);
+    EXPECT_EQ(f.exitCode, 1);
+    EXPECT_NE(f.stderrText.find("screenshot: cannot write /nonexistent/tiltorbit/last.png"),
+              std::string::npos)
+        << f.stderrText;
+    EXPECT_TRUE(f.dump.is_object());  // the rest of the run's outputs are still written
+}
+
+TEST(Binary, ACorruptStoreFileIsSetAsideAndTheRunGoesOn) {
+    scenario::TempFolder dir;
+    const std::string store = dir.file("store.json");
+    std::ofstream(store) << "{\"HIGHSCORE\":\"12\"}";
+    RunDef def;
+    def.frames = 10;
+    def.extraArgs = {"--store", store};
+    const Result r = scenario::run(def);
+    EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+    EXPECT_NE(r.stderrText.find("store: " + store +
+                                " could not be read (the value of "
+                                "\"HIGHSCORE\" is not an integer); set aside as " +
+                                store + ".corrupt-1; starting empty"),
+              std::string::npos)
+        << r.stderrText;
+    EXPECT_EQ(scenario::readFile(store + ".corrupt-1"), "{\"HIGHSCORE\":\"12\"}");
+}
+
+TEST(Binary, TheHostFileGetsEveryHostMessageOfTheTrace) {
+    RunDef def;
+    def.frames = 120;
+    def.hostFile = true;
+    def.script = "30 tap 375 667\n";  // leaves the title scene: the game sends its messages
+    const Result r = scenario::run(def);
+    ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+    EXPECT_FALSE(r.hostLines.empty());
+    EXPECT_EQ(r.hostLines, r.hostMessages());
+}
+
+TEST(Binary, AKeyReleaseEndsTheRunEarly) {
+    RunDef def;
+    def.frames = 600;
+    def.script = "5 key\n";
+    const Result r = scenario::run(def);
+    ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+    ASSERT_FALSE(r.trace.empty());
+    EXPECT_EQ(r.trace.back()["event"], "exit");
+    EXPECT_EQ(r.trace.back()["frame"], 5);
+}
+
+}  // namespace
