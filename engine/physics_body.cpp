@@ -32,12 +32,21 @@ void velocityFunc(cpBody* body, cpVect gravity, cpFloat damping, cpFloat dt) {
     clampSpeed(body, owner->velocityLimit());
 }
 
-// The cap also holds while positions are integrated, so an impulse given between steps never
-// carries a body further than the cap allows.
+// The cap also holds while positions advance, so an impulse given between steps never carries
+// a body further in one step than the cap allows. The velocity itself is capped by the velocity
+// function later in the same step.
 void positionFunc(cpBody* body, cpFloat dt) {
     auto* owner = static_cast<PhysicsBody*>(cpBodyGetUserData(body));
-    if (cpBodyGetType(body) == CP_BODY_TYPE_DYNAMIC) clampSpeed(body, owner->velocityLimit());
+    const float limit = owner->velocityLimit();
+    const cpVect v = cpBodyGetVelocity(body);
+    if (cpBodyGetType(body) != CP_BODY_TYPE_DYNAMIC || !(limit < INFINITY) ||
+        cpvlength(v) <= limit) {
+        cpBodyUpdatePosition(body, dt);
+        return;
+    }
+    clampSpeed(body, limit);
     cpBodyUpdatePosition(body, dt);
+    cpBodySetVelocity(body, v);
 }
 
 void postStepSync(cpSpace*, void*, void* data) {
@@ -260,6 +269,11 @@ void PhysicsBody::applyImpulse(Vec2 impulse) {
     cpBody* b = impl_->body;
     cpBodyApplyImpulseAtWorldPoint(b, cpv(impulse.x, impulse.y),
                                    cpBodyLocalToWorld(b, cpBodyGetCenterOfGravity(b)));
+}
+
+void PhysicsBody::attachTo(Node* node) {
+    node_ = node;
+    if (!impl_->world) impl_->snapToNode();
 }
 
 void PhysicsBody::syncFromNode() {

@@ -93,7 +93,8 @@ private:
     friend class Node;
     friend class PhysicsWorld;
     friend struct BodyImpl;
-    void attachTo(Node* node) { node_ = node; }
+    // Sets the owning node; a body not yet in a world moves to the node's pose.
+    void attachTo(Node* node);
 
     std::unique_ptr<BodyImpl> impl_;
     Node* node_ = nullptr;

@@ -1,0 +1,84 @@
+// A small engine for physics tests: a platform that needs no files or devices, an engine on it,
+// a scene with a physics world, and helpers to put bodies on nodes and step the world.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/engine.h"
+#include "engine/node.h"
+#include "engine/physics_body.h"
+#include "engine/physics_world.h"
+#include "engine/scene.h"
+
+namespace physics_test {
+
+class NullPlatform : public engine::Platform {
+public:
+    const char* name() const override { return "headless"; }
+    engine::Size screenPixels() const override { return {750.0f, 1334.0f}; }
+    void pollInput(std::vector<engine::InputEvent>&, const engine::Size&) override {}
+    bool drawsEveryFrame() const override { return false; }
+    void present(const engine::DrawList&) override {}
+    bool screenshot(const engine::DrawList&, const std::string&) override { return false; }
+    int waitForFrames() override { return 1; }
+    bool fileExists(const std::string&) const override { return false; }
+    bool imageSize(const std::string&, engine::Size&) override { return false; }
+    bool measureText(const std::string&, float, const std::string&, engine::TextMetrics&) override {
+        return false;
+    }
+    bool loadSound(const std::string&) override { return false; }
+    void playSound(const std::string&, bool, float, float, float) override {}
+    void pauseSounds() override {}
+    void resumeSounds() override {}
+};
+
+inline engine::EngineDef engineDef(const std::string& assetsDir = "assets") {
+    engine::EngineDef def;
+    def.assetsDir = assetsDir;
+    return def;
+}
+
+// An engine plus one physics scene that is not on the director's stack: tests step its world
+// by hand.
+struct World {
+    explicit World(engine::Vec2 gravity = {0.0f, -1500.0f})
+        : engine(std::make_unique<NullPlatform>(), engineDef()) {
+        engine::SceneDef def;
+        def.name = "PhysicsTest";
+        def.physics = true;
+        def.gravity = gravity;
+        scene = engine::Scene::create(def);
+        world = scene->physicsWorld();
+    }
+
+    // A node at `position` with `body`, added to the scene.
+    engine::Node* add(std::unique_ptr<engine::PhysicsBody> body, engine::Vec2 position,
+                      int tag = 0) {
+        auto node = engine::Node::create();
+        node->setPosition(position);
+        node->setTag(tag);
+        engine::Node* raw = scene->addChild(std::move(node));
+        raw->setPhysicsBody(std::move(body));
+        return raw;
+    }
+
+    // A non-dynamic box without gravity (a floor, a wall, a plank).
+    engine::Node* addWall(engine::Size size, engine::Vec2 position, int tag = 0) {
+        engine::Node* n = add(engine::PhysicsBody::box(size), position, tag);
+        n->physicsBody()->setGravityEnable(false);
+        n->physicsBody()->setDynamic(false);
+        return n;
+    }
+
+    void steps(int frames) {
+        for (int i = 0; i < frames; ++i) world->step();
+    }
+
+    engine::Engine engine;
+    std::unique_ptr<engine::Scene> scene;
+    engine::PhysicsWorld* world = nullptr;
+};
+
+}  // namespace physics_test
