@@ -8,6 +8,8 @@
 #include "engine/actions.h"
 #include "engine/director.h"
 #include "engine/node.h"
+#include "engine/physics_body.h"
+#include "engine/sprite.h"
 #include "tests/engine/engine_fixture.h"
 
 using engine::Node;
@@ -155,4 +157,27 @@ TEST_F(PauseTest, TouchClaimedBeforeThePushGetsNoEndInTheCoveredScene) {
     // The trace still shows both halves of the touch.
     ASSERT_EQ(events("touch").size(), 2u);
     EXPECT_EQ(events("touch")[1].json["phase"], "ended");
+}
+
+TEST_F(PauseTest, DynamicBodyInACoveredSceneDoesNotMove) {
+    covered_ = run("Covered", true);
+    Node* ball = covered_->addChild(engine::Sprite::create("ball.png"));
+    ball->setPosition({375.0f, 900.0f});
+    ball->setPhysicsBody(engine::PhysicsBody::circle(30.0f));
+    tick(10);
+    const float fallen = ball->position().y;
+    EXPECT_LT(fallen, 900.0f);
+    push("Top");
+    tick(30);
+    EXPECT_EQ(ball->position().y, fallen);
+    // A covered scene with bodies is released cleanly (bodies leave their world first).
+    auto middle = engine::Scene::create({"Middle", true});
+    middle->addChild(engine::Sprite::create("ball.png"))
+        ->setPhysicsBody(engine::PhysicsBody::circle(30.0f));
+    engine_->director().pushScene(std::move(middle));
+    tick(5);
+    push("Next");
+    tick();
+    EXPECT_EQ(engine_->director().liveScenes(), 2);
+    EXPECT_EQ(ball->position().y, fallen);
 }
