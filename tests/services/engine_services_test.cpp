@@ -1,0 +1,113 @@
+// The services as the game reaches them through an engine (on the fake platform): what they
+// record in the trace and what they ask of the platform.
+#include <gtest/gtest.h>
+
+#include "engine/engine.h"
+#include "tests/services/temp_dir.h"
+#include "tests/support/fake_platform.h"
+
+namespace {
+
+class ServicesTest : public testing::Test {
+protected:
+    explicit ServicesTest(std::string storeFile = "") {
+        auto platform = std::make_unique<testing_support::FakePlatform>();
+        fake = platform.get();
+        engine::EngineDef def;
+        def.assetsDir = "assets";
+        def.storeFile = std::move(storeFile);
+        engine = std::make_unique<engine::Engine>(std::move(platform), def);
+        engine->log().setQuiet(true);
+        engine->trace().addObserver([this](const engine::TraceEvent& e) { seen.push_back(e); });
+    }
+
+    // The trace so far, one "event:detail" string per event.
+    std::vector<std::string> events() const {
+        std::vector<std::string> out;
+        for (const auto& e : seen) {
+            std::string s = e.name();
+            for (const char* field : {"file", "text", "key", "json"}) {
+                if (e.json.contains(field)) s += ":" + e.json[field].get<std::string>();
+            }
+            out.push_back(s);
+        }
+        return out;
+    }
+
+    testing_support::FakePlatform* fake = nullptr;
+    std::unique_ptr<engine::Engine> engine;
+    std::vector<engine::TraceEvent> seen;
+};
+
+TEST_F(ServicesTest, EveryPlayIsTracedAndAMissingFileIsLoggedOnceAndNeverPlayed) {
+    fake->setMissing("gone.mp3");
+    auto& sound = engine->sound();
+    sound.preload("gone.mp3");
+    const unsigned first = sound.play("point1.mp3");
+    const unsigned second = sound.play("point1.mp3", {true, 1.5f, -1.0f, 0.5f});
+    EXPECT_EQ(sound.play("gone.mp3"), 0u);
+    EXPECT_EQ(sound.play("gone.mp3"), 0u);
+
+    EXPECT_NE(first, 0u);
+    EXPECT_NE(second, 0u);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(events(),
+              (std::vector<std::string>{"log:sound: cannot find gone.mp3", "sound:point1.mp3",
+                                        "sound:point1.mp3", "sound:gone.mp3", "sound:gone.mp3"}));
+    ASSERT_EQ(fake->sounds.size(), 2u);
+    EXPECT_EQ(fake->sounds[0].path, "assets/point1.mp3");
+    EXPECT_FALSE(fake->sounds[0].loop);
+    EXPECT_EQ(fake->sounds[0].gain, 1.0f);
+    EXPECT_TRUE(fake->sounds[1].loop);
+    EXPECT_EQ(fake->sounds[1].pitch, 1.5f);
+    EXPECT_EQ(fake->sounds[1].pan, -1.0f);
+    EXPECT_EQ(fake->sounds[1].gain, 0.5f);
+
+    sound.pauseAll();
+    sound.resumeAll();
+    EXPECT_EQ(fake->pauses, 1);
+    EXPECT_EQ(fake->resumes, 1);
+}
+
+TEST_F(ServicesTest, HostMessagesAreTracedBeforeTheSinksGetThem) {
+    std::vector<std::string> got;
+    std::size_t tracedBefore = 0;
+    engine->host().addSink([&](const std::string& json) {
+        tracedBefore = seen.size();
+        got.push_back(json);
+    });
+    const std::string msg = R"({"calling_method_name":"LoadRate"})";
+    engine->host().deliver(msg);
+    EXPECT_EQ(got, std::vector<std::string>{msg});
+    EXPECT_EQ(tracedBefore, 1u);
+    EXPECT_EQ(events(), std::vector<std::string>{"host:" + msg});
+}
+
+TEST_F(ServicesTest, StoreWritesAndFlushesAndLogLinesAreTraced) {
+    engine->store().setInt("HIGHSCORE", 5);
+    engine->store().flush();
+    engine->log().write("game state 1");
+    EXPECT_EQ(events(),
+              (std::vector<std::string>{"store_set:HIGHSCORE", "store_flush", "log:game state 1"}));
+    EXPECT_EQ(seen[0].json["value"], 5);
+}
+
+class StoreInEngineTest : public ServicesTest {
+protected:
+    static std::string blockedPath() {
+        static TempDir dir;
+        writeFile(dir.file("plain"), "x");
+        return dir.file("plain/store.json");
+    }
+    StoreInEngineTest() : ServicesTest(blockedPath()) {}
+};
+
+TEST_F(StoreInEngineTest, AFailedFlushIsTracedThenLogged) {
+    EXPECT_FALSE(engine->store().flush());
+    const auto ev = events();
+    ASSERT_EQ(ev.size(), 2u);
+    EXPECT_EQ(ev[0], "store_flush");
+    EXPECT_EQ(ev[1].rfind("log:store: could not write " + blockedPath(), 0), 0u) << ev[1];
+}
+
+}  // namespace
