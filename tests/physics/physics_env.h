@@ -1,5 +1,5 @@
-// A small engine for physics tests: a platform that needs no files or devices, an engine on it,
-// a scene with a physics world, and helpers to put bodies on nodes and step the world.
+// A small engine for physics tests: an engine on the fake platform, a scene with a physics world,
+// and helpers to put bodies on nodes and step the world.
 #pragma once
 
 #include <memory>
@@ -11,28 +11,9 @@
 #include "engine/physics_body.h"
 #include "engine/physics_world.h"
 #include "engine/scene.h"
+#include "tests/support/fake_platform.h"
 
 namespace physics_test {
-
-class NullPlatform : public engine::Platform {
-public:
-    const char* name() const override { return "headless"; }
-    engine::Size screenPixels() const override { return {750.0f, 1334.0f}; }
-    void pollInput(std::vector<engine::InputEvent>&, const engine::Size&) override {}
-    bool drawsEveryFrame() const override { return false; }
-    void present(const engine::DrawList&) override {}
-    bool screenshot(const engine::DrawList&, const std::string&) override { return false; }
-    int waitForFrames() override { return 1; }
-    bool fileExists(const std::string&) const override { return false; }
-    bool imageSize(const std::string&, engine::Size&) override { return false; }
-    bool measureText(const std::string&, float, const std::string&, engine::TextMetrics&) override {
-        return false;
-    }
-    bool loadSound(const std::string&) override { return false; }
-    void playSound(const std::string&, bool, float, float, float) override {}
-    void pauseSounds() override {}
-    void resumeSounds() override {}
-};
 
 inline engine::EngineDef engineDef(const std::string& assetsDir = "assets") {
     engine::EngineDef def;
@@ -44,7 +25,7 @@ inline engine::EngineDef engineDef(const std::string& assetsDir = "assets") {
 // by hand.
 struct World {
     explicit World(engine::Vec2 gravity = {0.0f, -1500.0f})
-        : engine(std::make_unique<NullPlatform>(), engineDef()) {
+        : engine(std::make_unique<testing_support::FakePlatform>(), engineDef()) {
         engine::SceneDef def;
         def.name = "PhysicsTest";
         def.physics = true;

@@ -30,7 +30,7 @@ protected:
                ("tilt-shapes-" + std::to_string(getpid()) + "-" +
                 testing::UnitTest::GetInstance()->current_test_info()->name())),
           engine_((fs::create_directories(dir_ / "physics"),
-                   std::make_unique<physics_test::NullPlatform>()),
+                   std::make_unique<testing_support::FakePlatform>()),
                   physics_test::engineDef(dir_.string())) {
         engine_.log().setQuiet(true);
         engine_.trace().addObserver([this](const TraceEvent& e) {
