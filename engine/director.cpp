@@ -43,7 +43,7 @@ float View::scale() const {
 
 Size View::visibleSize() const {
     if (design_.height <= 0.0f || frame_.height <= 0.0f) return design_;
-    // Fixed height: the width follows the screen's aspect, rounded up to a whole unit.
+    // Fixed height: the width follows the screen's proportions, rounded up to a whole unit.
     const double width = static_cast<double>(frame_.width) * design_.height / frame_.height;
     return {static_cast<float>(std::ceil(width - 1e-4)), design_.height};
 }

@@ -30,7 +30,8 @@ struct GLContextAttrs {
 };
 
 // How the design resolution maps onto the screen. FixedHeight: the visible area is always the
-// design height; its width follows the screen's aspect, rounded up to a whole unit; origin (0, 0).
+// design height; its width follows the screen's proportions, rounded up to a whole unit; origin (0,
+// 0).
 enum class ResolutionPolicy { FixedHeight };
 
 // The render view: a name and the mapping from screen pixels to design units.

@@ -88,14 +88,6 @@ void EventDispatcher::removeNode(const Node* node) {
     for (Claim& c : ending_) {
         if (c.node == node) c.node = nullptr;
     }
-    contactNodes_.erase(std::remove(contactNodes_.begin(), contactNodes_.end(), node),
-                        contactNodes_.end());
-}
-
-void EventDispatcher::noteContactNode(Node* node) {
-    if (std::find(contactNodes_.begin(), contactNodes_.end(), node) == contactNodes_.end()) {
-        contactNodes_.push_back(node);
-    }
 }
 
 }  // namespace engine

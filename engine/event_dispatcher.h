@@ -28,10 +28,6 @@ public:
     int addKeyListener(KeyListener listener);
     // Forgets everything of `node` (its destructor calls this).
     void removeNode(const Node* node);
-    // Nodes that registered a contact listener, in registration order (the physics world reads
-    // them; a node appears once).
-    const std::vector<Node*>& contactNodes() const { return contactNodes_; }
-    void noteContactNode(Node* node);
 
 private:
     struct Claim {
@@ -51,7 +47,6 @@ private:
     std::vector<Claim> ending_;
     std::vector<Node*> order_;
     std::vector<KeyEntry> keys_;
-    std::vector<Node*> contactNodes_;
     int nextKeyId_ = 1;
 };
 

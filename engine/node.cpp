@@ -223,7 +223,6 @@ void Node::addTouchListener(TouchListener listener) {
 
 void Node::addContactListener(ContactListener listener) {
     contactListeners_.push_back(std::move(listener));
-    engine_->events().noteContactNode(this);
 }
 
 }  // namespace engine
