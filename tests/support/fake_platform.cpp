@@ -71,8 +71,8 @@ bool FakePlatform::imageSize(const std::string& path, engine::Size& out) {
     return true;
 }
 
-bool FakePlatform::measureText(const std::string& fontPath, float fontSize,
-                               const std::string& text, engine::TextMetrics& out) {
+bool FakePlatform::measureText(const std::string& fontPath, float fontSize, const std::string& text,
+                               engine::TextMetrics& out) {
     if (isMissing(fontPath)) return false;
     out.size = {0.5f * fontSize * static_cast<float>(text.size()), 1.2f * fontSize};
     return true;

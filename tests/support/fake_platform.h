@@ -63,8 +63,7 @@ public:
     bool measureText(const std::string& fontPath, float fontSize, const std::string& text,
                      engine::TextMetrics& out) override;
     bool loadSound(const std::string& path) override;
-    void playSound(const std::string& path, bool loop, float pitch, float pan,
-                   float gain) override;
+    void playSound(const std::string& path, bool loop, float pitch, float pan, float gain) override;
     void pauseSounds() override { ++pauses; }
     void resumeSounds() override { ++resumes; }
 
