@@ -125,95 +125,13 @@ int SdlPlatform::waitForFrames() {
 // Input
 
 void SdlPlatform::pollInput(std::vector<engine::InputEvent>& out, const engine::Size& visible) {
+    const Viewport v = makeViewport(screenPixels(), visible.width);
+    int ww = 0;
+    int wh = 0;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    const engine::Size points{static_cast<float>(ww), static_cast<float>(wh)};
     SDL_Event e;
-    while (SDL_PollEvent(&e) != 0) translate(e, visible, out);
-}
-
-void SdlPlatform::setBackground(bool background, std::vector<engine::InputEvent>& out) {
-    if (background == background_) return;
-    background_ = background;
-    engine::InputEvent ev;
-    ev.type =
-        background ? engine::InputEvent::Type::Background : engine::InputEvent::Type::Foreground;
-    out.push_back(ev);
-}
-
-void SdlPlatform::translate(const SDL_Event& e, const engine::Size& visible,
-                            std::vector<engine::InputEvent>& out) {
-    using Type = engine::InputEvent::Type;
-    const engine::Size pixels = screenPixels();
-    const Viewport v = makeViewport(pixels, visible.width);
-    auto touch = [&](Type type, float px, float py) {
-        engine::InputEvent ev;
-        ev.type = type;
-        ev.position = pixelToDesign(v, {px, py});
-        ev.touchId = 0;
-        out.push_back(ev);
-    };
-    switch (e.type) {
-        case SDL_MOUSEBUTTONDOWN:
-        case SDL_MOUSEBUTTONUP: {
-            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
-            const bool down = e.type == SDL_MOUSEBUTTONDOWN;
-            if (down ? touch_ != Touch::None : touch_ != Touch::Mouse) break;
-            touch_ = down ? Touch::Mouse : Touch::None;
-            // Mouse positions are in window points; the drawable may have more pixels (HiDPI).
-            int ww = 0;
-            int wh = 0;
-            SDL_GetWindowSize(window_, &ww, &wh);
-            const float sx = ww > 0 ? pixels.width / ww : 1.0f;
-            const float sy = wh > 0 ? pixels.height / wh : 1.0f;
-            touch(down ? Type::TouchDown : Type::TouchUp, (e.button.x + 0.5f) * sx,
-                  (e.button.y + 0.5f) * sy);
-            break;
-        }
-        case SDL_FINGERDOWN:
-        case SDL_FINGERUP: {
-            const bool down = e.type == SDL_FINGERDOWN;
-            if (down && touch_ != Touch::None) break;
-            if (!down && (touch_ != Touch::Finger || e.tfinger.fingerId != fingerId_)) break;
-            touch_ = down ? Touch::Finger : Touch::None;
-            fingerId_ = e.tfinger.fingerId;
-            touch(down ? Type::TouchDown : Type::TouchUp, e.tfinger.x * pixels.width,
-                  e.tfinger.y * pixels.height);
-            break;
-        }
-        case SDL_KEYUP: {
-            engine::InputEvent ev;
-            ev.type = Type::KeyUp;
-            ev.key = e.key.keysym.sym;
-            out.push_back(ev);
-            break;
-        }
-        case SDL_QUIT: {
-            engine::InputEvent ev;
-            ev.type = Type::Quit;
-            out.push_back(ev);
-            break;
-        }
-        case SDL_APP_WILLENTERBACKGROUND:
-            setBackground(true, out);
-            break;
-        case SDL_APP_DIDENTERFOREGROUND:
-            setBackground(false, out);
-            break;
-        case SDL_WINDOWEVENT:
-            switch (e.window.event) {
-                case SDL_WINDOWEVENT_MINIMIZED:
-                case SDL_WINDOWEVENT_HIDDEN:
-                    setBackground(true, out);
-                    break;
-                case SDL_WINDOWEVENT_RESTORED:
-                case SDL_WINDOWEVENT_SHOWN:
-                    setBackground(false, out);
-                    break;
-                default:
-                    break;
-            }
-            break;
-        default:
-            break;
-    }
+    while (SDL_PollEvent(&e) != 0) input_.translate(e, v, points, out);
 }
 
 // ---------------------------------------------------------------------------------------------

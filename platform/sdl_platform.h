@@ -6,9 +6,8 @@
 // - The drawable size (SDL_GetRendererOutputSize; real pixels on HiDPI screens) is the pixel
 //   size for the mapping, for drawing and for label rasterisation; drawing and input map with the
 //   same Viewport, built from the layout width the engine reports.
-// - One touch at a time: while the mouse button or a finger is down, other presses are ignored.
-//   Mouse events that SDL synthesises from fingers are ignored (the finger events count).
-// - Background and Foreground are emitted once per transition, never twice in a row.
+// - Input is translated by InputTranslator (sdl_input.h): one touch at a time, lifecycle events
+//   once per transition.
 // - Without an audio device the game runs silently: one log line, loadSound answers false.
 #pragma once
 
@@ -21,12 +20,12 @@
 #include "platform/backends.h"
 #include "platform/frame_pacer.h"
 #include "platform/sdl_assets.h"
+#include "platform/sdl_input.h"
 #include "platform/software_canvas.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
 struct Mix_Chunk;
-union SDL_Event;
 
 namespace platform {
 
@@ -60,9 +59,6 @@ private:
     SdlPlatform();
     bool open(const WindowDef& def, std::string& error);
     void openAudio();
-    void translate(const SDL_Event& e, const engine::Size& visible,
-                   std::vector<engine::InputEvent>& out);
-    void setBackground(bool background, std::vector<engine::InputEvent>& out);
     Mix_Chunk* chunk(const std::string& path);
 
     // Declared first so fonts outlive the drawer and the canvas.
@@ -74,11 +70,7 @@ private:
     std::unique_ptr<Drawer> drawer_;
     std::unique_ptr<FramePacer> pacer_;
 
-    // Input state.
-    enum class Touch { None, Mouse, Finger };
-    Touch touch_ = Touch::None;
-    long long fingerId_ = 0;
-    bool background_ = false;
+    InputTranslator input_;
 
     // Sound.
     bool audio_ = false;

@@ -1,0 +1,219 @@
+// The one drawing path, checked on pixels: a hand-made frame rendered by the headless backend to
+// PNG at several pixel sizes (fill, a rotated asymmetric sprite, colour and alpha mods, a
+// label), and the label texture cache driven directly on a software renderer.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "platform/backends.h"
+#include "platform/sdl_assets.h"
+#include "platform/sdl_draw.h"
+#include "test_images.h"
+
+namespace {
+
+using testimg::Rgba;
+
+const std::string kFont = std::string(TILT_ASSETS_DIR) + "/Avenir-Black.ttf";
+const Rgba kWhite{255, 255, 255, 255};
+const Rgba kRed{230, 30, 40, 255};
+const Rgba kBlue{20, 60, 220, 255};
+const Rgba kGreen{46, 204, 113, 255};
+
+engine::DrawCommand sprite(const std::string& file, engine::Vec2 at, engine::Size size) {
+    engine::DrawCommand c;
+    c.kind = engine::DrawCommand::Kind::Sprite;
+    c.texture = file;
+    c.position = at;
+    c.size = size;
+    return c;
+}
+
+engine::DrawCommand label(const std::string& text, float fontSize, engine::Vec2 at) {
+    engine::DrawCommand c;
+    c.kind = engine::DrawCommand::Kind::Label;
+    c.font = kFont;
+    c.text = text;
+    c.fontSize = fontSize;
+    c.position = at;
+    c.color = {80, 80, 80};
+    platform::AssetReader reader;
+    reader.measureText(kFont, fontSize, text, c.size);
+    return c;
+}
+
+class DrawTest : public testing::Test {
+protected:
+    void SetUp() override {
+        // 40 x 20: left half red, right half blue, so a turn and the anchor show.
+        ASSERT_TRUE(
+            testimg::writePng(half, 40, 20, {{0, 0, 20, 20, kRed}, {20, 0, 20, 20, kBlue}}));
+        ASSERT_TRUE(testimg::writePng(green, 60, 60, {{0, 0, 60, 60, kGreen}}));
+        ASSERT_TRUE(testimg::writePng(white, 40, 40, {{0, 0, 40, 40, kWhite}}));
+
+        frame.visibleSize = {750, 1334};
+        engine::DrawCommand fill;
+        fill.kind = engine::DrawCommand::Kind::Fill;
+        fill.fill = {255, 255, 255, 255};
+        frame.commands.push_back(fill);
+        // Anchored at its left middle, twice its size, turned a quarter clockwise: it now hangs
+        // down from the anchor, red half first.
+        engine::DrawCommand turned = sprite(half, {300, 900}, {40, 20});
+        turned.anchor = {0.0f, 0.5f};
+        turned.scaleX = turned.scaleY = 2.0f;
+        turned.rotation = 90.0f;
+        frame.commands.push_back(turned);
+        frame.commands.push_back(sprite(green, {600, 300}, {60, 60}));
+        engine::DrawCommand tinted = sprite(white, {150, 300}, {40, 40});
+        tinted.color = {0, 0, 255};
+        tinted.opacity = 128;
+        frame.commands.push_back(tinted);
+        frame.commands.push_back(label("Hg", 100, {375, 150}));
+    }
+
+    // Renders `frame` headless at `pixels` and reads the PNG back.
+    std::unique_ptr<testimg::Image> shoot(engine::Size pixels) {
+        auto backend = platform::createHeadlessPlatform({pixels});
+        const std::string png = folder.file("shot.png");
+        EXPECT_TRUE(backend->screenshot(frame, png));
+        return std::make_unique<testimg::Image>(png);
+    }
+
+    testimg::TempFolder folder;
+    std::string half = folder.file("half.png");
+    std::string green = folder.file("green.png");
+    std::string white = folder.file("white.png");
+    engine::DrawList frame;
+};
+
+// Dark (ink) pixels of the label's area: their bounding box height and darkest value.
+struct Ink {
+    int top = 1 << 30, bottom = -1, darkest = 255, colourful = 0;
+};
+Ink inkIn(const testimg::Image& img, int x0, int y0, int x1, int y1) {
+    Ink ink;
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) {
+            const Rgba c = img.at(x, y);
+            if (c.r < 200) {
+                ink.top = std::min(ink.top, y);
+                ink.bottom = std::max(ink.bottom, y);
+            }
+            ink.darkest = std::min(ink.darkest, c.r);
+            if (std::max({c.r, c.g, c.b}) - std::min({c.r, c.g, c.b}) > 6) ++ink.colourful;
+        }
+    }
+    return ink;
+}
+
+TEST_F(DrawTest, FrameDrawsTheSameAtEveryPixelSize) {
+    struct Probe {
+        const char* what;
+        engine::Vec2 design;
+        Rgba colour;
+        int tolerance;
+    };
+    const Probe probes[] = {
+        {"background", {20, 1310}, kWhite, 0},
+        {"background", {730, 20}, kWhite, 0},
+        {"turned sprite, red half below the anchor", {300, 880}, kRed, 8},
+        {"turned sprite, blue half further down", {300, 840}, kBlue, 8},
+        {"nothing above the anchor (a counter-clockwise turn)", {300, 920}, kWhite, 8},
+        {"nothing right of the anchor (no turn)", {360, 900}, kWhite, 8},
+        {"sprite", {600, 300}, kGreen, 4},
+        {"sprite edge", {640, 300}, kWhite, 4},
+        {"tinted half-transparent sprite", {150, 300}, {127, 127, 255, 255}, 6},
+    };
+    for (const engine::Size pixels : {engine::Size{750, 1334}, engine::Size{375, 667}}) {
+        SCOPED_TRACE(testing::Message() << pixels.width << "x" << pixels.height);
+        auto img = shoot(pixels);
+        ASSERT_TRUE(img->ok());
+        ASSERT_EQ(img->width(), static_cast<int>(pixels.width));
+        const float s = pixels.height / 1334.0f;
+        for (const Probe& p : probes) {
+            const Rgba got = img->at(static_cast<int>(p.design.x * s),
+                                     static_cast<int>((1334 - p.design.y) * s));
+            EXPECT_TRUE(testimg::near(got, p.colour, p.tolerance))
+                << p.what << ": " << testimg::str(got) << " want " << testimg::str(p.colour);
+        }
+    }
+}
+
+TEST_F(DrawTest, LabelIsDrawnInItsColourAtTheRealPixelSize) {
+    int heights[2] = {0, 0};
+    int i = 0;
+    for (const engine::Size pixels : {engine::Size{750, 1334}, engine::Size{375, 667}}) {
+        SCOPED_TRACE(testing::Message() << pixels.width << "x" << pixels.height);
+        auto img = shoot(pixels);
+        const float s = pixels.height / 1334.0f;
+        // The label's box: centred on (375, 150), measured 100-unit text.
+        const Ink ink = inkIn(*img, static_cast<int>(300 * s), static_cast<int>(1110 * s),
+                              static_cast<int>(450 * s), static_cast<int>(1260 * s));
+        ASSERT_GE(ink.bottom, 0) << "no text drawn";
+        EXPECT_NEAR(ink.darkest, 80, 10) << "text in the command's colour";
+        EXPECT_EQ(ink.colourful, 0) << "grey text has no coloured pixels";
+        heights[i++] = ink.bottom - ink.top + 1;
+        // Nothing is drawn outside it.
+        EXPECT_EQ(inkIn(*img, 0, static_cast<int>(1270 * s), static_cast<int>(pixels.width),
+                        static_cast<int>(pixels.height))
+                      .bottom,
+                  -1);
+    }
+    EXPECT_NEAR(heights[1], heights[0] / 2.0, 2.0) << "the text scales with the screen";
+}
+
+TEST_F(DrawTest, WiderWindowKeepsTheLayoutCentredBetweenWhiteBars) {
+    auto img = shoot({1000, 1334});  // the layout stays 750 units wide
+    EXPECT_TRUE(testimg::near(img->at(725, 1034), kGreen, 4)) << "design x 600 moves right 125";
+    EXPECT_TRUE(testimg::near(img->at(600, 1034), kWhite, 4));
+    EXPECT_TRUE(testimg::near(img->at(60, 667), kWhite, 0)) << "the bar is white";
+}
+
+TEST_F(DrawTest, MissingPictureSkipsOnlyThatSprite) {
+    frame.commands.push_back(sprite(folder.file("missing.png"), {600, 300}, {60, 60}));
+    auto img = shoot({750, 1334});
+    EXPECT_TRUE(testimg::near(img->at(600, 1034), kGreen, 4));
+    auto backend = platform::createHeadlessPlatform({});
+    EXPECT_FALSE(backend->screenshot(frame, folder.file("no/such/folder/shot.png")));
+}
+
+// Label textures: rasterised once per text, font and pixel size, not every frame; colour and
+// opacity only tint; textures no frame uses any more are let go.
+TEST(LabelCache, RasterisesOnlyWhenTextOrSizeChanges) {
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormat(0, 750, 1334, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
+    ASSERT_NE(renderer, nullptr);
+    {
+        platform::FontCache fonts;
+        platform::Drawer drawer(renderer, &fonts);
+        engine::DrawList frame;
+        frame.visibleSize = {750, 1334};
+        frame.commands.push_back(label("12", 60, {375, 1200}));
+
+        for (int i = 0; i < 10; ++i) drawer.draw(frame, {750, 1334});
+        EXPECT_EQ(drawer.labelRasterisations(), 1);
+
+        frame.commands[0].color = {255, 0, 0};
+        frame.commands[0].opacity = 100;
+        frame.commands[0].scaleX = 1.5f;
+        drawer.draw(frame, {750, 1334});
+        EXPECT_EQ(drawer.labelRasterisations(), 1) << "tint, opacity and node scale reuse it";
+
+        frame.commands[0].text = "13";
+        drawer.draw(frame, {750, 1334});
+        EXPECT_EQ(drawer.labelRasterisations(), 2);
+        drawer.draw(frame, {375, 667});
+        EXPECT_EQ(drawer.labelRasterisations(), 3) << "a new pixel size rasterises anew";
+
+        for (int i = 0; i < 300; ++i) drawer.draw(frame, {375, 667});
+        EXPECT_EQ(drawer.labelRasterisations(), 3);
+        EXPECT_EQ(drawer.labelTextures(), 1u) << "textures no longer drawn are released";
+    }
+    SDL_DestroyRenderer(renderer);
+    SDL_FreeSurface(surface);
+}
+
+}  // namespace
