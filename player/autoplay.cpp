@@ -13,8 +13,15 @@ constexpr float kSideDegrees = 360.0f / 7.0f;
 constexpr float kSafeHeight = 40.0f;
 // A turn started more than this many frames ago that has not shown its end is given up on.
 constexpr int kTurnPatienceFrames = 30;
-// How close (degrees) the angle must come to the turn's end to count it as finished.
-constexpr float kTurnDoneDegrees = 0.5f;
+// A turn is over when the angle has come to its end: a turn lands on its end angle to within float
+// rounding, while one frame before the end it can still be a degree short (a turn of 0.085 s
+// moves 98 % of the way in its first five frames). Or when the angle stopped close to the end.
+constexpr float kTurnEndDegrees = 0.25f;
+constexpr float kTurnStoppedDegrees = 5.0f;
+// How far from an exact side position a resting heptagon may be: turns add up in single
+// precision, so after many of them the angle drifts (half a degree after 1300 turns); a turn
+// stopped half-way is 25 degrees away.
+constexpr float kSideToleranceDegrees = 5.0f;
 
 void defaultReport(const std::string& line) {
     std::fprintf(stderr, "%s\n", line.c_str());
@@ -117,13 +124,16 @@ void Autoplayer::onPlay(int frame, std::vector<engine::InputEvent>& out) {
     current_.rotation = rotation;
     current_.bottomSide = sideAtBottom(rotation);
 
+    const bool still = rotation == lastRotation_;
+    lastRotation_ = rotation;
     if (turning_) {
-        const bool done = std::fabs(rotation - turnTarget_) < kTurnDoneDegrees;
+        const float off = std::fabs(rotation - turnTarget_);
+        const bool done = off <= kTurnEndDegrees || (still && off < kTurnStoppedDegrees);
         if (!done && frame - turnTapFrame_ <= kTurnPatienceFrames) return;
         turning_ = false;
     }
     // Someone else's turn, or one that stopped between two sides: wait until it settles.
-    if (!atSidePosition(rotation)) return;
+    if (!atSidePosition(rotation, kSideToleranceDegrees)) return;
 
     const int bottom = sideAtBottom(rotation);
     const int want = wantedSide(bottom);

@@ -88,6 +88,7 @@ private:
     bool turning_ = false;
     float turnTarget_ = 0.0f;
     int turnTapFrame_ = 0;
+    float lastRotation_ = 0.0f;
 
     GameRecord current_;
     std::vector<GameRecord> games_;

@@ -7,6 +7,7 @@ void BallTracker::newBall() {
     vy_ = 0.0f;
     haveVelocity_ = false;
     bouncedNow_ = false;
+    falling_ = false;
 }
 
 void BallTracker::guessContactY(float y) {
@@ -27,12 +28,16 @@ void BallTracker::observe(int frame, float y) {
         // Free flight: the speed falls by about the same amount each frame. Bounces, pushes and
         // the speed cap give other changes, which are left out.
         if (a > 0.5f * gravity_ && a < 2.0f * gravity_) gravity_ = 0.9f * gravity_ + 0.1f * a;
-        if (vy_ < 0.0f && v > 0.0f) {
-            bouncedNow_ = true;
-            const float lowest = y < y_ ? y : y_;
-            contactY_ = contactLearnt_ ? 0.5f * (contactY_ + lowest) : lowest;
-            contactLearnt_ = true;
-        }
+    }
+    // A bounce: rising after a fall, maybe with a frame at rest between the two.
+    if (v < 0.0f) {
+        if (!falling_ || y < lowest_) lowest_ = y;
+        falling_ = true;
+    } else if (v > 0.0f && falling_) {
+        bouncedNow_ = true;
+        falling_ = false;
+        contactY_ = contactLearnt_ ? 0.5f * (contactY_ + lowest_) : lowest_;
+        contactLearnt_ = true;
     }
     vy_ = v;
     haveVelocity_ = true;

@@ -44,6 +44,8 @@ private:
     float contactY_ = 0.0f;
     bool contactLearnt_ = false;
     bool bouncedNow_ = false;
+    bool falling_ = false;
+    float lowest_ = 0.0f;  // lowest height of the fall in progress
 };
 
 }  // namespace player
