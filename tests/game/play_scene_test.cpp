@@ -1,0 +1,322 @@
+// Building the play scene, the taps that turn it, scoring, the frame update and the loss.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "app/universal.h"
+#include "engine/label.h"
+#include "tests/game/game_env.h"
+
+using A = GameSceneTestAccess;
+using game_test::Game;
+
+namespace {
+
+constexpr float kSide = 360.0f / 7.0f;
+const engine::Vec2 kRight{600.0f, 400.0f};
+const engine::Vec2 kLeft{100.0f, 400.0f};
+
+// A play scene whose ball is held still at the centre, so that only the taps and the contacts a
+// test feeds in happen.
+struct Calm : ::testing::Test {
+    Game game;
+    GameScene* scene = nullptr;
+
+    void start(int mode) {
+        Universal::GAME_STATE = mode;
+        scene = game.startGame();
+        ASSERT_NE(scene, nullptr);
+        A::ballBody(*scene)->setGravityEnable(false);
+        game.clearEvents();
+    }
+    float angle(int side = 1) { return A::segment(*scene, side)->rotation(); }
+    void expectAllSidesAt(float degrees) {
+        for (int k = 1; k <= 7; ++k) EXPECT_NEAR(angle(k), degrees, 1e-3f) << "side " << k;
+    }
+    void hit() {
+        engine::PhysicsContact c(A::ballBody(*scene),
+                                 A::sideBody(*scene, A::ball(*scene)->tag() - 7));
+        scene->onContactBegin(c);
+        A::ballBody(*scene)->setVelocity({0.0f, 0.0f});
+    }
+};
+
+TEST_F(Calm, Mode0TapsTurnCounterClockwiseOnEitherHalf) {
+    start(0);
+    game.tap(kRight);
+    game.ticks(6);
+    expectAllSidesAt(-kSide);
+    game.tap(kLeft);
+    game.ticks(6);
+    expectAllSidesAt(-2 * kSide);
+    EXPECT_TRUE(game.names("log").empty());
+}
+
+TEST_F(Calm, Mode0SecondTapDuringATurnEndsBetweenSidePositions) {
+    start(0);
+    game.tap(kRight);
+    game.ticks(1);  // the second tap comes 2 frames (0.033 s) after the first
+    game.tap(kRight);
+    const float reached = angle();
+    EXPECT_LT(reached, 0.0f);
+    EXPECT_GT(reached, -kSide);
+    game.ticks(6);
+    const float end = angle();
+    expectAllSidesAt(end);
+    const float sides = -end / kSide;
+    EXPECT_GT(sides, 1.2f);
+    EXPECT_LT(sides, 1.8f);
+    game.ticks(6);
+    EXPECT_FLOAT_EQ(angle(), end) << "the turns are over";
+}
+
+TEST_F(Calm, Mode0TapsAfterTheLossDoNothing) {
+    start(0);
+    Universal::GAME_OVER = true;
+    game.tap(kRight);
+    game.ticks(6);
+    expectAllSidesAt(0.0f);
+}
+
+TEST_F(Calm, Mode1RightThenLeftReturnsToTheFormerAngle) {
+    start(1);
+    game.tap(kRight);
+    EXPECT_TRUE(Universal::TOUCH_LOCK);
+    game.ticks(5);
+    EXPECT_TRUE(Universal::TOUCH_LOCK) << "the right turn lasts 6 frames";
+    game.ticks(1);
+    EXPECT_FALSE(Universal::TOUCH_LOCK);
+    expectAllSidesAt(kSide);
+
+    game.tap(kLeft);
+    game.ticks(4);
+    EXPECT_TRUE(Universal::TOUCH_LOCK) << "the left turn lasts 5 frames";
+    game.ticks(1);
+    EXPECT_FALSE(Universal::TOUCH_LOCK);
+    expectAllSidesAt(0.0f);
+    EXPECT_EQ(game.names("log"), (std::vector<std::string>{"touch right", "touch left"}));
+}
+
+TEST_F(Calm, Mode1TapDuringATurnIsRefusedButStillLogged) {
+    start(1);
+    game.tap(kRight);
+    game.ticks(1);
+    game.tap(kLeft);   // refused: the right turn is still running
+    game.tap(kRight);  // refused too
+    game.ticks(6);
+    expectAllSidesAt(kSide);
+    EXPECT_FALSE(Universal::TOUCH_LOCK);
+    EXPECT_EQ(game.names("log"),
+              (std::vector<std::string>{"touch right", "touch left", "touch right"}));
+}
+
+TEST_F(Calm, Mode1TapOnTheMiddleLineDoesNothing) {
+    start(1);
+    const float middle = game.director().visibleSize().width / 2;
+    game.tap({middle, 300.0f});
+    game.ticks(6);
+    expectAllSidesAt(0.0f);
+    EXPECT_FALSE(Universal::TOUCH_LOCK);
+    EXPECT_TRUE(game.names("log").empty());
+}
+
+TEST(Scoring, PointSoundsTakeTurnsAndOnlyTheModesScoreRises) {
+    struct Case {
+        int mode;
+        std::vector<std::string> sounds;
+        int score, scoreTwo;
+    };
+    // Before the game: SCORE 4, SCORETWO 7; a fresh game zeroes the current mode's score.
+    const Case cases[] = {
+        {0, {"point1.mp3", "point2.mp3", "point1.mp3"}, 3, 7},
+        {1, {"point1mode1.mp3", "point2mode1.mp3", "point1mode1.mp3"}, 4, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("mode " + std::to_string(c.mode));
+        Game g;
+        Universal::GAME_STATE = c.mode;
+        Universal::SCORE = 4;
+        Universal::SCORETWO = 7;
+        GameScene* s = g.startGame();
+        g.clearEvents();
+        for (int i = 0; i < 3; ++i) s->point();
+        EXPECT_EQ(g.names("sound"), c.sounds);
+        EXPECT_EQ(Universal::SCORE, c.score);
+        EXPECT_EQ(Universal::SCORETWO, c.scoreTwo);
+        EXPECT_EQ(A::pointToggle(*s), 1);
+    }
+}
+
+TEST_F(Calm, TheLabelFollowsTheScoreAtTheNextFrame) {
+    start(0);
+    EXPECT_EQ(A::scoreLabel(*scene)->string(), "0");
+    hit();
+    EXPECT_EQ(A::scoreLabel(*scene)->string(), "0");
+    game.ticks(1);
+    EXPECT_EQ(A::scoreLabel(*scene)->string(), "1");
+}
+
+TEST_F(Calm, TheBallIsHeldOnTheCentreLine) {
+    start(0);
+    A::ball(*scene)->setPositionX(100.0f);
+    A::ballBody(*scene)->setVelocity({300.0f, 0.0f});
+    game.ticks(1);
+    // The update puts it back before the step moves it by one frame of its sideways speed.
+    EXPECT_NEAR(A::ball(*scene)->position().x, game.director().visibleSize().width / 2 + 5.0f,
+                0.5f);
+    game.ticks(1);
+    EXPECT_NEAR(A::ball(*scene)->position().x, game.director().visibleSize().width / 2 + 5.0f,
+                0.5f);
+}
+
+TEST(PlaySceneBuild, FreshAndContinuedGamesStartTheirScores) {
+    struct Case {
+        const char* name;
+        int mode;
+        bool rewardUsed;
+        const char* label;
+        int score, scoreTwo;
+        bool rewardPressedAfter;
+        bool logsReward;
+    };
+    // Before each build: SCORE 5, SCORETWO 6, REWARD_PRESSED true.
+    const Case cases[] = {
+        {"fresh mode 0", 0, false, "0", 0, 6, false, false},
+        {"fresh mode 1", 1, false, "0", 5, 0, false, false},
+        {"free life mode 0", 0, true, "5", 5, 6, true, true},
+        {"free life mode 1", 1, true, "6", 5, 6, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Game g;
+        Universal::GAME_STATE = c.mode;
+        Universal::SCORE = 5;
+        Universal::SCORETWO = 6;
+        Universal::REWARD_PRESSED = true;
+        Universal::REWARD_USED = c.rewardUsed;
+        Universal::TOUCH_LOCK = true;
+        Universal::GAME_OVER = true;
+        g.clearEvents();
+        GameScene* s = g.startGame();
+        EXPECT_EQ(A::scoreLabel(*s)->string(), c.label);
+        EXPECT_EQ(Universal::SCORE, c.score);
+        EXPECT_EQ(Universal::SCORETWO, c.scoreTwo);
+        EXPECT_FALSE(Universal::REWARD_USED);
+        EXPECT_EQ(Universal::REWARD_PRESSED, c.rewardPressedAfter);
+        EXPECT_FALSE(Universal::TOUCH_LOCK);
+        EXPECT_FALSE(Universal::GAME_OVER);
+        const auto logs = g.names("log");
+        EXPECT_EQ(std::count(logs.begin(), logs.end(), "rewards video round"),
+                  c.logsReward ? 1 : 0);
+        EXPECT_EQ(g.names("host").front(), R"({"calling_method_name":"GameScreenCalled"})");
+    }
+}
+
+TEST(PlaySceneBuild, OnlyTheFirstSideShowsAndEverySideHasItsBody) {
+    Game g;
+    GameScene* s = g.startGame();
+    const engine::Size v = g.director().visibleSize();
+    for (int k = 1; k <= 7; ++k) {
+        SCOPED_TRACE("side " + std::to_string(k));
+        engine::Sprite* side = A::segment(*s, k);
+        EXPECT_EQ(side->tag(), k);
+        EXPECT_EQ(side->visible(), k == 1);
+        EXPECT_EQ(side->zOrder(), k == 1 ? 2 : 0);
+        EXPECT_EQ(side->texture(), "heptagon.png");
+        ASSERT_NE(A::sideBody(*s, k), nullptr);
+        EXPECT_EQ(A::sideBody(*s, k)->tag(), k);
+        EXPECT_FALSE(A::sideBody(*s, k)->isDynamic());
+        EXPECT_EQ(A::sideBody(*s, k)->contactTestBitmask(), 1u);
+    }
+    engine::Sprite* ball = A::ball(*s);
+    EXPECT_EQ(ball->tag(), 8);
+    EXPECT_EQ(ball->texture(), "green.png");
+    EXPECT_FLOAT_EQ(ball->position().x, v.width / 2);
+    EXPECT_FLOAT_EQ(ball->position().y, v.height / 2);
+    EXPECT_NEAR(A::ballBody(*s)->mass(), 0.9f, 1e-5f);
+    EXPECT_FLOAT_EQ(A::ballBody(*s)->velocityLimit(), 850.0f);
+    ASSERT_NE(A::floorBody(*s), nullptr);
+    EXPECT_FALSE(A::floorBody(*s)->isDynamic());
+}
+
+// The loss sequence: better best scores are saved and flushed before the results scene is
+// pushed; an equal score writes nothing.
+TEST(Loss, SavesOnlyBetterBestScoresBeforeTheResultsScene) {
+    struct Case {
+        const char* name;
+        int score, high, scoreTwo, highTwo;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"both better",
+         3,
+         2,
+         9,
+         1,
+         {"store_set HIGHSCORE 3", "store_flush", "store_set HIGHSCORETWO 9", "store_flush",
+          "results", "push GameOver", "sound loss.mp3"}},
+        {"equal writes nothing", 4, 4, 2, 2, {"results", "push GameOver", "sound loss.mp3"}},
+        {"only mode 1 better",
+         1,
+         4,
+         5,
+         2,
+         {"store_set HIGHSCORETWO 5", "store_flush", "results", "push GameOver", "sound loss.mp3"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Game g;
+        GameScene* s = g.startGame();
+        A::ballBody(*s)->setGravityEnable(false);
+        Universal::SCORE = c.score;
+        Universal::HIGH_SCORE = c.high;
+        Universal::SCORETWO = c.scoreTwo;
+        Universal::HIGH_SCORETWO = c.highTwo;
+        A::wrongSideHit(*s) = true;
+        g.clearEvents();
+        g.ticks(1);
+        // What the loss sequence does, up to the results scene's own bookkeeping (it counts the
+        // game first), then the push and the sound that close it.
+        std::vector<std::string> seen;
+        for (const auto& e : g.events) {
+            const std::string n = e.name();
+            if (n == "store_set") {
+                const std::string key = e.json.value("key", "");
+                if (key == "GAMESPLAYED") {
+                    seen.push_back("results");
+                    continue;
+                }
+                seen.push_back("store_set " + key + " " +
+                               std::to_string(e.json.value("value", -1)));
+            } else if (n == "store_flush") {
+                if (std::find(seen.begin(), seen.end(), "results") == seen.end()) seen.push_back(n);
+            } else if (n == "push") {
+                seen.push_back("push " + e.json.value("scene", ""));
+            } else if (n == "sound") {
+                seen.push_back("sound " + e.json.value("file", ""));
+            }
+        }
+        EXPECT_EQ(seen, c.expected);
+        EXPECT_TRUE(Universal::GAME_OVER);
+        EXPECT_EQ(g.engine().store().getInt("HIGHSCORE"), c.score > c.high ? c.score : 0);
+        EXPECT_EQ(g.engine().store().getInt("HIGHSCORETWO"),
+                  c.scoreTwo > c.highTwo ? c.scoreTwo : 0);
+    }
+}
+
+TEST(Loss, RunsOnceAndThePlaySceneStopsAfterIt) {
+    Game g;
+    GameScene* s = g.startGame();
+    A::ballBody(*s)->setGravityEnable(false);
+    A::wrongSideHit(*s) = true;
+    g.clearEvents();
+    g.ticks(30);
+    const auto sounds = g.names("sound");
+    EXPECT_EQ(std::count(sounds.begin(), sounds.end(), "loss.mp3"), 1);
+    EXPECT_EQ(g.names("push"), std::vector<std::string>{"GameOver"});
+}
+
+}  // namespace
