@@ -39,6 +39,8 @@ Engine::Engine(std::unique_ptr<Platform> platform, const EngineDef& def)
 Engine::~Engine() {
     // Scenes go while the engine is still whole: their nodes unregister from it.
     director_.destroyScenes();
+    // The store may log as it goes; the log reaches this engine's trace.
+    store_.reset();
     g_current = previous_;
 }
 

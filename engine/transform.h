@@ -26,9 +26,14 @@ struct Affine {
     // Translate to `position`, turn clockwise by `degrees`, scale, then move the anchor point
     // `anchorPoint` (in content units) to the origin.
     static Affine node(Vec2 position, float degrees, float sx, float sy, Vec2 anchorPoint) {
-        const double rad = static_cast<double>(degrees) * 3.14159265358979323846 / 180.0;
-        const float cs = static_cast<float>(std::cos(rad));
-        const float sn = static_cast<float>(std::sin(rad));
+        float cs = 1.0f;
+        float sn = 0.0f;
+        // Most nodes are not turned; they need no trigonometry.
+        if (degrees != 0.0f) {
+            const double rad = static_cast<double>(degrees) * 3.14159265358979323846 / 180.0;
+            cs = static_cast<float>(std::cos(rad));
+            sn = static_cast<float>(std::sin(rad));
+        }
         Affine m{cs * sx, -sn * sx, sn * sy, cs * sy, 0.0f, 0.0f};
         m.tx = position.x - (m.a * anchorPoint.x + m.c * anchorPoint.y);
         m.ty = position.y - (m.b * anchorPoint.x + m.d * anchorPoint.y);
