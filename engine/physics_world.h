@@ -18,7 +18,7 @@ public:
     explicit PhysicsWorld(Scene* scene);
     ~PhysicsWorld();
 
-    // Design units per second squared; the scene definition sets it.
+    // Design units per second squared; the scene definition sets it. Default (0, 0).
     void setGravity(Vec2 gravity);
     Vec2 gravity() const;
     // Debug drawing of shapes; only 0 (none) is supported, and it is the default.
@@ -28,7 +28,8 @@ public:
     // dynamic bodies write back to their nodes.
     void step();
 
-    // Internal: bodies join and leave with their nodes.
+    // Internal: bodies join and leave with their nodes. A body added inside the step joins right
+    // after it; removing one inside the step stops the program with a message.
     void addBody(PhysicsBody* body);
     void removeBody(PhysicsBody* body);
     WorldImpl* impl() const { return impl_.get(); }
