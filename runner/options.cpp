@@ -93,6 +93,11 @@ bool parseOptions(const std::vector<std::string>& args, Options& out, std::strin
             error = flag + " needs a value";
             return false;
         }
+        // "--trace --dump d.json" forgot the trace's file: refuse rather than write "--dump".
+        if (!inlineValue && value.rfind("--", 0) == 0) {
+            error = flag + " needs a value (found the flag " + value + ")";
+            return false;
+        }
 
         long long n = 0;
         if (flag == "--frames") {

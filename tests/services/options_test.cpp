@@ -94,6 +94,7 @@ TEST(Options, RefusesWhatItDoesNotUnderstandNamingTheProblem) {
         {{"--size", "750x1334x2"}, "--size: \"750x1334x2\""},
         {{"--headless=yes"}, "--headless takes no value"},
         {{"--script"}, "--script needs a value"},
+        {{"--trace", "--dump", "d.json"}, "--trace needs a value (found the flag --dump)"},
     };
     for (const auto& [args, message] : cases) {
         Options o;
