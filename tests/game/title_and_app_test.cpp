@@ -81,7 +81,7 @@ TEST(Title, BuildingReadsTheRecordsAndAlwaysStartsInTheFirstMode) {
     bool found = false;
     for (const auto& child : layer->children()) {
         if (auto* label = dynamic_cast<engine::Label*>(child.get())) {
-            found = label->string() == "Best: 12";
+            found = found || label->string() == "Best: 12";
         }
     }
     EXPECT_TRUE(found);
