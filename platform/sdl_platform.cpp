@@ -38,6 +38,15 @@ bool SdlPlatform::open(const WindowDef& def, std::string& error) {
         return false;
     }
     sdlStarted_ = true;
+    // With no display SDL falls back to drivers that show nothing; a window there would run
+    // unseen and never end. Only use them when asked for by name.
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if ((driver == "offscreen" || driver == "dummy") &&
+        (asked == nullptr || SDL_strcasecmp(asked, driver.c_str()) != 0)) {
+        error = "no display: SDL found only its " + driver + " video driver";
+        return false;
+    }
 
     int width = static_cast<int>(std::lround(def.pixels.width));
     int height = static_cast<int>(std::lround(def.pixels.height));

@@ -1,0 +1,133 @@
+// The windowed binary. Under Xvfb (skipped where xvfb-run or Xvfb is missing): it opens a window,
+// draws the title exactly as the headless backend does, a scripted tap starts a game and a key
+// ends the program cleanly, and its screenshot has the fitted window's pixel size. Without a
+// display it refuses to start.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "screen_check.h"
+#include "tests/support/scenario.h"
+
+namespace {
+
+bool haveXvfb() {
+    return std::system("command -v xvfb-run >/dev/null 2>&1 && command -v Xvfb >/dev/null 2>&1") ==
+           0;
+}
+
+struct WindowRun {
+    int exitCode = -1;
+    std::string stderrText;
+    std::vector<nlohmann::json> trace;
+    nlohmann::json dump;
+};
+
+// Runs the game in a window on a fresh 1280x1600 Xvfb screen, with a silent audio driver.
+WindowRun runWindowed(const scenario::TempFolder& f, const std::string& script, int frames,
+                      const std::string& size) {
+    { std::ofstream(f.file("script.txt")) << script; }
+    std::ostringstream cmd;
+    // Start the display search at a number of our own so parallel runs rarely collide.
+    cmd << "SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=x11 xvfb-run -a -n " << 100 + getpid() % 500
+        << " -s '-screen 0 1280x1600x24' '" << TILT_BINARY << "' --assets '" << TILT_ASSETS_DIR
+        << "' --seed 1 --store '" << f.file("store.json") << "' --frames " << frames
+        << " --script '" << f.file("script.txt") << "' --screenshot '" << f.file("window.png")
+        << "' --trace '" << f.file("trace.jsonl") << "' --dump '" << f.file("dump.json") << "'";
+    if (!size.empty()) cmd << " --size " << size;
+    cmd << " >'" << f.file("stdout.txt") << "' 2>'" << f.file("stderr.txt") << "'";
+    WindowRun r;
+    const int status = std::system(cmd.str().c_str());
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+    r.stderrText = scenario::readFile(f.file("stderr.txt"));
+    std::istringstream lines(scenario::readFile(f.file("trace.jsonl")));
+    for (std::string line; std::getline(lines, line);) {
+        r.trace.push_back(nlohmann::json::parse(line, nullptr, false));
+    }
+    const std::string dump = scenario::readFile(f.file("dump.json"));
+    if (!dump.empty()) r.dump = nlohmann::json::parse(dump, nullptr, false);
+    return r;
+}
+
+int firstFrameOf(const WindowRun& r, const std::string& event, const std::string& scene = "") {
+    for (const auto& e : r.trace) {
+        if (e.value("event", "") == event && (scene.empty() || e.value("scene", "") == scene)) {
+            return e["frame"].get<int>();
+        }
+    }
+    return -1;
+}
+
+TEST(Window, TitleLooksAsHeadless) {
+    if (!haveXvfb()) GTEST_SKIP() << "xvfb-run or Xvfb is not installed";
+    scenario::TempFolder f;
+    const WindowRun w = runWindowed(f, "", 30, "750x1334");
+    ASSERT_EQ(w.exitCode, 0) << w.stderrText;
+    ASSERT_EQ(w.dump["stack"], nlohmann::json::array({"IntroScene"}));
+
+    scenario::RunDef def;
+    def.frames = 30;
+    def.extraArgs = {"--screenshot", f.file("headless.png"), "--size", "750x1334"};
+    const scenario::Result h = scenario::run(def);
+    ASSERT_EQ(h.exitCode, 0) << h.stderrText;
+
+    const testimg::Image window(f.file("window.png"));
+    const testimg::Image headless(f.file("headless.png"));
+    ASSERT_TRUE(window.ok());
+    ASSERT_EQ(window.width(), 750);
+    ASSERT_EQ(window.height(), 1334);
+    int differ = 0;
+    for (int y = 0; y < 1334; ++y) {
+        for (int x = 0; x < 750; ++x)
+            differ += !testimg::near(window.at(x, y), headless.at(x, y), 16);
+    }
+    EXPECT_LT(differ, 750 * 1334 / 200) << "more than 0.5% of the pixels differ";
+    screencheck::checkAgainstDump(window, w.dump);
+}
+
+TEST(Window, TapStartsAGameAndAKeyEndsTheProgram) {
+    if (!haveXvfb()) GTEST_SKIP() << "xvfb-run or Xvfb is not installed";
+    scenario::TempFolder f;
+    const WindowRun w = runWindowed(f, "30 tap 375 600\n60 key\n", 600, "");
+    ASSERT_EQ(w.exitCode, 0) << w.stderrText;
+    EXPECT_EQ(firstFrameOf(w, "push", "GameScene"), 30);
+    EXPECT_EQ(firstFrameOf(w, "exit"), 60);
+
+    // The window fits 90% of the display's height in the design aspect; the screenshot is drawn
+    // at its size and agrees with the scene.
+    const testimg::Image img(f.file("window.png"));
+    ASSERT_TRUE(img.ok());
+    EXPECT_NEAR(img.height(), 1440, 2);
+    EXPECT_NEAR(img.width(), 1440 * 750 / 1334, 2);
+    const screencheck::Counts counts = screencheck::checkAgainstDump(img, w.dump);
+    EXPECT_EQ(counts.sides, 7);
+}
+
+// Without a display the windowed binary refuses at once (exit 1, one reason) rather than run
+// unseen: both when the asked-for driver cannot start and when SDL would fall back to a driver
+// that shows nothing.
+TEST(Window, NoDisplayIsRefusedWithAReason) {
+    scenario::TempFolder f;
+    const char* environments[] = {
+        "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11",
+        "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER XDG_RUNTIME_DIR=/nonexistent",
+    };
+    for (const char* env : environments) {
+        SCOPED_TRACE(env);
+        const std::string cmd = std::string(env) + " SDL_AUDIODRIVER=dummy '" + TILT_BINARY +
+                                "' --assets '" + TILT_ASSETS_DIR + "' --frames 600 --store '" +
+                                f.file("store.json") + "' 2>'" + f.file("err.txt") + "'";
+        const int status = std::system(cmd.c_str());
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 1);
+        EXPECT_NE(scenario::readFile(f.file("err.txt")).find("tiltorbit: no display: "),
+                  std::string::npos)
+            << scenario::readFile(f.file("err.txt"));
+    }
+}
+
+}  // namespace
