@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -128,7 +129,10 @@ void PhysicsWorld::step() {
         const Vec2 p = body->node()->worldPosition();
         const Wall wall{cb, cpv(p.x, p.y), chipmunkAngle(body->node()->worldRotation())};
         cpBodySetVelocity(cb, cpvmult(cpvsub(wall.position, cpBodyGetPosition(cb)), 1.0 / kStep));
-        cpBodySetAngularVelocity(cb, (wall.angle - cpBodyGetAngle(cb)) / kStep);
+        // The shorter way round: a node's angle may jump by whole turns (a rotate-by keeps it
+        // within one turn), which is no motion.
+        const cpFloat turn = std::remainder(wall.angle - cpBodyGetAngle(cb), 2.0 * M_PI);
+        cpBodySetAngularVelocity(cb, turn / kStep);
         walls.push_back(wall);
     }
 

@@ -213,4 +213,17 @@ TEST(MovingWall, PushesTheBoxOnItInsteadOfTunnelling) {
     }
 }
 
+TEST(MovingWall, AWholeTurnOfItsNodeIsNoMotion) {
+    World w;
+    Node* plank = w.addWall({400.0f, 10.0f}, {0.0f, 0.0f});
+    Node* box = w.add(PhysicsBody::box({60.0f, 60.0f}), {150.0f, 35.0f});
+    w.steps(10);  // settle
+    const Vec2 before = box->position();
+    plank->setRotation(plank->rotation() - 360.0f);
+    w.steps(1);
+    EXPECT_LT(speed(box->physicsBody()->velocity()), 5.0f);
+    EXPECT_NEAR(box->position().x, before.x, 0.5f);
+    EXPECT_NEAR(box->position().y, before.y, 0.5f);
+}
+
 }  // namespace
