@@ -136,10 +136,13 @@ public:
             }
         }
     }
+    // A leading interval action starts with the sequence, so it takes its start values (a
+    // rotate-by's angle) when the sequence is run, not a frame later.
     void start(Node* target) override {
         Action::start(target);
         index_ = 0;
-        currentStarted_ = false;
+        currentStarted_ = !actions_.empty() && !actions_.front()->isInstant();
+        if (currentStarted_) actions_.front()->start(target);
     }
     // One frame of game time: instant actions cost none, the first interval action met takes
     // the frame; when it completes, the instant actions after it run in the same frame.

@@ -58,7 +58,8 @@ TEST_F(Calm, Mode0TapsTurnCounterClockwiseOnEitherHalf) {
 TEST_F(Calm, Mode0SecondTapDuringATurnEndsBetweenSidePositions) {
     start(0);
     game.tap(kRight);
-    game.ticks(1);  // the second tap comes 2 frames (0.033 s) after the first
+    // A tap 0.04 s after the first is dispatched in the first frame after it arrives: 3 frames on.
+    game.ticks(2);
     game.tap(kRight);
     const float reached = angle();
     EXPECT_LT(reached, 0.0f);
