@@ -15,6 +15,14 @@
 
 namespace {
 
+// AddressSanitizer holds freed memory back in quarantine, so the resident size says nothing under
+// it; its leak check covers that build instead.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kResidentSizeMeaningful = false;
+#else
+constexpr bool kResidentSizeMeaningful = true;
+#endif
+
 // Resident memory of this process, bytes.
 long residentBytes() {
     std::ifstream statm("/proc/self/statm");
@@ -90,8 +98,10 @@ TEST(LongCycle, ThreeHundredGamesKeepTwoScenesAliveAndTheMemoryFlat) {
     EXPECT_EQ(mostLive, 2);  // the title scene and the running one, after every frame
     EXPECT_EQ(engine.director().stackNames().size(), 2u + 2u * 300u - 1u);
     EXPECT_EQ(Universal::GAMESPLAYED, 300);
-    EXPECT_LT(growth, 2L * 1024 * 1024)
-        << "resident memory grew by " << growth << " bytes between game 50 and game 300";
+    if (kResidentSizeMeaningful) {
+        EXPECT_LT(growth, 2L * 1024 * 1024)
+            << "resident memory grew by " << growth << " bytes between game 50 and game 300";
+    }
 }
 
 }  // namespace
