@@ -1,0 +1,6 @@
+#!/usr/bin/env bash
+# Fails when a tracked C++ file differs from what clang-format makes of it (.clang-format).
+set -u
+cd "$1" || exit 2
+command -v clang-format >/dev/null || { echo "clang-format not installed; skipping"; exit 0; }
+git ls-files '*.h' '*.cpp' | xargs clang-format --dry-run --Werror
