@@ -281,15 +281,15 @@ void GameOver::menuModeCallback(engine::MenuItemImage*) {
         Universal::GAME_STATE = 1;
         mode0Button->setVisible(false);
         mode1Button->setVisible(true);
-        if (bestValueLabel) bestValueLabel->setString(shown(Universal::HIGH_SCORETWO));
-        if (scoreValueLabel) scoreValueLabel->setString(shown(Universal::SCORETWO));
+        bestValueLabel->setString(shown(Universal::HIGH_SCORETWO));
+        scoreValueLabel->setString(shown(Universal::SCORETWO));
     } else if (Universal::GAME_STATE == 1) {
         Universal::GAME_STATE = 0;
         play("point2.mp3");
         mode0Button->setVisible(true);
         mode1Button->setVisible(false);
-        if (bestValueLabel) bestValueLabel->setString(shown(Universal::HIGH_SCORE));
-        if (scoreValueLabel) scoreValueLabel->setString(shown(Universal::SCORE));
+        bestValueLabel->setString(shown(Universal::HIGH_SCORE));
+        scoreValueLabel->setString(shown(Universal::SCORE));
     }
 }
 
