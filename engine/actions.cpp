@@ -1,6 +1,7 @@
 #include "engine/actions.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -42,7 +43,10 @@ public:
     RotateBy(float seconds, float degrees) : IntervalAction(seconds), degrees_(degrees) {}
     void start(Node* target) override {
         IntervalAction::start(target);
-        from_ = target->rotation();
+        // Whole turns are dropped from the start angle: angles that only ever grow (every tap
+        // turning the same way) would otherwise lose precision in single floats and drift off
+        // the side positions after a few thousand turns.
+        from_ = std::fmod(target->rotation(), 360.0f);
     }
     std::unique_ptr<Action> clone() const override {
         return std::make_unique<RotateBy>(duration(), degrees_);

@@ -1,0 +1,140 @@
+// The long-run check: the built-in player plays many games headless, in this process, while the
+// game's rules are checked after every frame; it must not lose by accident; and two runs of the
+// binary with the same seed write the same trace.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <tuple>
+
+#include "tests/longrun/game_session.h"
+#include "tests/support/scenario.h"
+
+namespace {
+
+std::string describe(const longrun::InvariantChecker& c) {
+    std::string s = std::to_string(c.failures()) + " broken rules";
+    for (const std::string& line : c.firstFailures()) s += "\n  " + line;
+    return s;
+}
+
+std::string describe(const player::Autoplayer& p) {
+    std::string s;
+    for (const player::GameRecord& g : p.games())
+        if (!g.onPurpose)
+            s += "\n  lost by accident at frame " + std::to_string(g.lossFrame) + " with score " +
+                 std::to_string(g.score) + ", ball " + g.ballTexture + " at y " +
+                 std::to_string(g.ballY) + ", side " + std::to_string(g.bottomSide) +
+                 " at the bottom";
+    return s;
+}
+
+player::AutoplayDef quiet(int mode) {
+    player::AutoplayDef def;
+    def.mode = mode;
+    def.report = [](const std::string&) {};
+    return def;
+}
+
+int accidentalLosses(const player::Autoplayer& p) {
+    int n = 0;
+    for (const player::GameRecord& g : p.games()) n += g.onPurpose ? 0 : 1;
+    return n;
+}
+
+TEST(HostMessageShape, OnlyTheDocumentedObjectPasses) {
+    struct Case {
+        const char* json;
+        bool valid;
+    };
+    const Case cases[] = {
+        {R"({"calling_method_name":"GameScreenCalled"})", true},
+        {R"({"calling_method_name":"SubmitScore","calling_method_params":{"high":"12"}})", true},
+        {R"({"calling_method_name":"SubmitScore","calling_method_params":{"high":12}})", false},
+        {R"({"calling_method_name":"LoadShare","calling_method_params":[]})", false},
+        {R"({"calling_method_name":"GameScreenCalled","extra":"x"})", false},
+        {R"({"calling_method_name":""})", false},
+        {R"({"calling_method_name":7})", false},
+        {R"({ "calling_method_name": "GameScreenCalled" })", false},
+        {R"(["calling_method_name"])", false},
+        {R"({"calling_method_name":"GameScreenCalled")", false},
+    };
+    for (const Case& c : cases) {
+        std::string why;
+        EXPECT_EQ(longrun::InvariantChecker::validHostMessage(c.json, why), c.valid) << c.json;
+    }
+}
+
+using SeedMode = std::tuple<unsigned, int>;
+
+// Many short games (the player gives each up at a few points): every rule holds in every frame.
+class ManyGames : public ::testing::TestWithParam<SeedMode> {};
+
+TEST_P(ManyGames, EveryFrameKeepsTheRules) {
+    const auto [seed, mode] = GetParam();
+    auto def = quiet(mode);
+    def.loseAtScore = 12;
+    def.thinkFrames = 10;
+    longrun::GameSession s(seed, def);
+    constexpr int kGames = 100;
+    while (static_cast<int>(s.player().games().size()) < kGames && s.frames() < 200000) s.frame();
+
+    const longrun::InvariantChecker& c = s.checker();
+    EXPECT_EQ(c.failures(), 0) << describe(c);
+    ASSERT_EQ(static_cast<int>(s.player().games().size()), kGames);
+    EXPECT_EQ(c.gamesLost(), kGames);
+    EXPECT_EQ(accidentalLosses(s.player()), 0) << describe(s.player());
+    // Each game the player did not give up at once scored its points.
+    EXPECT_GE(c.pointsSeen(), (kGames - 1) * def.loseAtScore);
+    EXPECT_GT(c.hostMessages(), 3 * kGames);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, ManyGames,
+                         ::testing::Combine(::testing::Values(1u, 2u, 3u),
+                                            ::testing::Values(0, 1)));
+
+// A whole game of ten minutes of game time in the wanted mode, with no loss.
+class TenMinutes : public ::testing::TestWithParam<SeedMode> {};
+
+TEST_P(TenMinutes, ThePlayerKeepsScoring) {
+    const auto [seed, mode] = GetParam();
+    longrun::GameSession s(seed, quiet(mode));
+    constexpr int kFrames = 36000;
+    // Mode 1 first loses its mode-0 game on purpose and switches; give it that time too.
+    const int limit = kFrames + (mode == 1 ? 600 : 100);
+    while (s.frames() < limit && accidentalLosses(s.player()) == 0) s.frame();
+
+    EXPECT_EQ(s.checker().failures(), 0) << describe(s.checker());
+    EXPECT_EQ(accidentalLosses(s.player()), 0) << describe(s.player());
+    EXPECT_GE(s.checker().pointsSeen(), 450);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, TenMinutes,
+                         ::testing::Combine(::testing::Range(1u, 11u), ::testing::Values(0, 1)));
+
+// Two hours of mode 0: every turn goes the same way, so the heptagon's angle keeps growing.
+TEST(TwoHours, ModeZeroKeepsScoring) {
+    longrun::GameSession s(1, quiet(0));
+    constexpr int kFrames = 2 * 60 * 60 * 60;
+    while (s.frames() < kFrames && accidentalLosses(s.player()) == 0) s.frame();
+    EXPECT_EQ(s.checker().failures(), 0) << describe(s.checker());
+    EXPECT_EQ(accidentalLosses(s.player()), 0) << describe(s.player());
+    EXPECT_GE(s.checker().pointsSeen(), 6000);
+}
+
+TEST(SameSeed, TwoAutoplayedRunsWriteTheSameTrace) {
+    scenario::RunDef def;
+    def.seed = 7;
+    def.frames = 6000;
+    def.extraArgs = {"--autoplay", "--autoplay-mode", "1"};
+    const scenario::Result a = scenario::run(def);
+    const scenario::Result b = scenario::run(def);
+    ASSERT_EQ(a.exitCode, 0) << a.stderrText;
+    ASSERT_EQ(b.exitCode, 0) << b.stderrText;
+    // The player went through a few games, so the trace holds play, losses and results.
+    EXPECT_GE(a.pushes().size(), 4u);
+    ASSERT_EQ(a.trace.size(), b.trace.size());
+    for (std::size_t i = 0; i < a.trace.size(); ++i)
+        ASSERT_EQ(a.trace[i], b.trace[i]) << "first difference at trace line " << i + 1;
+}
+
+}  // namespace
