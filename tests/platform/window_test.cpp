@@ -33,7 +33,11 @@ WindowRun runWindowed(const scenario::TempFolder& f, const std::string& script, 
     { std::ofstream(f.file("script.txt")) << script; }
     std::ostringstream cmd;
     // Start the display search at a number of our own so parallel runs rarely collide.
-    cmd << "SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=x11 xvfb-run -a -n " << 100 + getpid() % 500
+    // The X and GL libraries a window loads keep a few allocations to the end (libdbus, unloaded
+    // drivers); in sanitizer builds the leak check of this one child is off for that reason. The
+    // headless runs keep it.
+    cmd << "ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 "
+        << "SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=x11 xvfb-run -a -n " << 100 + getpid() % 500
         << " -s '-screen 0 1280x1600x24' '" << TILT_BINARY << "' --assets '" << TILT_ASSETS_DIR
         << "' --seed 1 --store '" << f.file("store.json") << "' --frames " << frames
         << " --script '" << f.file("script.txt") << "' --screenshot '" << f.file("window.png")
