@@ -1,0 +1,127 @@
+#include "bench/bare_space.h"
+
+#include <chipmunk/chipmunk.h>
+
+#include <cmath>
+#include <vector>
+
+#include "tools/heptagon_geometry.h"
+
+namespace bench {
+namespace {
+
+constexpr double kStep = 1.0 / 60.0;
+constexpr double kCentreX = 375.0;
+constexpr double kCentreY = 667.0;
+constexpr double kSide = 2.0 * assets::kPi / 7.0;
+constexpr cpCollisionType kBallType = 1;
+
+void cappedVelocity(cpBody* body, cpVect gravity, cpFloat damping, cpFloat dt) {
+    cpBodyUpdateVelocity(body, gravity, damping, dt);
+    const cpVect v = cpBodyGetVelocity(body);
+    const cpFloat speed = cpvlength(v);
+    if (speed > 850.0) cpBodySetVelocity(body, cpvmult(v, 850.0 / speed));
+}
+
+cpShape* addBox(cpSpace* space, cpBody* body, double w, double h) {
+    cpShape* shape = cpSpaceAddShape(space, cpBoxShapeNew(body, w, h, 0.0));
+    cpShapeSetElasticity(shape, 0.5);
+    cpShapeSetFriction(shape, 0.5);
+    return shape;
+}
+
+}  // namespace
+
+BareSpace::BareSpace() {
+    space_ = cpSpaceNew();
+    cpSpaceSetGravity(space_, cpv(0.0, -1500.0));
+
+    floor_ = cpSpaceAddBody(space_, cpBodyNewKinematic());
+    cpBodySetPosition(floor_, cpv(kCentreX, -1334.0 / 7.5));
+    addBox(space_, floor_, 1000.0, 800.0);
+
+    for (int s = 1; s <= 7; ++s) {
+        cpBody* body = cpSpaceAddBody(space_, cpBodyNewKinematic());
+        cpBodySetPosition(body, cpv(kCentreX, kCentreY));
+        const auto corners = assets::sidePolygon(s);
+        cpVect verts[4];
+        for (int i = 0; i < 4; ++i) verts[i] = cpv(corners[i].x, corners[i].y);
+        cpShape* shape =
+            cpSpaceAddShape(space_, cpPolyShapeNew(body, 4, verts, cpTransformIdentity, 0.0));
+        cpShapeSetElasticity(shape, 0.5);
+        cpShapeSetFriction(shape, 0.5);
+        sides_[s - 1] = body;
+    }
+
+    ball_ = cpSpaceAddBody(space_, cpBodyNew(0.9, INFINITY));
+    cpBodySetPosition(ball_, cpv(kCentreX, kCentreY));
+    cpBodySetVelocityUpdateFunc(ball_, cappedVelocity);
+    cpShapeSetCollisionType(addBox(space_, ball_, 60.0, 60.0), kBallType);
+
+    cpCollisionHandler* handler = cpSpaceAddWildcardHandler(space_, kBallType);
+    handler->beginFunc = onBegin;
+    handler->userData = this;
+}
+
+BareSpace::~BareSpace() {
+    // Chipmunk forbids removing while it iterates: collect first.
+    std::vector<cpShape*> shapes;
+    std::vector<cpBody*> bodies;
+    cpSpaceEachShape(
+        space_,
+        [](cpShape* shape, void* out) {
+            static_cast<std::vector<cpShape*>*>(out)->push_back(shape);
+        },
+        &shapes);
+    cpSpaceEachBody(
+        space_,
+        [](cpBody* body, void* out) { static_cast<std::vector<cpBody*>*>(out)->push_back(body); },
+        &bodies);
+    for (cpShape* shape : shapes) {
+        cpSpaceRemoveShape(space_, shape);
+        cpShapeFree(shape);
+    }
+    for (cpBody* body : bodies) {
+        cpSpaceRemoveBody(space_, body);
+        cpBodyFree(body);
+    }
+    cpSpaceFree(space_);
+}
+
+unsigned char BareSpace::onBegin(cpArbiter*, cpSpace*, void* data) {
+    static_cast<BareSpace*>(data)->kick_ = true;
+    return cpTrue;
+}
+
+void BareSpace::step() {
+    if (kick_) {
+        // A hit: the kick up, and one to three turns while the ball is in the air.
+        kick_ = false;
+        cpBodyApplyImpulseAtWorldPoint(ball_, cpv(0.0, 9000.0), cpBodyGetPosition(ball_));
+        turnFramesLeft_ = 6 * (1 + bounces_ % 3);
+        ++bounces_;
+    }
+    // The ball is held on the centre line, as the play scene holds it.
+    const cpVect p = cpBodyGetPosition(ball_);
+    cpBodySetPosition(ball_, cpv(kCentreX, p.y));
+
+    const bool turning = turnFramesLeft_ > 0;
+    const double target = turning ? angle_ + kSide / 6.0 : angle_;
+    if (turning) --turnFramesLeft_;
+    for (cpBody* side : sides_) {
+        cpBodySetVelocity(side, cpvzero);
+        cpBodySetAngularVelocity(
+            side, std::remainder(target - cpBodyGetAngle(side), 2 * assets::kPi) / kStep);
+    }
+    cpBodySetVelocity(floor_, cpvzero);
+    cpSpaceStep(space_, kStep);
+    for (cpBody* side : sides_) {
+        cpBodySetPosition(side, cpv(kCentreX, kCentreY));
+        cpBodySetAngle(side, target);
+        cpSpaceReindexShapesForBody(space_, side);
+    }
+    cpSpaceReindexShapesForBody(space_, floor_);
+    angle_ = target;
+}
+
+}  // namespace bench

@@ -1,0 +1,38 @@
+// The headless backend, but drawing every frame with SDL's software renderer into a picture in
+// memory through the game's one drawing path (what a window would draw, minus the display).
+#pragma once
+
+#include <memory>
+
+#include "platform/headless_platform.h"
+
+struct SDL_Surface;
+struct SDL_Renderer;
+
+namespace platform {
+class Drawer;
+class FontCache;
+}  // namespace platform
+
+namespace bench {
+
+class DrawingPlatform : public platform::HeadlessPlatform {
+public:
+    explicit DrawingPlatform(engine::Size pixels);
+    ~DrawingPlatform() override;
+
+    bool drawsEveryFrame() const override { return true; }
+    void present(const engine::DrawList& frame) override;
+    // Frames drawn so far.
+    int drawn() const { return drawn_; }
+
+private:
+    engine::Size pixels_;
+    std::unique_ptr<platform::FontCache> fonts_;
+    SDL_Surface* surface_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    std::unique_ptr<platform::Drawer> drawer_;
+    int drawn_ = 0;
+};
+
+}  // namespace bench

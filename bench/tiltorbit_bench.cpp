@@ -1,0 +1,233 @@
+// tiltorbit's benchmarks, one program printing one table:
+//   cmake --build build --target bench && ./build/bench/tiltorbit_bench [--quick]
+// - game frames per second of real time, headless, the built-in player playing, without drawing
+//   and with software drawing at 750 x 1334;
+// - the cost of one engine frame of play against stepping the same Chipmunk space alone;
+// - start-up time of the binary to its first drawn frame, headless and in a window (under Xvfb
+//   when there is no display and Xvfb is installed);
+// - resident memory after 10 and after 2,000 games.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bench/bare_space.h"
+#include "bench/drawing_platform.h"
+#include "bench/game_loop.h"
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point t0) {
+    return std::chrono::duration<double>(Clock::now() - t0).count();
+}
+
+struct Row {
+    std::string what;
+    std::string value;
+    std::string goal;
+};
+std::vector<Row> g_rows;
+
+void row(const std::string& what, const std::string& value, const std::string& goal = "") {
+    g_rows.push_back({what, value, goal});
+    std::fprintf(stderr, "  %s: %s\n", what.c_str(), value.c_str());
+}
+
+std::string format(const char* fmt, double v) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, fmt, v);
+    return buf;
+}
+
+// Resident memory of this process, bytes.
+double residentBytes() {
+    std::ifstream statm("/proc/self/statm");
+    long size = 0, resident = 0;
+    statm >> size >> resident;
+    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE));
+}
+
+// Frames per second of a perfect mode-0 game, optionally drawing every frame.
+double framesPerSecond(int frames, bool draw) {
+    std::unique_ptr<engine::Platform> platform;
+    if (draw) platform = std::make_unique<bench::DrawingPlatform>(engine::Size{750.0f, 1334.0f});
+    bench::GameLoop game(1, bench::silentPlayer(0), std::move(platform));
+    for (int i = 0; i < 120; ++i) game.frame();  // past the title, into play
+    const auto t0 = Clock::now();
+    for (int i = 0; i < frames; ++i) game.frame();
+    return frames / secondsSince(t0);
+}
+
+void measureFrameRates(bool quick) {
+    const double plain = framesPerSecond(quick ? 60000 : 300000, false);
+    row("headless frames/s, autoplay, no drawing", format("%.0f", plain), ">= 50000");
+    const double drawn = framesPerSecond(quick ? 600 : 3000, true);
+    row("headless frames/s, autoplay, software drawing 750x1334", format("%.0f", drawn));
+}
+
+void measurePhysicsRatio(bool quick) {
+    const int frames = quick ? 30000 : 200000;
+    bench::GameLoop game(1, bench::silentPlayer(0));
+    for (int i = 0; i < 120; ++i) game.frame();
+    double playerNs = 0.0, tickNs = 0.0;
+    for (int i = 0; i < frames; ++i) game.timedFrame(playerNs, tickNs);
+    const double tickUs = tickNs / frames / 1000.0;
+    const double playerUs = playerNs / frames / 1000.0;
+
+    bench::BareSpace bare;
+    for (int i = 0; i < 120; ++i) bare.step();
+    const auto t0 = Clock::now();
+    for (int i = 0; i < frames; ++i) bare.step();
+    const double bareUs = secondsSince(t0) * 1e6 / frames;
+
+    row("engine frame of play (tick), microseconds", format("%.2f", tickUs));
+    row("bare Chipmunk space step, microseconds", format("%.2f", bareUs));
+    row("engine frame / bare step", format("%.2f", tickUs / bareUs), "< 1.5");
+    row("built-in player, microseconds per frame", format("%.2f", playerUs));
+}
+
+// Runs `args` and waits; wall-clock seconds, or a negative value when it failed.
+double timeRun(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv) {
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    std::vector<std::string> envStore;
+    for (char** e = environ; *e; ++e) envStore.emplace_back(*e);
+    for (const std::string& e : extraEnv) envStore.push_back(e);
+    std::vector<char*> envp;
+    for (std::string& e : envStore) envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    const auto t0 = Clock::now();
+    pid_t pid = 0;
+    const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) return -1.0;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    const double s = secondsSince(t0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? s : -1.0;
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? -1.0 : v[v.size() / 2];
+}
+
+void measureStartUp(bool quick) {
+    const int runs = quick ? 3 : 7;
+    const std::string bin = TILT_BINARY;
+    const std::string png = "/tmp/tiltorbit_bench_" + std::to_string(getpid()) + ".png";
+    std::vector<double> headless;
+    for (int i = 0; i < runs; ++i) {
+        headless.push_back(timeRun({bin, "--headless", "--frames", "1", "--seed", "1", "--assets",
+                                    TILT_ASSETS_DIR, "--screenshot", png},
+                                   {}));
+    }
+    std::remove(png.c_str());
+    const double h = median(headless);
+    row("start-up to first drawn frame, headless (screenshot), ms",
+        h < 0 ? "failed" : format("%.1f", h * 1000.0));
+
+    // A window: the display there is, or a private Xvfb.
+    std::vector<std::string> env;
+    pid_t xvfb = 0;
+    if (!std::getenv("DISPLAY") && access("/usr/bin/Xvfb", X_OK) == 0) {
+        const std::string display = ":" + std::to_string(90 + getpid() % 100);
+        const char* argv[] = {"/usr/bin/Xvfb", display.c_str(), "-screen", "0",
+                              "1280x1400x24",  "-nolisten",     "tcp",     nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        if (posix_spawn(&xvfb, argv[0], &actions, nullptr, const_cast<char**>(argv), environ) != 0)
+            xvfb = 0;
+        posix_spawn_file_actions_destroy(&actions);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        env.push_back("DISPLAY=" + display);
+        env.push_back("SDL_AUDIODRIVER=dummy");
+    }
+    std::vector<double> windowed;
+    const std::string store = "/tmp/tiltorbit_bench_" + std::to_string(getpid()) + ".json";
+    if (std::getenv("DISPLAY") || xvfb) {
+        for (int i = 0; i < runs; ++i) {
+            windowed.push_back(timeRun({bin, "--frames", "1", "--seed", "1", "--assets",
+                                        TILT_ASSETS_DIR, "--store", store},
+                                       env));
+        }
+    }
+    std::remove(store.c_str());
+    if (xvfb) {
+        kill(xvfb, SIGTERM);
+        waitpid(xvfb, nullptr, 0);
+    }
+    const double w = median(windowed);
+    row(std::string("start-up to first drawn frame, window") + (xvfb ? " (Xvfb)" : "") + ", ms",
+        w < 0 ? "not measured" : format("%.1f", w * 1000.0));
+}
+
+void measureMemory(bool quick) {
+    const int many = quick ? 300 : 2000;
+    // Short games: the player gives each up at its first point.
+    auto def = bench::silentPlayer(0, 1);
+    def.thinkFrames = 5;
+    bench::GameLoop game(1, def);
+    auto playUntil = [&](int games) {
+        while (static_cast<int>(game.player().games().size()) < games) game.frame();
+    };
+    playUntil(10);
+    const double after10 = residentBytes();
+    playUntil(many);
+    const double afterMany = residentBytes();
+    const double mb = 1024.0 * 1024.0;
+    row("resident memory after 10 games, MB", format("%.1f", after10 / mb));
+    row("resident memory after " + std::to_string(many) + " games, MB",
+        format("%.1f", afterMany / mb));
+    row("growth from 10 to " + std::to_string(many) + " games, MB",
+        format("%.2f", (afterMany - after10) / mb), "<= 2");
+    row("live scenes after " + std::to_string(many) + " games",
+        format("%.0f", game.engine().director().liveScenes()));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    bool quick = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--quick") == 0) {
+            quick = true;
+        } else {
+            std::fprintf(stderr, "usage: %s [--quick]\n", argv[0]);
+            return 2;
+        }
+    }
+    std::fprintf(stderr, "tiltorbit_bench: %u cores%s\n", std::thread::hardware_concurrency(),
+                 quick ? ", quick" : "");
+    measureFrameRates(quick);
+    measurePhysicsRatio(quick);
+    measureStartUp(quick);
+    measureMemory(quick);
+
+    std::printf("| measurement | value | goal |\n|---|---:|---|\n");
+    for (const Row& r : g_rows)
+        std::printf("| %s | %s | %s |\n", r.what.c_str(), r.value.c_str(), r.goal.c_str());
+    return 0;
+}
