@@ -113,7 +113,11 @@ void Drawer::draw(const engine::DrawList& frame, engine::Size pixels) {
                 const engine::Vec2 topLeft = designToPixel(v, {0.0f, kDesignHeight});
                 const SDL_FRect r{topLeft.x, topLeft.y, v.layoutWidth * v.scale, pixels.height};
                 SDL_SetRenderDrawColor(renderer_, c.fill.r, c.fill.g, c.fill.b, c.fill.a);
+                // An opaque fill blends to itself: copying it is the same picture, and the
+                // software renderer copies a screenful several times faster than it blends one.
+                if (c.fill.a == 255) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
                 SDL_RenderFillRectF(renderer_, &r);
+                SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
                 break;
             }
             case engine::DrawCommand::Kind::Sprite: {
