@@ -10,6 +10,7 @@
 #include "engine/engine.h"
 #include "engine/physics_world.h"
 #include "scenes/results/game_over.h"
+#include "scenes/scene_factory.h"
 
 namespace {
 
@@ -51,25 +52,11 @@ GameScene::GameScene() = default;
 GameScene::~GameScene() = default;
 
 std::unique_ptr<GameScene> GameScene::create() {
-    auto layer = std::make_unique<GameScene>();
-    layer->setName("GameScene");
-    if (!layer->init()) return nullptr;
-    return layer;
+    return createLayer<GameScene>("GameScene");
 }
 
 std::unique_ptr<engine::Scene> GameScene::createScene() {
-    engine::SceneDef def;
-    def.name = "GameScene";
-    def.physics = true;
-    def.gravity = engine::Vec2{0.0f, kGravityY};
-    auto scene = engine::Scene::create(def);
-    if (scene->physicsWorld()) scene->physicsWorld()->setDebugDrawMask(0);
-    if (auto layer = create()) {
-        scene->addChild(std::move(layer));
-    } else {
-        engine::Engine::current().log().write("GameScene: the layer could not be built");
-    }
-    return scene;
+    return createLayerScene<GameScene>("GameScene", kGravityY);
 }
 
 int GameScene::nextBallTag(int current, int r) {

@@ -11,6 +11,7 @@
 #include "engine/engine.h"
 #include "engine/physics_world.h"
 #include "scenes/play/game_scene.h"
+#include "scenes/scene_factory.h"
 
 namespace {
 
@@ -59,25 +60,11 @@ GameOver::GameOver() : DemoHost(DemoSettings{engine::Vec2{0.0f, kBounceImpulseY}
 GameOver::~GameOver() = default;
 
 std::unique_ptr<GameOver> GameOver::create() {
-    auto layer = std::make_unique<GameOver>();
-    layer->setName("GameOver");
-    if (!layer->init()) return nullptr;
-    return layer;
+    return createLayer<GameOver>("GameOver");
 }
 
 std::unique_ptr<engine::Scene> GameOver::createScene() {
-    engine::SceneDef def;
-    def.name = "GameOver";
-    def.physics = true;
-    def.gravity = engine::Vec2{0.0f, kGravityY};
-    auto scene = engine::Scene::create(def);
-    if (scene->physicsWorld()) scene->physicsWorld()->setDebugDrawMask(0);
-    if (auto layer = create()) {
-        scene->addChild(std::move(layer));
-    } else {
-        engine::Engine::current().log().write("GameOver: the layer could not be built");
-    }
-    return scene;
+    return createLayerScene<GameOver>("GameOver", kGravityY);
 }
 
 bool GameOver::init() {

@@ -10,6 +10,7 @@
 #include "engine/physics_world.h"
 #include "engine/sprite.h"
 #include "scenes/play/game_scene.h"
+#include "scenes/scene_factory.h"
 
 namespace {
 
@@ -30,25 +31,11 @@ IntroScene::IntroScene() : DemoHost(DemoSettings{engine::Vec2{0.0f, kBounceImpul
 IntroScene::~IntroScene() = default;
 
 std::unique_ptr<IntroScene> IntroScene::create() {
-    auto layer = std::make_unique<IntroScene>();
-    layer->setName("IntroScene");
-    if (!layer->init()) return nullptr;
-    return layer;
+    return createLayer<IntroScene>("IntroScene");
 }
 
 std::unique_ptr<engine::Scene> IntroScene::createScene() {
-    engine::SceneDef def;
-    def.name = "IntroScene";
-    def.physics = true;
-    def.gravity = engine::Vec2{0.0f, kGravityY};
-    auto scene = engine::Scene::create(def);
-    if (scene->physicsWorld()) scene->physicsWorld()->setDebugDrawMask(0);
-    if (auto layer = create()) {
-        scene->addChild(std::move(layer), 0);
-    } else {
-        engine::Engine::current().log().write("IntroScene: the layer could not be built");
-    }
-    return scene;
+    return createLayerScene<IntroScene>("IntroScene", kGravityY);
 }
 
 bool IntroScene::init() {
