@@ -128,6 +128,16 @@ void PhysicsWorld::step() {
         cpBody* cb = body->impl()->body;
         const Vec2 p = body->node()->worldPosition();
         const Wall wall{cb, cpv(p.x, p.y), chipmunkAngle(body->node()->worldRotation())};
+        const cpVect at = cpBodyGetPosition(cb);
+        if (at.x == wall.position.x && at.y == wall.position.y &&
+            cpBodyGetAngle(cb) == wall.angle) {
+            // Already where its node is (walls are snapped exactly): a wall at rest needs no
+            // speed and no reindexing, which is most walls in most frames.
+            if (cpBodyGetAngularVelocity(cb) != 0.0) cpBodySetAngularVelocity(cb, 0.0);
+            const cpVect v = cpBodyGetVelocity(cb);
+            if (v.x != 0.0 || v.y != 0.0) cpBodySetVelocity(cb, cpvzero);
+            continue;
+        }
         cpBodySetVelocity(cb, cpvmult(cpvsub(wall.position, cpBodyGetPosition(cb)), 1.0 / kStep));
         // The shorter way round: a node's angle may jump by whole turns (a rotate-by keeps it
         // within one turn), which is no motion.
