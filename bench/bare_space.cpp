@@ -99,28 +99,31 @@ void BareSpace::step() {
         kick_ = false;
         cpBodyApplyImpulseAtWorldPoint(ball_, cpv(0.0, 9000.0), cpBodyGetPosition(ball_));
         turnFramesLeft_ = 6 * (1 + bounces_ % 3);
+        turnDelay_ = 6;  // the player lets the ball rise clear first
         ++bounces_;
     }
     // The ball is held on the centre line, as the play scene holds it.
     const cpVect p = cpBodyGetPosition(ball_);
     cpBodySetPosition(ball_, cpv(kCentreX, p.y));
 
-    const bool turning = turnFramesLeft_ > 0;
-    const double target = turning ? angle_ + kSide / 6.0 : angle_;
-    if (turning) --turnFramesLeft_;
-    for (cpBody* side : sides_) {
-        cpBodySetVelocity(side, cpvzero);
-        cpBodySetAngularVelocity(
-            side, std::remainder(target - cpBodyGetAngle(side), 2 * assets::kPi) / kStep);
+    const bool turning = turnFramesLeft_ > 0 && turnDelay_ == 0;
+    if (turnDelay_ > 0) --turnDelay_;
+    if (!turning) {
+        // Walls at rest need nothing: the floor and the sides keep their pose and speed 0.
+        cpSpaceStep(space_, kStep);
+        return;
     }
-    cpBodySetVelocity(floor_, cpvzero);
+    --turnFramesLeft_;
+    const double target = angle_ + kSide / 6.0;
+    for (cpBody* side : sides_) {
+        cpBodySetAngularVelocity(side, (target - cpBodyGetAngle(side)) / kStep);
+    }
     cpSpaceStep(space_, kStep);
     for (cpBody* side : sides_) {
-        cpBodySetPosition(side, cpv(kCentreX, kCentreY));
+        cpBodySetAngularVelocity(side, 0.0);
         cpBodySetAngle(side, target);
         cpSpaceReindexShapesForBody(space_, side);
     }
-    cpSpaceReindexShapesForBody(space_, floor_);
     angle_ = target;
 }
 

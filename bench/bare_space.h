@@ -1,9 +1,11 @@
 // The play scene's physics as a bare Chipmunk space, built the same way as the engine builds it
 // (gravity, the floor, seven turning sides from the heptagon's geometry, the capped ball) and
-// stepped the same way (moving walls get the velocity that carries them to their pose, then are
-// snapped onto it), with no engine around it: the yardstick for what an engine frame costs.
+// stepped the way a hand-written Chipmunk program would (a turning side gets the angular velocity
+// that carries it to its pose over the step and is snapped onto it; walls at rest are left
+// alone), with no engine around it: the yardstick for what an engine frame costs.
 // The ball bounces on whatever side it meets, and after every bounce the sides turn by up to
-// three sevenths, a sixth of a side per frame, as the built-in player turns them.
+// three sevenths, a sixth of a side per frame, once the ball has risen clear, as the built-in
+// player turns them.
 #pragma once
 
 struct cpSpace;
@@ -32,6 +34,7 @@ private:
     cpBody* ball_ = nullptr;
     double angle_ = 0.0;      // the sides' angle, radians (counter-clockwise)
     int turnFramesLeft_ = 0;  // frames left in the turns under way
+    int turnDelay_ = 0;       // frames to wait after a bounce before turning
     bool kick_ = false;       // the ball touched a side in the last step
     int bounces_ = 0;
 };
