@@ -23,6 +23,20 @@ void cappedVelocity(cpBody* body, cpVect gravity, cpFloat damping, cpFloat dt) {
     if (speed > 850.0) cpBodySetVelocity(body, cpvmult(v, 850.0 / speed));
 }
 
+// The cap holds while positions advance too, so a kick never carries the ball further in one
+// step than the cap allows (as the engine does).
+void cappedPosition(cpBody* body, cpFloat dt) {
+    const cpVect v = cpBodyGetVelocity(body);
+    const cpFloat speed = cpvlength(v);
+    if (speed <= 850.0) {
+        cpBodyUpdatePosition(body, dt);
+        return;
+    }
+    cpBodySetVelocity(body, cpvmult(v, 850.0 / speed));
+    cpBodyUpdatePosition(body, dt);
+    cpBodySetVelocity(body, v);
+}
+
 cpShape* addBox(cpSpace* space, cpBody* body, double w, double h) {
     cpShape* shape = cpSpaceAddShape(space, cpBoxShapeNew(body, w, h, 0.0));
     cpShapeSetElasticity(shape, 0.5);
@@ -56,6 +70,7 @@ BareSpace::BareSpace() {
     ball_ = cpSpaceAddBody(space_, cpBodyNew(0.9, INFINITY));
     cpBodySetPosition(ball_, cpv(kCentreX, kCentreY));
     cpBodySetVelocityUpdateFunc(ball_, cappedVelocity);
+    cpBodySetPositionUpdateFunc(ball_, cappedPosition);
     cpShapeSetCollisionType(addBox(space_, ball_, 60.0, 60.0), kBallType);
 
     cpCollisionHandler* handler = cpSpaceAddWildcardHandler(space_, kBallType);

@@ -89,11 +89,21 @@ void measurePhysicsRatio(bool quick) {
     const double tickUs = tickNs / frames / 1000.0;
     const double playerUs = playerNs / frames / 1000.0;
 
+    // Debian's Chipmunk is built with debug checks and now and then warns about its collision
+    // iterations in the bare space; those lines are kept off the screen while it runs.
+    std::fflush(stderr);
+    const int savedStderr = dup(2);
+    const int devNull = open("/dev/null", O_WRONLY);
+    dup2(devNull, 2);
     bench::BareSpace bare;
     for (int i = 0; i < 120; ++i) bare.step();
     const auto t0 = Clock::now();
     for (int i = 0; i < frames; ++i) bare.step();
     const double bareUs = secondsSince(t0) * 1e6 / frames;
+    std::fflush(stderr);
+    dup2(savedStderr, 2);
+    close(savedStderr);
+    close(devNull);
 
     row("engine frame of play (tick), microseconds", format("%.2f", tickUs));
     row("bare Chipmunk space step, microseconds", format("%.2f", bareUs));
