@@ -101,6 +101,8 @@ void Node::leaveWorld() {
 }
 
 void Node::setPosition(Vec2 p) {
+    // Setting the pose a node already has moves nothing, and its body is left alone.
+    if (p == position_) return;
     position_ = p;
     if (body_) body_->syncFromNode();
 }
@@ -114,6 +116,7 @@ void Node::setPositionY(float y) {
 }
 
 void Node::setRotation(float degrees) {
+    if (degrees == rotation_) return;
     rotation_ = degrees;
     if (body_) body_->syncFromNode();
 }
@@ -160,8 +163,16 @@ Vec2 Node::toLocal(Vec2 world) const {
 }
 
 Vec2 Node::worldPosition() const {
-    if (parent_ == nullptr) return position_;
-    return worldTransform(*parent_).apply(position_);
+    // Ancestors that are neither turned nor scaled only shift the point (the usual case: the
+    // scene and its layer); the first one that is takes the general transform from there up.
+    Vec2 p = position_;
+    for (const Node* n = parent_; n != nullptr; n = n->parent_) {
+        if (n->rotation_ != 0.0f || n->scaleX_ != 1.0f || n->scaleY_ != 1.0f)
+            return worldTransform(*n).apply(p);
+        p.x += n->position_.x - n->anchor_.x * n->contentSize_.width;
+        p.y += n->position_.y - n->anchor_.y * n->contentSize_.height;
+    }
+    return p;
 }
 
 float Node::worldRotation() const {

@@ -57,11 +57,20 @@ struct BodyImpl {
 };
 
 // The world's side. `bodies` is in the order the bodies were added.
+// A moving wall of the current step: where its node is.
+struct WallTarget {
+    cpBody* body;
+    cpVect position;
+    cpFloat angle;
+};
+
 struct WorldImpl {
     Scene* scene = nullptr;
     PhysicsWorld* world = nullptr;
     cpSpace* space = nullptr;
     std::vector<PhysicsBody*> bodies;
+    // The walls that move in this step; kept to reuse its storage from step to step.
+    std::vector<WallTarget> walls;
     int debugDrawMask = 0;
 };
 

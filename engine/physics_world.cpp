@@ -117,17 +117,13 @@ void PhysicsWorld::step() {
         misuse("PhysicsWorld::step: the world is already stepping; step it once per frame");
 
     // Moving walls: the velocity that carries each one to its node's pose over the step.
-    struct Wall {
-        cpBody* body;
-        cpVect position;
-        cpFloat angle;
-    };
-    std::vector<Wall> walls;
+    std::vector<WallTarget>& walls = impl_->walls;
+    walls.clear();
     for (PhysicsBody* body : impl_->bodies) {
         if (body->isDynamic() || !body->node()) continue;
         cpBody* cb = body->impl()->body;
         const Vec2 p = body->node()->worldPosition();
-        const Wall wall{cb, cpv(p.x, p.y), chipmunkAngle(body->node()->worldRotation())};
+        const WallTarget wall{cb, cpv(p.x, p.y), chipmunkAngle(body->node()->worldRotation())};
         const cpVect at = cpBodyGetPosition(cb);
         if (at.x == wall.position.x && at.y == wall.position.y &&
             cpBodyGetAngle(cb) == wall.angle) {
@@ -149,7 +145,7 @@ void PhysicsWorld::step() {
     cpSpaceStep(space, kStep);
 
     // Snap the walls exactly onto their targets so they never drift from their nodes.
-    for (const Wall& wall : walls) {
+    for (const WallTarget& wall : walls) {
         cpBodySetPosition(wall.body, wall.position);
         cpBodySetAngle(wall.body, wall.angle);
         cpSpaceReindexShapesForBody(space, wall.body);

@@ -161,8 +161,10 @@ bool GameScene::init() {
 
     // 13. The score of the current mode.
     char text[16] = "";
-    if (Universal::GAME_STATE == 0) std::snprintf(text, sizeof text, "%d", Universal::SCORE);
-    if (Universal::GAME_STATE == 1) std::snprintf(text, sizeof text, "%d", Universal::SCORETWO);
+    if (Universal::GAME_STATE == 0) shownScore_ = Universal::SCORE;
+    if (Universal::GAME_STATE == 1) shownScore_ = Universal::SCORETWO;
+    if (Universal::GAME_STATE == 0 || Universal::GAME_STATE == 1)
+        std::snprintf(text, sizeof text, "%d", shownScore_);
     auto label = engine::Label::createWithTTF(text, kScoreFont, kScoreFontSize);
     label->setColor(kScoreColour);
     label->setOpacity(kScoreOpacity);
@@ -282,20 +284,20 @@ void GameScene::point() {
 // --- the frame ---
 
 void GameScene::update(float) {
-    // Formatted into a small buffer; the label ignores a text equal to the one it shows.
-    char text[16] = "";
-    if (Universal::GAME_STATE == 0) {
-        std::snprintf(text, sizeof text, "%d", Universal::SCORE);
-        scoreLabel->setString(text);
-    }
-    if (Universal::GAME_STATE == 1) {
-        std::snprintf(text, sizeof text, "%d", Universal::SCORETWO);
-        scoreLabel->setString(text);
-    }
+    if (Universal::GAME_STATE == 0) showScore(Universal::SCORE);
+    if (Universal::GAME_STATE == 1) showScore(Universal::SCORETWO);
 
     ball->setPositionX(visibleSize.width / 2);
 
     if (!Universal::GAME_OVER && wrongSideHit) lose();
+}
+
+void GameScene::showScore(int score) {
+    if (score == shownScore_) return;
+    shownScore_ = score;
+    char text[16];
+    std::snprintf(text, sizeof text, "%d", score);
+    scoreLabel->setString(text);
 }
 
 void GameScene::lose() {

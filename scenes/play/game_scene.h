@@ -78,6 +78,8 @@ private:
     void turn(float seconds, float degrees, bool release);
     void lose();
     void setBallTag(int tag);
+    // Shows `score` in the score label; it is formatted only when it differs from the last one.
+    void showScore(int score);
 
     engine::Size visibleSize;
     engine::Vec2 visibleOrigin;
@@ -89,4 +91,7 @@ private:
     std::array<engine::PhysicsBody*, 7> segmentBodies{};
     engine::Label* scoreLabel = nullptr;
     std::int32_t pointToggle = 0;
+
+    // The number the score label shows, so the per-frame update formats only a new score.
+    int shownScore_ = 0;
 };
