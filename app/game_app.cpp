@@ -36,13 +36,15 @@ nlohmann::json universalState() {
 
 GameApp::~GameApp() = default;
 
+// Start-up in a fixed order: the view, the frame rate and the design resolution, the preloads,
+// the title scene, and only then the shape file (the title scene takes no body from it).
 bool GameApp::launched() {
     engine::setUniversalProvider(&universalState);
 
     engine::Engine& engine = engine::Engine::current();
     engine::Director& director = engine.director();
 
-    // 1. The host side normally supplies the view; make one only when it has not.
+    // The host side normally supplies the view; make one only when it has not.
     engine::View* view = director.openGLView();
     if (view == nullptr) {
         auto created = engine::View::create(kViewName);
@@ -51,22 +53,16 @@ bool GameApp::launched() {
         view = created.get();
         director.setOpenGLView(std::move(created));
     }
-    // 2.
     director.setDisplayStats(false);
-    // 3.
     director.setAnimationInterval(1.0f / 60);
-    // 4.
     view->setDesignResolutionSize(kDesignWidth, kDesignHeight,
                                   engine::ResolutionPolicy::FixedHeight);
-    // 5. Results ignored: a missing file shows up when it is used.
+    // Results ignored: a missing file shows up when it is used.
     for (const char* sound : kSounds) engine.sound().preload(sound);
-    // 6.
     for (const char* texture : kTextures) engine.textures().addImage(texture);
-    // 7.
     director.runWithScene(IntroScene::createScene());
-    // 8. After the title scene, which takes no body from the shape cache.
+    // After the title scene, which takes no body from the shape cache.
     engine.shapes().addShapesWithFile(kShapeFile);
-    // 9.
     return true;
 }
 

@@ -64,12 +64,14 @@ int GameScene::nextBallTag(int current, int r) {
     return candidate == current ? colours::kFirstBallTag : candidate;
 }
 
+// The steps run in this order on purpose: listeners, the first host message, the score start,
+// then the nodes from the back (floor) to the front (label), and the update last.
 bool GameScene::init() {
-    // 1. The white layer.
+    // The white layer.
     if (!initWithColor(engine::Color4{255, 255, 255, 255})) return false;
 
     engine::Engine& engine = engine::Engine::current();
-    // 2. The visible area.
+    // The visible area.
     visibleSize = engine.director().visibleSize();
     visibleOrigin = engine.director().visibleOrigin();
     const float w = visibleSize.width;
@@ -77,22 +79,21 @@ bool GameScene::init() {
     const float ox = visibleOrigin.x;
     const float oy = visibleOrigin.y;
 
-    // 3. Taps.
+    // Taps.
     engine::TouchListener touch;
     touch.began = [this](const engine::Touch& t) { return onTouchBegan(t); };
     touch.ended = [this](const engine::Touch& t) { onTouchEnded(t); };
     touch.swallow = false;
     addTouchListener(std::move(touch));
 
-    // 4. The contact rule.
+    // The contact rule.
     engine::ContactListener contact;
     contact.begin = [this](engine::PhysicsContact& c) { return onContactBegin(c); };
     addContactListener(std::move(contact));
 
-    // 5.
     sendHostMessage("GameScreenCalled");
 
-    // 6. A fresh game starts from 0; a free life keeps the lost game's score.
+    // A fresh game starts from 0; a free life keeps the lost game's score.
     if (!Universal::REWARD_USED) {
         if (Universal::GAME_STATE == 0) Universal::SCORE = 0;
         if (Universal::GAME_STATE == 1) Universal::SCORETWO = 0;
@@ -102,10 +103,9 @@ bool GameScene::init() {
         Universal::REWARD_USED = false;
     }
 
-    // 7.
     Universal::TOUCH_LOCK = false;
 
-    // 8. The floor: a static box under the heptagon; touching it is a miss.
+    // The floor: a static box under the heptagon; touching it is a miss.
     auto floor = engine::Sprite::create();
     floor->setPosition({w / 2, static_cast<float>(oy - h / 7.5)});
     engine::Sprite* floorNode = floor.get();
@@ -117,7 +117,7 @@ bool GameScene::init() {
     floorBody->setContactTestBitmask(1);
     floorBody->setDynamic(false);
 
-    // 9, 10. The seven sides, one picture (drawn by side 1) and seven bodies.
+    // The seven sides, one picture (drawn by side 1) and seven bodies.
     for (int k = 1; k <= colours::kSides; ++k) {
         auto side = engine::Sprite::create("heptagon.png");
         engine::Sprite* sprite = side.get();
@@ -138,7 +138,7 @@ bool GameScene::init() {
         }
     }
 
-    // 11. The green ball at the heptagon's centre, at rest.
+    // The green ball at the heptagon's centre, at rest.
     auto ballSprite = engine::Sprite::create(colours::ballTexture(colours::kFirstBallTag));
     ball = ballSprite.get();
     ball->setTag(colours::kFirstBallTag);
@@ -153,13 +153,12 @@ bool GameScene::init() {
     ballBody->setRotationEnable(false);
     ballBody->setVelocityLimit(kBallSpeedLimit);
 
-    // 12.
     wrongSideHit = false;
     contactLocked = false;
     Universal::GAME_OVER = false;
     pointToggle = 0;
 
-    // 13. The score of the current mode.
+    // The score of the current mode.
     char text[16] = "";
     if (Universal::GAME_STATE == 0) shownScore_ = Universal::SCORE;
     if (Universal::GAME_STATE == 1) shownScore_ = Universal::SCORETWO;
@@ -172,7 +171,6 @@ bool GameScene::init() {
     label->setPosition({w / 2, h - kScoreTopMargin});
     scoreLabel = addChild(std::move(label), kScoreZ);
 
-    // 14.
     scheduleUpdate([this](float dt) { update(dt); });
     return true;
 }

@@ -38,12 +38,12 @@ std::unique_ptr<engine::Scene> IntroScene::createScene() {
     return createLayerScene<IntroScene>("IntroScene", kGravityY);
 }
 
+// The store is read (and flushed) before anything is shown, and the mode set to the first one
+// before the listeners exist; the nodes then go in from the back to the front.
 bool IntroScene::init() {
-    // 1.
     if (!initWithColor(engine::Color4{255, 255, 255, 255})) return false;
 
     engine::Engine& engine = engine::Engine::current();
-    // 2.
     const engine::Size visible = engine.director().visibleSize();
     const engine::Vec2 origin = engine.director().visibleOrigin();
     const float w = visible.width;
@@ -51,45 +51,41 @@ bool IntroScene::init() {
     const float ox = origin.x;
     const float oy = origin.y;
 
-    // 3. The saved records; an absent key reads 0.
+    // The saved records; an absent key reads 0.
     engine::Store& store = engine.store();
     Universal::GAMESPLAYED = store.getInt(kKeyGamesPlayed);
     Universal::HIGH_SCORE = store.getInt(kKeyHighScore);
     Universal::HIGH_SCORETWO = store.getInt(kKeyHighScoreTwo);
     store.flush();
 
-    // 4. The title always starts in the first mode.
+    // The title always starts in the first mode.
     Universal::GAME_STATE = 0;
 
-    // 5.
     engine::TouchListener touch;
     touch.began = [this](const engine::Touch& t) { return onTouchBegan(t); };
     touch.ended = [this](const engine::Touch& t) { onTouchEnded(t); };
     addTouchListener(std::move(touch));
 
-    // 6.
     addDemoContactListener();
 
-    // 7. Fixed priority: never paused, so the back key ends the run from every scene.
+    // Fixed priority: never paused, so the back key ends the run from every scene.
     engine::KeyListener key;
     key.released = &IntroScene::onKeyReleased;
     key.priority = kKeyPriority;
     engine.addKeyListener(std::move(key));
 
-    // 8.
     addDemoFloor();
 
-    // 9. The title picture.
+    // The title picture.
     auto title = engine::Sprite::create("title.png");
     title->setPosition({w / 2 + ox, static_cast<float>(h / 1.45) + oy});
     title->setScale(1.0f);
     addChild(std::move(title), 0);
 
-    // 10.
     addDemoShadow();
     addDemoBall();
 
-    // 11. The best score of the first mode.
+    // The best score of the first mode.
     char text[32];
     std::snprintf(text, sizeof text, "Best: %d", Universal::HIGH_SCORE);
     auto best = engine::Label::createWithTTF(text, kBestFont, kBestFontSize);
@@ -99,9 +95,7 @@ bool IntroScene::init() {
     best->setPosition({w / 2, h / 2});
     addChild(std::move(best), kBestZ);
 
-    // 12.
     scheduleUpdate([this](float dt) { demoStep(dt); });
-    // 13.
     return true;
 }
 
