@@ -1,5 +1,5 @@
-// Where --autoplay gets its player. The built-in player lives in its own library; a build
-// without it answers null here, and the program refuses --autoplay.
+// Where --autoplay gets its player: the built-in player of player/, which sees only what a
+// person sees. A null answer would make the program refuse --autoplay.
 #pragma once
 
 #include <memory>
@@ -8,7 +8,7 @@
 
 namespace runner {
 
-// A new built-in player for mode `mode` (0 or 1), or null when this build has none.
+// A new built-in player for mode `mode` (0 or 1).
 std::unique_ptr<InputSource> createAutoplayPlayer(int mode);
 
 }  // namespace runner
