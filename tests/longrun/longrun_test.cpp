@@ -3,8 +3,14 @@
 // binary with the same seed write the same trace.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <sstream>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "tests/longrun/game_session.h"
 #include "tests/support/scenario.h"
@@ -67,25 +73,58 @@ TEST(HostMessageShape, OnlyTheDocumentedObjectPasses) {
 using SeedMode = std::tuple<unsigned, int>;
 
 // Many short games (the player gives each up at a few points): every rule holds in every frame.
-class ManyGames : public ::testing::TestWithParam<SeedMode> {};
-
-TEST_P(ManyGames, EveryFrameKeepsTheRules) {
-    const auto [seed, mode] = GetParam();
+void playManyGames(unsigned seed, int mode, int games) {
     auto def = quiet(mode);
     def.loseAtScore = 12;
     def.thinkFrames = 10;
     longrun::GameSession s(seed, def);
-    constexpr int kGames = 100;
-    while (static_cast<int>(s.player().games().size()) < kGames && s.frames() < 200000) s.frame();
+    while (static_cast<int>(s.player().games().size()) < games && s.frames() < 2000 * games)
+        s.frame();
 
     const longrun::InvariantChecker& c = s.checker();
     EXPECT_EQ(c.failures(), 0) << describe(c);
-    ASSERT_EQ(static_cast<int>(s.player().games().size()), kGames);
-    EXPECT_EQ(c.gamesLost(), kGames);
+    ASSERT_EQ(static_cast<int>(s.player().games().size()), games);
+    EXPECT_EQ(c.gamesLost(), games);
     EXPECT_EQ(accidentalLosses(s.player()), 0) << describe(s.player());
     // Each game the player did not give up at once scored its points.
-    EXPECT_GE(c.pointsSeen(), (kGames - 1) * def.loseAtScore);
-    EXPECT_GT(c.hostMessages(), 3 * kGames);
+    EXPECT_GE(c.pointsSeen(), (games - 1) * def.loseAtScore);
+    EXPECT_GT(c.hostMessages(), 3 * games);
+}
+
+class ManyGames : public ::testing::TestWithParam<SeedMode> {};
+
+TEST_P(ManyGames, EveryFrameKeepsTheRules) {
+    const auto [seed, mode] = GetParam();
+    playManyGames(seed, mode, 100);
+}
+
+// Seeds nobody has played before, new on every run (from the clock), so the rules are checked
+// beyond the fixed seeds too. TILT_LONGRUN_SEEDS="12,34" replays given seeds; a failure names
+// its seed.
+std::vector<unsigned> freshSeeds() {
+    std::vector<unsigned> seeds;
+    if (const char* given = std::getenv("TILT_LONGRUN_SEEDS")) {
+        std::stringstream in(given);
+        for (std::string item; std::getline(in, item, ',');)
+            if (!item.empty()) seeds.push_back(static_cast<unsigned>(std::stoul(item)));
+        return seeds;
+    }
+    std::seed_seq clock{
+        static_cast<unsigned>(std::chrono::system_clock::now().time_since_epoch().count())};
+    seeds.resize(3);
+    clock.generate(seeds.begin(), seeds.end());
+    return seeds;
+}
+
+TEST(FreshSeeds, EveryFrameKeepsTheRules) {
+    for (unsigned seed : freshSeeds()) {
+        for (int mode : {0, 1}) {
+            SCOPED_TRACE("seed " + std::to_string(seed) + ", mode " + std::to_string(mode) +
+                         " (replay with TILT_LONGRUN_SEEDS=" + std::to_string(seed) + ")");
+            std::printf("fresh seed %u, mode %d\n", seed, mode);
+            playManyGames(seed, mode, 50);
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, ManyGames,
