@@ -82,8 +82,8 @@ int main(int argc, char** argv) {
         }
         backend = platform::createSdlPlatform(def, error);
         if (!backend) {
-            std::cerr << "tiltorbit: " << error << '\n'
-                      << "tiltorbit: run with --headless to play without a window\n";
+            std::cerr << "tiltorbit: " << error
+                      << "; run with --headless to play without a window\n";
             return 1;
         }
     }

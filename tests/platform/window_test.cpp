@@ -128,9 +128,12 @@ TEST(Window, NoDisplayIsRefusedWithAReason) {
         const int status = std::system(cmd.c_str());
         ASSERT_TRUE(WIFEXITED(status));
         EXPECT_EQ(WEXITSTATUS(status), 1);
-        EXPECT_NE(scenario::readFile(f.file("err.txt")).find("tiltorbit: no display: "),
-                  std::string::npos)
-            << scenario::readFile(f.file("err.txt"));
+        // One line that says why and points at the way to play without a window.
+        const std::string err = scenario::readFile(f.file("err.txt"));
+        const std::size_t at = err.find("tiltorbit: no display: ");
+        ASSERT_NE(at, std::string::npos) << err;
+        const std::string line = err.substr(at, err.find('\n', at) - at);
+        EXPECT_NE(line.find("run with --headless"), std::string::npos) << err;
     }
 }
 
