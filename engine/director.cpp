@@ -1,8 +1,10 @@
 #include "engine/director.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 
 #include "engine/engine.h"
 #include "engine/scene.h"
@@ -80,7 +82,7 @@ Vec2 Director::visibleOrigin() const {
 }
 
 void Director::runWithScene(std::unique_ptr<Scene> scene) {
-    if (!stack_.empty()) {
+    if (!history_.empty()) {
         std::fprintf(stderr,
                      "tiltorbit: Director::runWithScene called twice; use pushScene for every "
                      "scene after the first\n");
@@ -96,28 +98,29 @@ void Director::pushScene(std::unique_ptr<Scene> scene) {
     }
     const std::string& name = scene->name();
     if (Engine::exists()) Engine::current().trace().push(name);
-    stack_.push_back({name, std::move(scene)});
+    auto known = std::find(names_.begin(), names_.end(), name);
+    if (known == names_.end()) known = names_.insert(names_.end(), name);
+    history_.push_back(static_cast<std::uint16_t>(known - names_.begin()));
+    live_.push_back(std::move(scene));
 }
 
 Scene* Director::runningScene() const {
-    return stack_.empty() ? nullptr : stack_.back().scene.get();
+    return live_.empty() ? nullptr : live_.back().get();
 }
 
 bool Director::isRunning(const Scene* scene) const {
-    return !ended_ && scene != nullptr && !stack_.empty() && stack_.back().scene.get() == scene;
+    return !ended_ && scene != nullptr && !live_.empty() && live_.back().get() == scene;
 }
 
 std::vector<std::string> Director::stackNames() const {
     std::vector<std::string> names;
-    names.reserve(stack_.size());
-    for (const auto& e : stack_) names.push_back(e.name);
+    names.reserve(history_.size());
+    for (std::uint16_t id : history_) names.push_back(names_[id]);
     return names;
 }
 
 int Director::liveScenes() const {
-    int n = 0;
-    for (const auto& e : stack_) n += e.scene ? 1 : 0;
-    return n;
+    return static_cast<int>(live_.size());
 }
 
 void Director::releaseCoveredScenes() {
@@ -128,14 +131,12 @@ void Director::releaseCoveredScenes() {
 }
 
 void Director::releaseNow() {
-    if (stack_.size() < 3) return;
-    const std::size_t top = stack_.size() - 1;
-    for (std::size_t i = releasedUpTo_; i < top; ++i) {
-        // Moved out first, so the stack never points at a scene being destroyed.
-        std::unique_ptr<Scene> gone = std::move(stack_[i].scene);
-        gone.reset();
-    }
-    releasedUpTo_ = top;
+    if (live_.size() < 3) return;
+    // Moved out first, so the stack never points at a scene being destroyed.
+    std::vector<std::unique_ptr<Scene>> gone(std::make_move_iterator(live_.begin() + 1),
+                                             std::make_move_iterator(live_.end() - 1));
+    live_.erase(live_.begin() + 1, live_.end() - 1);
+    gone.clear();
 }
 
 void Director::end() {
@@ -146,12 +147,11 @@ void Director::end() {
 
 void Director::destroyScenes() {
     // Top first: covered scenes may be referred to by nothing, the bottom one by everything.
-    while (!stack_.empty()) {
-        std::unique_ptr<Scene> gone = std::move(stack_.back().scene);
+    while (!live_.empty()) {
+        std::unique_ptr<Scene> gone = std::move(live_.back());
+        live_.pop_back();
         gone.reset();
-        stack_.pop_back();
     }
-    releasedUpTo_ = 1;
 }
 
 }  // namespace engine

@@ -9,6 +9,7 @@
 // - end() ends the application: the rest of the frame is skipped and the loop stops.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -119,13 +120,13 @@ private:
     // Releases covered scenes now; the engine calls it at the end of each tick.
     void releaseNow();
 
-    struct Entry {
-        std::string name;
-        std::unique_ptr<Scene> scene;  // null once released
-    };
     std::unique_ptr<View> view_;
-    std::vector<Entry> stack_;
-    std::size_t releasedUpTo_ = 1;  // entries [1, releasedUpTo_) are released
+    // The scenes alive: the bottom one, covered ones not yet released, the running one (last).
+    std::vector<std::unique_ptr<Scene>> live_;
+    // Every scene pushed, bottom first, as an index into names_: two bytes a scene, so the
+    // history of a long session costs next to nothing.
+    std::vector<std::uint16_t> history_;
+    std::vector<std::string> names_;
     bool displayStats_ = false;
     float interval_ = kFrameSeconds;
     bool animating_ = true;
