@@ -192,7 +192,10 @@ void PhysicsBody::addPolygon(const std::vector<Vec2>& vertices, Material materia
     in.reserve(vertices.size());
     for (Vec2 v : vertices) in.push_back(cpv(v.x, v.y));
     // The convex hull, counter-clockwise: either winding of a convex polygon gives the same.
-    std::vector<cpVect> hull(in.size());
+    // Chipmunk's hull reads one vertex past the end of its buffer in its last partition (the
+    // value is not used), so the buffer has spare room: without it that read can fall off the
+    // end of the heap block and crash.
+    std::vector<cpVect> hull(in.size() + 2);
     const int n = cpConvexHull(int(in.size()), in.data(), hull.data(), nullptr, 0.0);
     if (n < 3)
         misuse("PhysicsBody::addPolygon: the polygon has no area (its vertices are on one line)");
