@@ -31,6 +31,18 @@ Affine worldTransform(const Node& n) {
     return m;
 }
 
+// Whether `n` and all its ancestors are neither turned nor scaled (the usual case: the scene and
+// its layer); their transforms then only shift points, by `shift` in all.
+bool onlyShifts(const Node* n, Vec2& shift) {
+    shift = {};
+    for (; n != nullptr; n = n->parent()) {
+        if (n->rotation() != 0.0f || n->scaleX() != 1.0f || n->scaleY() != 1.0f) return false;
+        shift.x += n->position().x - n->anchor().x * n->contentSize().width;
+        shift.y += n->position().y - n->anchor().y * n->contentSize().height;
+    }
+    return true;
+}
+
 }  // namespace
 
 Node::Node() : engine_(&Engine::current()) {}
@@ -155,10 +167,14 @@ Rect Node::boundingBox() const {
 }
 
 Vec2 Node::toWorld(Vec2 local) const {
+    Vec2 shift;
+    if (onlyShifts(this, shift)) return local + shift;
     return worldTransform(*this).apply(local);
 }
 
 Vec2 Node::toLocal(Vec2 world) const {
+    Vec2 shift;
+    if (onlyShifts(this, shift)) return world - shift;
     return worldTransform(*this).inverse().apply(world);
 }
 
