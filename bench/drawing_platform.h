@@ -5,12 +5,9 @@
 #include <memory>
 
 #include "platform/headless_platform.h"
-
-struct SDL_Surface;
-struct SDL_Renderer;
+#include "platform/software_canvas.h"
 
 namespace platform {
-class Drawer;
 class FontCache;
 }  // namespace platform
 
@@ -29,9 +26,7 @@ public:
 private:
     engine::Size pixels_;
     std::unique_ptr<platform::FontCache> fonts_;
-    SDL_Surface* surface_ = nullptr;
-    SDL_Renderer* renderer_ = nullptr;
-    std::unique_ptr<platform::Drawer> drawer_;
+    platform::SoftwareCanvas canvas_;
     int drawn_ = 0;
 };
 

@@ -36,14 +36,18 @@ bool SoftwareCanvas::resize(int width, int height) {
     return true;
 }
 
-bool SoftwareCanvas::writePng(const engine::DrawList& frame, engine::Size pixels,
-                              const std::string& pngPath) {
+bool SoftwareCanvas::draw(const engine::DrawList& frame, engine::Size pixels) {
     const int width = static_cast<int>(std::lround(pixels.width));
     const int height = static_cast<int>(std::lround(pixels.height));
     if (width <= 0 || height <= 0 || !resize(width, height)) return false;
     drawer_->draw(frame, {static_cast<float>(width), static_cast<float>(height)});
     SDL_RenderFlush(renderer_);
-    return IMG_SavePNG(surface_, pngPath.c_str()) == 0;
+    return true;
+}
+
+bool SoftwareCanvas::writePng(const engine::DrawList& frame, engine::Size pixels,
+                              const std::string& pngPath) {
+    return draw(frame, pixels) && IMG_SavePNG(surface_, pngPath.c_str()) == 0;
 }
 
 }  // namespace platform

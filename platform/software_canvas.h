@@ -25,6 +25,8 @@ public:
     SoftwareCanvas(const SoftwareCanvas&) = delete;
     SoftwareCanvas& operator=(const SoftwareCanvas&) = delete;
 
+    // Draws `frame` at `pixels` into the picture; false when no picture of that size can be made.
+    bool draw(const engine::DrawList& frame, engine::Size pixels);
     // Draws `frame` at `pixels` and writes it to `pngPath`; false on failure (the caller logs it).
     bool writePng(const engine::DrawList& frame, engine::Size pixels, const std::string& pngPath);
 
