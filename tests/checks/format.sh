@@ -3,4 +3,5 @@
 set -u
 cd "$1" || exit 2
 command -v clang-format >/dev/null || { echo "clang-format not installed; skipping"; exit 0; }
-git ls-files '*.h' '*.cpp' | xargs clang-format --dry-run --Werror
+git rev-parse --is-inside-work-tree >/dev/null 2>&1 || { echo "not a git checkout; skipping"; exit 0; }
+git ls-files -z '*.h' '*.cpp' | xargs -0 -r clang-format --dry-run --Werror
