@@ -11,13 +11,6 @@ using scenario::RunDef;
 
 namespace {
 
-std::vector<std::string> lines(const std::string& text) {
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) out.push_back(line);
-    return out;
-}
-
 TEST(Binary, TraceOnStandardOutputIsNothingButJsonLinesAndTheDumpIsJson) {
     RunDef def;
     def.frames = 120;
@@ -25,7 +18,8 @@ TEST(Binary, TraceOnStandardOutputIsNothingButJsonLinesAndTheDumpIsJson) {
     const Result r = scenario::run(def);
     ASSERT_EQ(r.exitCode, 0) << r.stderrText;
     ASSERT_FALSE(r.trace.empty());
-    EXPECT_EQ(lines(r.stdoutText).size(), r.trace.size());  // every stdout line parsed as JSON
+    EXPECT_EQ(scenario::splitLines(r.stdoutText).size(),
+              r.trace.size());  // every stdout line parsed as JSON
     int lastFrame = 0;
     for (const auto& ev : r.trace) {
         ASSERT_TRUE(ev.is_object());
@@ -33,7 +27,7 @@ TEST(Binary, TraceOnStandardOutputIsNothingButJsonLinesAndTheDumpIsJson) {
         EXPECT_GE(ev["frame"].get<int>(), lastFrame);  // in the order things happen
         lastFrame = ev["frame"].get<int>();
     }
-    for (const std::string& line : lines(r.stdoutText)) {
+    for (const std::string& line : scenario::splitLines(r.stdoutText)) {
         ASSERT_EQ(line.rfind("{\"frame\":", 0), 0u) << line;
     }
     EXPECT_EQ(r.pushes().front(), "IntroScene");

@@ -6,18 +6,12 @@
 #include <sstream>
 
 #include "engine/log.h"
+#include "tests/support/scenario.h"
 
 using engine::Trace;
 using engine::TraceEvent;
 
 namespace {
-
-std::vector<std::string> lines(const std::string& text) {
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) out.push_back(line);
-    return out;
-}
 
 TEST(Trace, WritesOneObjectALineWithFrameAndEventFirst) {
     std::ostringstream out;
@@ -32,7 +26,7 @@ TEST(Trace, WritesOneObjectALineWithFrameAndEventFirst) {
     trace.record("push", {{"scene", "GameScene"}, {"a", 1}});
 
     EXPECT_EQ(
-        lines(out.str()),
+        scenario::splitLines(out.str()),
         (std::vector<std::string>{
             R"({"frame":12,"event":"host","json":"{\"calling_method_name\":\"GameScreenCalled\"}"})",
             R"({"frame":12,"event":"store_set","key":"HIGHSCORE","value":3})",

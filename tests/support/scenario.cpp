@@ -37,14 +37,14 @@ std::string readFile(const std::string& path) {
     return s.str();
 }
 
-namespace {
-
 std::vector<std::string> splitLines(const std::string& text) {
     std::vector<std::string> out;
     std::istringstream in(text);
     for (std::string line; std::getline(in, line);) out.push_back(line);
     return out;
 }
+
+namespace {
 
 // Starts `args` (args[0] is the program) with standard output and error sent to the two files;
 // returns the exit code.

@@ -97,5 +97,7 @@ std::vector<nlohmann::json> nodesWithText(const nlohmann::json& dump, const std:
 
 // Reads a whole file; empty when it cannot be read.
 std::string readFile(const std::string& path);
+// The lines of `text`, without their line ends.
+std::vector<std::string> splitLines(const std::string& text);
 
 }  // namespace scenario
