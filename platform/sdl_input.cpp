@@ -39,8 +39,9 @@ void InputTranslator::translate(const SDL_Event& e, const Viewport& v, engine::S
             // Window points to drawable pixels, taking the middle of the point pressed.
             const float sx = windowPoints.width > 0 ? v.pixels.width / windowPoints.width : 1.0f;
             const float sy = windowPoints.height > 0 ? v.pixels.height / windowPoints.height : 1.0f;
-            touch(down ? Type::TouchDown : Type::TouchUp, (e.button.x + 0.5f) * sx,
-                  (e.button.y + 0.5f) * sy);
+            touch(down ? Type::TouchDown : Type::TouchUp,
+                  (static_cast<float>(e.button.x) + 0.5f) * sx,
+                  (static_cast<float>(e.button.y) + 0.5f) * sy);
             break;
         }
         case SDL_FINGERDOWN:

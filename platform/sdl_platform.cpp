@@ -54,8 +54,9 @@ bool SdlPlatform::open(const WindowDef& def, std::string& error) {
         SDL_Rect usable{0, 0, 0, 0};
         if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.h <= 0)
             usable = {0, 0, 750, 1334};
-        height = static_cast<int>(usable.h * kDisplayShare);
-        width = static_cast<int>(std::lround(height * kDesignWidth / kDesignHeight));
+        height = static_cast<int>(static_cast<float>(usable.h) * kDisplayShare);
+        width = static_cast<int>(
+            std::lround(static_cast<float>(height) * kDesignWidth / kDesignHeight));
     }
     window_ = SDL_CreateWindow(def.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                width, height,

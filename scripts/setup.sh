@@ -9,7 +9,7 @@ packages=(
   libchipmunk-dev libpugixml-dev nlohmann-json3-dev libcairo2-dev
   lame fonts-lato
   libgtest-dev libbenchmark-dev
-  xvfb xauth python3 clang-format valgrind
+  xvfb xauth python3 clang-format valgrind ccache
 )
 
 missing=()

@@ -66,7 +66,7 @@ protected:
                 pusher_->scheduleUpdate([pushNow](float) { pushNow(); });
                 break;
             case Phase::Timers:
-                pusher_->scheduleOnce("push", (pushFrame + 1) / 60.0f,
+                pusher_->scheduleOnce("push", static_cast<float>(pushFrame + 1) / 60.0f,
                                       [pushNow](float) { pushNow(); });
                 break;
         }

@@ -45,7 +45,7 @@ TEST_F(TimingTest, OneShotTimerFiresInTheFrameItsDelayIsReached) {
         });
         tick(40);
         EXPECT_EQ(fired, start + c.frames) << "delay " << c.delay;
-        EXPECT_FLOAT_EQ(elapsed, c.frames / 60.0f) << "delay " << c.delay;
+        EXPECT_FLOAT_EQ(elapsed, static_cast<float>(c.frames) / 60.0f) << "delay " << c.delay;
         EXPECT_FALSE(node_->isScheduled("t"));
     }
 }
@@ -125,7 +125,7 @@ TEST_F(TimingTest, IntervalActionAdvancesLinearlyByWholeFrames) {
     // start frame, before any step).
     ASSERT_GE(seen.size(), 8u);
     EXPECT_FLOAT_EQ(seen[0], 0.0f);
-    for (int k = 1; k <= 5; ++k) EXPECT_NEAR(seen[k], 10.0f * k, 1e-3f) << k;
+    for (int k = 1; k <= 5; ++k) EXPECT_NEAR(seen[k], 10.0f * static_cast<float>(k), 1e-3f) << k;
     EXPECT_EQ(seen[6], 51.0f);
     EXPECT_EQ(seen[7], 51.0f);
 }
@@ -142,7 +142,7 @@ TEST_F(TimingTest, NewerRotateByOverridesAnOlderOneStillRunning) {
             atSecond = node_->rotation();
             node_->runAction(engine::rotateBy(0.25f, 60.0f));
         });
-        EXPECT_NEAR(atSecond, 4.0f * (gap - 1), 1e-3f);
+        EXPECT_NEAR(atSecond, 4.0f * static_cast<float>(gap - 1), 1e-3f);
         tick(30);
         EXPECT_NEAR(node_->rotation(), atSecond + 60.0f, 1e-3f) << "gap " << gap;
         EXPECT_EQ(node_->runningActions(), 0);

@@ -42,7 +42,7 @@ float heptagonRotation(const nlohmann::json& dump) {
 
 Counts checkAgainstDump(const testimg::Image& img, const nlohmann::json& dump) {
     Counts counts;
-    const Mapper m{img.height() / 1334.0f, static_cast<float>(img.height())};
+    const Mapper m{static_cast<float>(img.height()) / 1334.0f, static_cast<float>(img.height())};
     for (const auto& n : dump["scene"]["nodes"]) {
         if (!n["visible"].get<bool>() || n["opacity"].get<int>() < 255) continue;
         const double x = n["x"].get<double>();

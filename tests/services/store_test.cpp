@@ -134,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 "the value of \"HIGHSCORE\" is not an integer"},
                     CorruptCase{"Nested", "{\"HIGHSCORE\":{\"x\":1}}",
                                 "the value of \"HIGHSCORE\" is not an integer"}),
-    [](const testing::TestParamInfo<CorruptCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<CorruptCase>& param) { return param.param.name; });
 
 TEST_F(StoreTest, ASecondCorruptFileTakesTheNextFreeName) {
     writeFile(path + ".corrupt-1", "earlier");
