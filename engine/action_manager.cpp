@@ -19,7 +19,7 @@ Action* ActionManager::run(Node* node, std::unique_ptr<Action> action) {
     auto e = std::make_unique<Entry>();
     e->node = node;
     e->action = std::move(action);
-    e->since = engine_.stampFrame();
+    e->firstFrame = firstFrameFor(engine_.stampFrame());
     e->started = node->scene() != nullptr;
     if (e->started) e->action->start(node);
     Action* raw = e->action.get();
@@ -44,8 +44,12 @@ int ActionManager::running(const Node* node) const {
 
 void ActionManager::restamp(const Node* node, int frame) {
     for (auto& e : entries_) {
-        if (e->alive && e->node == node && !e->started) e->since = frame;
+        if (e->alive && e->node == node && !e->started) e->firstFrame = firstFrameFor(frame);
     }
+}
+
+int ActionManager::firstFrameFor(int frame) const {
+    return engine_.dispatchingInput() ? frame : frame + 1;
 }
 
 void ActionManager::compact() {
@@ -64,7 +68,7 @@ void ActionManager::step(Scene* scene) {
     for (std::size_t i = 0; i < n; ++i) {
         if (!director.isRunning(scene)) break;
         Entry& e = *entries_[i];
-        if (!e.alive || e.node->scene() != scene || e.since >= frame) continue;
+        if (!e.alive || e.node->scene() != scene || e.firstFrame > frame) continue;
         if (!e.started) {
             e.started = true;
             e.action->start(e.node);

@@ -1,6 +1,7 @@
 // Actions change a node over game time. Interval actions advance linearly and complete in the
-// frame in which their elapsed time reaches their duration (counted in whole frames: 0.085 s
-// completes in the 6th frame after the one it started in). A call-back at the end of a sequence
+// frame in which their elapsed time reaches their duration, counted in whole frames from their
+// first step (0.085 s takes 6 steps; a tap's turn steps first in the tap's frame, so it is over
+// for a tap 6 frames later; see ActionManager). A call-back at the end of a sequence
 // runs in that frame. A rotate-by sets its node's angle from the angle the node had when the
 // rotate-by started, each step; so a newer rotate-by on the same node overrides an older one
 // that is still running (actions step in the order they were started).

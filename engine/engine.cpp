@@ -122,7 +122,9 @@ void Engine::tick(const std::vector<InputEvent>& injected) {
     input_.clear();
     platform_->pollInput(input_, director_.visibleSize());
     input_.insert(input_.end(), injected.begin(), injected.end());
+    dispatchingInput_ = true;
     dispatchInput(input_);
+    dispatchingInput_ = false;
 
     if (director_.isAnimating()) {
         // Each phase runs for the scene that is running when it starts.

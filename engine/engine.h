@@ -3,7 +3,7 @@
 // One frame is exactly 1/60 s of game time. Inside a frame, in this order:
 //   (1) input events that arrived are dispatched (touches to the running scene's listeners,
 //       key releases to the fixed-priority key listeners, lifecycle events to the application);
-//   (2) actions of the running scene advance;
+//   (2) actions of the running scene advance (those started in (1) included);
 //   (3) its per-frame updates run;
 //   (4) its due one-shot timers fire;
 //   (5) its physics world steps (contact listeners run inside);
@@ -107,6 +107,9 @@ public:
     // Internal: the frame that something registered now belongs to. Between ticks (start-up
     // included) that is the frame before the next tick, so it first runs in the next tick.
     int stampFrame() const { return inTick_ ? frame_ : frame_ - 1; }
+    // Internal: whether the tick is dispatching its input now (phase 1). An action started then
+    // takes its first step in the same frame, so that a tap's turn counts from the tap.
+    bool dispatchingInput() const { return dispatchingInput_; }
     // The application given to launch(), or null.
     Application* application() const { return app_; }
 
@@ -130,6 +133,7 @@ private:
     Application* app_ = nullptr;
     int frame_ = 0;
     bool inTick_ = false;
+    bool dispatchingInput_ = false;
     std::vector<InputEvent> input_;  // reused every tick
     Engine* previous_ = nullptr;
 };

@@ -8,7 +8,8 @@
 // - Actions, timers, updates and scene-graph listeners belong to the node and only run while the
 //   node's scene is the running scene (see Director). They may be set up before the node is in a
 //   scene; they start once it is. They go away with the node.
-// - Anything started, scheduled or registered during frame f first runs in frame f + 1.
+// - Anything started, scheduled or registered during frame f first runs in frame f + 1, except
+//   an action started during input dispatch, which steps first in frame f (see ActionManager).
 #pragma once
 
 #include <cstdint>

@@ -86,19 +86,105 @@ TEST_F(Calm, Mode1RightThenLeftReturnsToTheFormerAngle) {
     start(1);
     game.tap(kRight);
     EXPECT_TRUE(Universal::TOUCH_LOCK);
-    game.ticks(5);
-    EXPECT_TRUE(Universal::TOUCH_LOCK) << "the right turn lasts 6 frames";
+    game.ticks(4);
+    EXPECT_TRUE(Universal::TOUCH_LOCK) << "the right turn steps in 6 frames, the tap's first";
     game.ticks(1);
     EXPECT_FALSE(Universal::TOUCH_LOCK);
     expectAllSidesAt(kSide);
 
     game.tap(kLeft);
-    game.ticks(4);
-    EXPECT_TRUE(Universal::TOUCH_LOCK) << "the left turn lasts 5 frames";
+    game.ticks(3);
+    EXPECT_TRUE(Universal::TOUCH_LOCK) << "the left turn steps in 5 frames";
     game.ticks(1);
     EXPECT_FALSE(Universal::TOUCH_LOCK);
     expectAllSidesAt(0.0f);
     EXPECT_EQ(game.names("log"), (std::vector<std::string>{"touch right", "touch left"}));
+}
+
+// A second tap `gap` frames (gap / 60 s) after the first: once the first turn's time has run out
+// it finds the heptagon at rest on a side position and, in mode 1, the lock open; before that
+// mode 0 turns on from the angle reached and mode 1 refuses the tap.
+TEST(Turns, ASecondTapOnceTheTurnIsOverStartsFromASidePosition) {
+    struct Case {
+        const char* name;
+        int mode;
+        engine::Vec2 first, second;
+        int gap;
+        bool over;
+        float endSides;  // clockwise, in sides; NAN where it ends between side positions
+    };
+    const Case cases[] = {
+        {"mode 0, a quick double tap 0.1 s apart", 0, kRight, kLeft, 6, true, -2.0f},
+        {"mode 0, 0.083 s: the turn of 0.085 s still runs", 0, kRight, kLeft, 5, false, NAN},
+        {"mode 1, 0.1 s after a right turn of 0.085 s", 1, kRight, kLeft, 6, true, 0.0f},
+        {"mode 1, 0.083 s after a right turn: refused", 1, kRight, kLeft, 5, false, 1.0f},
+        {"mode 1, 0.083 s after a left turn of 0.08 s", 1, kLeft, kRight, 5, true, 0.0f},
+        {"mode 1, 0.067 s after a left turn: refused", 1, kLeft, kRight, 4, false, -1.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Game g;
+        Universal::GAME_STATE = c.mode;
+        GameScene* s = g.startGame();
+        A::ballBody(*s)->setGravityEnable(false);
+        g.tap(c.first);
+        g.ticks(c.gap - 1);
+        const float atSecond = A::segment(*s, 1)->rotation();
+        const bool lockedAtSecond = Universal::TOUCH_LOCK;
+        g.tap(c.second);
+        const float firstEnd = (c.mode == 1 && c.first.x == kRight.x) ? kSide : -kSide;
+        if (c.over) {
+            EXPECT_EQ(atSecond, firstEnd) << "at rest on a side position";
+        } else {
+            EXPECT_NE(atSecond, firstEnd);
+        }
+        if (c.mode == 1) {
+            EXPECT_EQ(lockedAtSecond, !c.over);
+        }
+        g.ticks(8);
+        for (int k = 1; k <= 7; ++k) {
+            const float end = A::segment(*s, k)->rotation();
+            if (std::isnan(c.endSides)) {
+                // One side on from the angle the second tap found.
+                EXPECT_NEAR(end, atSecond - kSide, 1e-3f) << "side " << k;
+                EXPECT_GT(-end / kSide, 1.9f);
+                EXPECT_LT(-end / kSide, 2.0f);
+            } else {
+                EXPECT_NEAR(end, c.endSides * kSide, 1e-3f) << "side " << k;
+            }
+        }
+        EXPECT_FALSE(Universal::TOUCH_LOCK);
+    }
+}
+
+// A long mode-0 game tapped every 6 frames (0.1 s, longer than a turn): every tap finds the
+// heptagon at rest on the side position the taps so far have brought it to, however many turns
+// have been made, and so it is whenever no turn runs.
+TEST_F(Calm, Mode0TapsEverySixFramesAlwaysLeaveItOnASidePosition) {
+    start(0);
+    int taps = 0;
+    for (int frame = 0; frame < 6000; ++frame) {
+        engine::Sprite* first = A::segment(*scene, 1);
+        if (first->runningActions() == 0) {
+            // -taps sides, within one turn (the turns' start angles drop whole turns).
+            const float expected = -static_cast<float>(taps % 7) * kSide;
+            const float a = std::fmod(angle(), 360.0f);
+            const float off = std::fmod(std::fabs(a - expected), 360.0f);
+            ASSERT_LT(std::min(off, 360.0f - off), 0.01f)
+                << "frame " << frame << " after " << taps << " taps, at " << angle();
+            for (int k = 2; k <= 7; ++k) ASSERT_EQ(angle(k), angle()) << "side " << k;
+        }
+        if (frame % 6 == 0) {
+            ASSERT_EQ(first->runningActions(), 0)
+                << "a tap at frame " << frame << " found a turn still running";
+            game.tap(frame % 12 == 0 ? kRight : kLeft);
+            ++taps;
+        } else {
+            game.ticks(1);
+        }
+    }
+    EXPECT_EQ(taps, 1000);
+    EXPECT_FALSE(Universal::GAME_OVER);
 }
 
 TEST_F(Calm, Mode1TapDuringATurnIsRefusedButStillLogged) {
