@@ -128,7 +128,7 @@ std::string summary(const scenario::Result& r) {
 }
 
 TEST(Golden, TraceAndFinalDumpOfAFixedScriptAndSeed) {
-    constexpr std::uint64_t kTraceDigest = 0xe2ac50bdb6edf573ull;
+    constexpr std::uint64_t kTraceDigest = 0x044c7c37c6b35e72ull;
     constexpr std::uint64_t kDumpDigest = 0x3cdb3d6ef09bc3cbull;
 
     scenario::RunDef def;
