@@ -1,7 +1,7 @@
 // The program's entry: reads the flags, picks the backend once (a window or headless), creates
-// the engine and the application, and runs the frame loop. Exit codes: 0 normal end; 1 a
-// runtime failure (no display, the app could not start, an asked-for output not written); 2 a
-// bad command line, script or folder, refused before anything runs.
+// the engine and the application, and steps the runner until the run is over. Exit codes: 0 normal
+// end; 1 a runtime failure (no display, the app could not start, an asked-for output not written);
+// 2 a bad command line, script or folder, refused before anything runs.
 #include <chrono>
 #include <iostream>
 #include <memory>
@@ -103,7 +103,6 @@ int main(int argc, char** argv) {
     }
 
     runner::RunPlan plan;
-    plan.headless = options.headless;
     plan.frames =
         options.frames ? *options.frames : (options.headless ? runner::kDefaultHeadlessFrames : -1);
     if (!options.script.empty()) {
@@ -113,5 +112,8 @@ int main(int argc, char** argv) {
     if (player) plan.sources.push_back(player.get());
     plan.dumpFile = options.dump;
     plan.screenshotFile = options.screenshot;
-    return runner::runFrames(engine, plan);
+    runner::Runner run(engine, std::move(plan));
+    while (run.step()) {
+    }
+    return run.finish();
 }

@@ -7,6 +7,18 @@
 
 namespace bench {
 
+using Clock = std::chrono::steady_clock;
+
+void TimedPlayer::collect(engine::Engine& engine, int frame, std::vector<engine::InputEvent>& out) {
+    if (total == nullptr) {
+        player_.collect(engine, frame, out);
+        return;
+    }
+    const auto t0 = Clock::now();
+    player_.collect(engine, frame, out);
+    *total += std::chrono::duration<double, std::nano>(Clock::now() - t0).count();
+}
+
 GameLoop::GameLoop(std::uint32_t seed, player::AutoplayDef def,
                    std::unique_ptr<engine::Platform> platform)
     : player_(std::move(def)) {
@@ -18,32 +30,30 @@ GameLoop::GameLoop(std::uint32_t seed, player::AutoplayDef def,
     engine_ = std::make_unique<engine::Engine>(std::move(platform), edef);
     engine_->log().setQuiet(true);
     engine_->launch(&app_);
-    input_.reserve(8);
+    runner::RunPlan plan;
+    plan.sources.push_back(&timed_);
+    runner_ = std::make_unique<runner::Runner>(*engine_, std::move(plan));
 }
 
 GameLoop::~GameLoop() {
+    runner_.reset();
     engine_.reset();
     Universal::reset();
 }
 
 void GameLoop::frame() {
-    input_.clear();
-    player_.collect(*engine_, frames_, input_);
-    engine_->tick(input_);
-    ++frames_;
+    runner_->step();
 }
 
 void GameLoop::timedFrame(double& playerNs, double& tickNs) {
-    using Clock = std::chrono::steady_clock;
+    double player = 0.0;
+    timed_.total = &player;
     const auto t0 = Clock::now();
-    input_.clear();
-    player_.collect(*engine_, frames_, input_);
-    const auto t1 = Clock::now();
-    engine_->tick(input_);
-    const auto t2 = Clock::now();
-    playerNs += std::chrono::duration<double, std::nano>(t1 - t0).count();
-    tickNs += std::chrono::duration<double, std::nano>(t2 - t1).count();
-    ++frames_;
+    runner_->step();
+    const double whole = std::chrono::duration<double, std::nano>(Clock::now() - t0).count();
+    timed_.total = nullptr;
+    playerNs += player;
+    tickNs += whole - player;
 }
 
 player::AutoplayDef silentPlayer(int mode, int loseAtScore) {

@@ -1,17 +1,30 @@
 // A whole game in this process, as the binary runs it headless: an engine on a given backend
-// with the build's assets and an in-memory store, the application and the built-in player. No
-// trace, no observers: what a headless run costs.
+// with the build's assets and an in-memory store, the application and the built-in player,
+// stepped by the same runner as the binary. No trace, no observers: what a headless run costs.
 #pragma once
 
 #include <cstdint>
 #include <memory>
-#include <vector>
 
 #include "app/game_app.h"
 #include "engine/engine.h"
 #include "player/autoplay.h"
+#include "runner/run.h"
 
 namespace bench {
+
+// Hands the player's input on, adding the time the player took to a total when asked to.
+class TimedPlayer : public runner::InputSource {
+public:
+    explicit TimedPlayer(player::Autoplayer& player) : player_(player) {}
+    void collect(engine::Engine& engine, int frame, std::vector<engine::InputEvent>& out) override;
+
+    // Null (the default): not timed; else nanoseconds are added to *total.
+    double* total = nullptr;
+
+private:
+    player::Autoplayer& player_;
+};
 
 class GameLoop {
 public:
@@ -27,14 +40,14 @@ public:
 
     engine::Engine& engine() { return *engine_; }
     player::Autoplayer& player() { return player_; }
-    int frames() const { return frames_; }
+    int frames() const { return runner_->frame(); }
 
 private:
     std::unique_ptr<engine::Engine> engine_;
     GameApp app_;
     player::Autoplayer player_;
-    std::vector<engine::InputEvent> input_;
-    int frames_ = 0;
+    TimedPlayer timed_{player_};
+    std::unique_ptr<runner::Runner> runner_;
 };
 
 // A player that never reports (benchmarks print their own table).

@@ -1,6 +1,7 @@
 #include "runner/run.h"
 
 #include <fstream>
+#include <utility>
 
 #include "engine/dump.h"
 
@@ -27,45 +28,45 @@ bool writeScreenshot(engine::Engine& engine, const std::string& path) {
     return true;
 }
 
-namespace {
-
-// One frame: the sources' input, the tick, then the script's outputs for that frame.
-bool runOneFrame(engine::Engine& engine, const RunPlan& plan, int frame,
-                 std::vector<engine::InputEvent>& input) {
-    input.clear();
-    for (InputSource* source : plan.sources) source->collect(engine, frame, input);
-    engine.tick(input);
-    bool ok = true;
-    if (plan.script != nullptr) {
-        for (const ScriptEvent& ev : plan.script->outputsAt(frame)) {
-            const bool written = ev.kind == ScriptEvent::Kind::Dump
-                                     ? writeDump(engine, ev.file)
-                                     : writeScreenshot(engine, ev.file);
-            ok = ok && written;
-        }
-    }
-    return ok;
+Runner::Runner(engine::Engine& engine, RunPlan plan) : engine_(engine), plan_(std::move(plan)) {
+    input_.reserve(8);
 }
 
-}  // namespace
+bool Runner::over() const {
+    return finished_ || engine_.ended() || (plan_.frames >= 0 && frame_ >= plan_.frames);
+}
 
-int runFrames(engine::Engine& engine, const RunPlan& plan) {
-    bool ok = true;
-    int frame = 0;
-    std::vector<engine::InputEvent> input;
-    auto more = [&] { return !engine.ended() && (plan.frames < 0 || frame < plan.frames); };
+bool Runner::step() {
+    if (over()) return false;
+    const int due = engine_.platform().waitForFrames();
+    for (int i = 0; i < due && !over(); ++i) runFrame();
+    return !over();
+}
 
-    while (more()) {
-        const int due = plan.headless ? 1 : engine.platform().waitForFrames();
-        for (int i = 0; i < due && more(); ++i) {
-            ok = runOneFrame(engine, plan, frame, input) && ok;
-            ++frame;
+void Runner::runFrame() {
+    input_.clear();
+    for (InputSource* source : plan_.sources) source->collect(engine_, frame_, input_);
+    engine_.tick(input_);
+    if (plan_.script != nullptr) {
+        for (const ScriptEvent& ev : plan_.script->outputsAt(frame_)) {
+            const bool written = ev.kind == ScriptEvent::Kind::Dump
+                                     ? writeDump(engine_, ev.file)
+                                     : writeScreenshot(engine_, ev.file);
+            ok_ = ok_ && written;
         }
     }
+    ++frame_;
+}
 
-    if (!plan.dumpFile.empty()) ok = writeDump(engine, plan.dumpFile) && ok;
-    if (!plan.screenshotFile.empty()) ok = writeScreenshot(engine, plan.screenshotFile) && ok;
-    return ok ? 0 : 1;
+int Runner::finish() {
+    if (!finished_) {
+        finished_ = true;
+        if (!plan_.dumpFile.empty()) ok_ = writeDump(engine_, plan_.dumpFile) && ok_;
+        if (!plan_.screenshotFile.empty()) {
+            ok_ = writeScreenshot(engine_, plan_.screenshotFile) && ok_;
+        }
+    }
+    return ok_ ? 0 : 1;
 }
 
 }  // namespace runner

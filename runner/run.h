@@ -1,10 +1,13 @@
-// The run loop: ticks the engine with the injected input until the frame limit or the end of the
-// application, carries out the script's dump and screenshot commands after their frame's tick,
-// and writes the final dump and screenshot.
+// The frame loop as an object that is stepped from outside: the desktop calls step() in a loop,
+// a browser from its animation-frame call-back, the bench and the long-run tests directly.
 //
-// Frame numbers count ticks from 0: the script's events for frame F are dispatched in the
-// (F+1)-th tick. Headless, ticks run back to back; in a window each tick waits for the display
-// (Platform::waitForFrames) and runs as many frames as are due.
+// Invariants: one step() is one Platform::waitForFrames (headless: 1 frame, at once; a window
+// sleeps to the display; a browser answers 0, 1 or 2 from its call-back's clock without
+// sleeping), then that many frames, each: every input source in plan order, the tick, then the
+// script's dump and screenshot commands of that frame. Frame numbers count ticks from 0: the
+// script's events for frame F are dispatched in the (F+1)-th tick. The run is over once the
+// frame limit is reached or the application has ended; finish() then writes the final dump and
+// screenshot once and gives the exit code.
 #pragma once
 
 #include <string>
@@ -17,22 +20,44 @@
 namespace runner {
 
 struct RunPlan {
-    // Ticks back to back instead of pacing to the display.
-    bool headless = true;
-    // Stop after this many frames; negative: until the application ends.
+    // Stop after this many frames; negative (the default): until the application ends.
     int frames = -1;
-    // Input sources asked in this order each frame (not owned).
+    // Input sources asked in this order each frame (not owned; must outlive the runner).
     std::vector<InputSource*> sources;
     // Its dump and screenshot commands are carried out (not owned; may be null).
     const Script* script = nullptr;
-    // Written after the last frame; empty: not written.
+    // Written by finish(); empty (the default): not written.
     std::string dumpFile;
     std::string screenshotFile;
 };
 
-// Runs the plan on a launched engine. Returns the exit code: 0, or 1 when a dump or screenshot
-// that was asked for could not be written (each failure is also logged).
-int runFrames(engine::Engine& engine, const RunPlan& plan);
+class Runner {
+public:
+    // Runs `plan` on `engine`, which must be launched already and outlive the runner.
+    Runner(engine::Engine& engine, RunPlan plan);
+
+    // Waits once for the platform's due frames and runs them (none once the run is over).
+    // Returns whether the run goes on.
+    bool step();
+    // Whether the frame limit is reached or the application has ended.
+    bool over() const;
+    // Writes the plan's final dump and screenshot (the first call only) and returns the exit
+    // code: 0, or 1 when a dump or screenshot that was asked for could not be written (each
+    // failure is logged). Later steps run no frames.
+    int finish();
+    // Frames run so far.
+    int frame() const { return frame_; }
+
+private:
+    void runFrame();
+
+    engine::Engine& engine_;
+    RunPlan plan_;
+    std::vector<engine::InputEvent> input_;
+    int frame_ = 0;
+    bool ok_ = true;
+    bool finished_ = false;
+};
 
 // Writes engine::dumpEngine(engine) to `path` as indented JSON; false (logged) on failure.
 bool writeDump(engine::Engine& engine, const std::string& path);

@@ -14,19 +14,22 @@ GameSession::GameSession(std::uint32_t seed, player::AutoplayDef def) : player_(
     engine_->log().setQuiet(true);
     checker_ = std::make_unique<InvariantChecker>(*engine_);
     engine_->launch(&app_);
+    runner::RunPlan plan;
+    plan.sources.push_back(&player_);
+    runner_ = std::make_unique<runner::Runner>(*engine_, std::move(plan));
 }
 
 GameSession::~GameSession() {
+    runner_.reset();
     engine_.reset();
     Universal::reset();
 }
 
 void GameSession::frame() {
-    input_.clear();
-    player_.collect(*engine_, frames_, input_);
-    engine_->tick(input_);
-    checker_->afterFrame();
-    ++frames_;
+    // Headless, a step runs one frame, none once the application has ended.
+    const int before = runner_->frame();
+    runner_->step();
+    if (runner_->frame() > before) checker_->afterFrame();
 }
 
 }  // namespace longrun

@@ -1,6 +1,7 @@
 // One whole game in this process, as the binary runs it headless: an engine on the headless
 // backend with the build's assets and an in-memory store, the application, the built-in player
-// feeding its taps, and the invariant checker looking at every frame.
+// feeding its taps through the binary's runner, and the invariant checker looking at every
+// frame.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include "app/game_app.h"
 #include "engine/engine.h"
 #include "player/autoplay.h"
+#include "runner/run.h"
 #include "tests/longrun/invariants.h"
 
 namespace longrun {
@@ -19,10 +21,11 @@ public:
     GameSession(std::uint32_t seed, player::AutoplayDef def);
     ~GameSession();
 
-    // One frame: the player looks and taps, the engine ticks, the checker checks.
+    // One frame (one step of the headless runner): the player looks and taps, the engine
+    // ticks, the checker checks.
     void frame();
     // Frames run so far.
-    int frames() const { return frames_; }
+    int frames() const { return runner_->frame(); }
 
     engine::Engine& engine() { return *engine_; }
     player::Autoplayer& player() { return player_; }
@@ -33,8 +36,7 @@ private:
     std::unique_ptr<InvariantChecker> checker_;
     GameApp app_;
     player::Autoplayer player_;
-    std::vector<engine::InputEvent> input_;
-    int frames_ = 0;
+    std::unique_ptr<runner::Runner> runner_;
 };
 
 }  // namespace longrun
