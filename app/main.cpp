@@ -11,10 +11,10 @@
 #include "app/game_app.h"
 #include "engine/engine.h"
 #include "platform/backends.h"
+#include "platform/paths.h"
 #include "runner/autoplay_factory.h"
 #include "runner/options.h"
 #include "runner/outputs.h"
-#include "runner/paths.h"
 #include "runner/run.h"
 #include "runner/script.h"
 
@@ -48,12 +48,15 @@ int main(int argc, char** argv) {
     // Everything the run needs from the file system is checked before anything runs.
     std::string assets = options.assets;
     if (assets.empty()) {
-        assets = runner::defaultAssetsDir();
+        assets = platform::defaultAssetsDir();
         if (assets.empty()) {
             return refuse("no asset folder next to the binary or installed; pass --assets DIR");
         }
-    } else if (!runner::isDirectory(assets)) {
+    } else if (!platform::isDirectory(assets)) {
         return refuse("--assets: " + assets + " is not a folder");
+    }
+    if (options.store && platform::isDirectory(*options.store)) {
+        return refuse("--store: " + *options.store + " is a folder, not a file");
     }
     runner::Script script;
     if (!options.script.empty() && !script.load(options.script, error)) return refuse(error);
@@ -90,11 +93,20 @@ int main(int argc, char** argv) {
 
     engine::EngineDef def;
     def.seed = options.seed ? *options.seed : seedFromClock();
-    def.storeFile = options.store ? *options.store
-                                  : (options.headless ? std::string() : runner::defaultStorePath());
+    // In a window the store defaults to the platform's place for saved data; headless it lives
+    // in memory unless --store names a file.
+    std::string noStoreReason;
+    if (options.store) {
+        def.storeFile = *options.store;
+    } else if (!options.headless) {
+        def.storeFile = backend->persistence().defaultStorePath(noStoreReason);
+    }
     def.assetsDir = assets;
     engine::Engine engine(std::move(backend), def);
     outputs.attach(engine, /*logHost=*/!options.headless);
+    if (!noStoreReason.empty()) {
+        engine.log().write("store: " + noStoreReason + "; best scores are kept for this run only");
+    }
 
     GameApp* app = nativeStartupHook();
     if (!engine.launch(app)) {

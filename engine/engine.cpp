@@ -21,7 +21,7 @@ Engine* g_current = nullptr;
 }
 
 Engine::Engine(std::unique_ptr<Platform> platform, const EngineDef& def)
-    : platform_(std::move(platform)), def_(def), random_(def.seed) {
+    : platform_(std::move(platform)), def_(def), log_(&trace_), random_(def.seed) {
     if (!platform_) {
         std::fprintf(stderr, "tiltorbit: an engine needs a platform backend\n");
         std::abort();
@@ -32,7 +32,12 @@ Engine::Engine(std::unique_ptr<Platform> platform, const EngineDef& def)
     scheduler_ = std::make_unique<Scheduler>(*this);
     actions_ = std::make_unique<ActionManager>(*this);
     events_ = std::make_unique<EventDispatcher>(*this);
-    store_ = std::make_unique<Store>(def.storeFile);
+    StoreDef store;
+    store.path = def.storeFile;
+    store.persistence = &platform_->persistence();
+    store.log = &log_;
+    store.trace = &trace_;
+    store_ = std::make_unique<Store>(store);
     input_.reserve(16);
 }
 

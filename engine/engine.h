@@ -42,7 +42,8 @@ class EventDispatcher;
 struct EngineDef {
     // Seed of the random source.
     std::uint32_t seed = 1;
-    // The store's file; empty keeps the store in memory.
+    // The store's file; empty keeps the store in memory. It is read and written through the
+    // platform's Persistence.
     std::string storeFile;
     // Folder of the asset files; asset names are looked up below it.
     std::string assetsDir = "assets";

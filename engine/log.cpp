@@ -2,12 +2,12 @@
 
 #include <iostream>
 
-#include "engine/engine.h"
+#include "engine/trace.h"
 
 namespace engine {
 
 void Log::write(const std::string& text) {
-    if (Engine::exists()) Engine::current().trace().log(text);
+    if (trace_ != nullptr) trace_->log(text);
     if (!quiet_) std::cerr << "tiltorbit: " << text << '\n';
 }
 

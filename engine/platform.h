@@ -1,13 +1,14 @@
 // The one narrow interface between the engine and a platform backend: input events in, frames
-// of draw commands out, sounds, and what the engine must know of asset files (texture sizes,
-// text metrics). Two backends implement it: SDL2 (a window, an audio device) and headless
-// (neither; frames run back to back; the same SDL software drawing path makes screenshots).
-// The backend is chosen once at start-up.
+// of draw commands out, sounds, what the engine must know of asset files (texture sizes, text
+// metrics), and where saved data lives. Two backends implement it: SDL2 (a window, an audio device)
+// and headless (neither; frames run back to back; the same SDL software drawing path makes
+// screenshots). The backend is chosen once at start-up.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "engine/persistence.h"
 #include "engine/types.h"
 
 namespace engine {
@@ -94,6 +95,10 @@ public:
                            float gain) = 0;
     virtual void pauseSounds() = 0;
     virtual void resumeSounds() = 0;
+
+    // Saved data: where the store's file is read and atomically replaced. Owned by the platform,
+    // alive as long as it is.
+    virtual Persistence& persistence() = 0;
 };
 
 }  // namespace engine

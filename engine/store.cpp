@@ -1,56 +1,17 @@
 #include "engine/store.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iostream>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
-#include "engine/engine.h"
+#include "engine/log.h"
+#include "engine/persistence.h"
+#include "engine/trace.h"
 
 namespace engine {
 
 namespace {
-
-void logLine(const std::string& text) {
-    if (Engine::exists()) {
-        Engine::current().log().write(text);
-    } else {
-        std::cerr << "tiltorbit: " << text << '\n';
-    }
-}
-
-Trace* trace() {
-    return Engine::exists() ? &Engine::current().trace() : nullptr;
-}
-
-bool pathExists(const std::string& path) {
-    struct stat st;
-    return ::lstat(path.c_str(), &st) == 0;
-}
-
-// Writes all of `data` to `fd`, retrying short writes.
-bool writeAll(int fd, const std::string& data) {
-    const char* p = data.data();
-    std::size_t left = data.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        p += n;
-        left -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
 
 // The reason `doc` is not a JSON object of 32-bit integers, empty when it is one.
 std::string invalidReason(const nlohmann::json& doc) {
@@ -67,10 +28,39 @@ std::string invalidReason(const nlohmann::json& doc) {
     return "";
 }
 
+// Parses `text` into `doc`; the reason it is not usable JSON, empty when it is.
+std::string parse(const std::string& text, nlohmann::json& doc) {
+    try {
+        doc = nlohmann::json::parse(text);
+    } catch (const nlohmann::json::parse_error& e) {
+        return "not valid JSON at byte " + std::to_string(e.byte);
+    } catch (const nlohmann::json::exception&) {
+        // A number beyond a double's range (1e400) and the like.
+        return "a number in it is out of range";
+    }
+    return "";
+}
+
 }  // namespace
 
-Store::Store(std::string path) : path_(std::move(path)) {
+Store::Store(const StoreDef& def)
+    : path_(def.path), persistence_(def.persistence), log_(def.log), trace_(def.trace) {
+    if (!path_.empty() && persistence_ == nullptr) {
+        std::fprintf(
+            stderr,
+            "tiltorbit: a store with a file needs a persistence: set StoreDef::persistence "
+            "(the platform's)\n");
+        std::abort();
+    }
     load();
+}
+
+void Store::logLine(const std::string& text) const {
+    if (log_ != nullptr) {
+        log_->write(text);
+    } else {
+        Log().write(text);
+    }
 }
 
 int Store::getInt(const std::string& key) const {
@@ -80,33 +70,31 @@ int Store::getInt(const std::string& key) const {
 
 void Store::setInt(const std::string& key, int value) {
     values_[key] = value;
-    if (Trace* t = trace()) t->storeSet(key, value);
+    if (trace_ != nullptr) trace_->storeSet(key, value);
 }
 
 void Store::load() {
     if (path_.empty()) return;
-    // Nothing there (or its folder is missing or not a folder): nothing saved yet, nothing to
-    // protect; a failing flush will say so.
-    if (!pathExists(path_)) return;
-    std::ifstream in(path_, std::ios::binary);
-    if (!in) {
-        setAside(std::strerror(errno));
-        return;
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) {
-        setAside("read error");
-        return;
+    persistence_->removeLeftovers(path_);
+    const StoredText file = persistence_->read(path_);
+    switch (file.state) {
+        case StoredText::State::Absent:
+            // Nothing saved yet, nothing to protect; a failing flush will say so.
+            return;
+        case StoredText::State::NotAFile:
+            detached_ = true;
+            logLine("store: " + path_ + " is " + file.reason +
+                    ", not a file; keeping the store in memory only");
+            return;
+        case StoredText::State::Unreadable:
+            setAside(file.reason);
+            return;
+        case StoredText::State::Text:
+            break;
     }
     nlohmann::json doc;
-    try {
-        doc = nlohmann::json::parse(text.str());
-    } catch (const nlohmann::json::parse_error& e) {
-        setAside("not valid JSON at byte " + std::to_string(e.byte));
-        return;
-    }
-    const std::string reason = invalidReason(doc);
+    std::string reason = parse(file.text, doc);
+    if (reason.empty()) reason = invalidReason(doc);
     if (!reason.empty()) {
         setAside(reason);
         return;
@@ -114,68 +102,27 @@ void Store::load() {
     for (const auto& [key, value] : doc.items()) values_[key] = value.get<int>();
 }
 
-bool Store::setAside(const std::string& reason) {
-    std::string aside;
-    for (int n = 1;; ++n) {
-        aside = path_ + ".corrupt-" + std::to_string(n);
-        if (!pathExists(aside)) break;
-    }
-    if (std::rename(path_.c_str(), aside.c_str()) != 0) {
+void Store::setAside(const std::string& reason) {
+    std::string error;
+    const std::string aside = persistence_->setAside(path_, error);
+    if (aside.empty()) {
         detached_ = true;
-        logLine("store: " + path_ + " could not be read (" + reason + ") nor set aside (" +
-                std::strerror(errno) + "); keeping the store in memory only");
-        return false;
+        logLine("store: " + path_ + " could not be read (" + reason + ") nor set aside (" + error +
+                "); keeping the store in memory only");
+        return;
     }
     logLine("store: " + path_ + " could not be read (" + reason + "); set aside as " + aside +
             "; starting empty");
-    return true;
 }
 
 bool Store::flush() {
-    if (Trace* t = trace()) t->storeFlush();
+    if (trace_ != nullptr) trace_->storeFlush();
     if (path_.empty()) return true;
-    if (detached_) return false;  // logged once when the file was found unreadable
-    return writeFile();
-}
-
-bool Store::writeFile() {
-    namespace fs = std::filesystem;
-    const fs::path target(path_);
-    fs::path folder = target.parent_path();
-    if (folder.empty()) folder = ".";
-    std::error_code ec;
-    fs::create_directories(folder, ec);
-    if (ec) {
-        logLine("store: could not write " + path_ + " (cannot create " + folder.string() + ": " +
-                ec.message() + ")");
+    if (detached_) return false;  // logged once when the file was found unusable
+    std::string error;
+    if (!persistence_->replace(path_, nlohmann::json(values_).dump() + "\n", error)) {
+        logLine("store: could not write " + path_ + " (" + error + ")");
         return false;
-    }
-
-    const std::string tmp = path_ + ".tmp-" + std::to_string(::getpid());
-    const std::string data = nlohmann::json(values_).dump() + "\n";
-    auto fail = [&](const char* step) {
-        const int err = errno;
-        ::unlink(tmp.c_str());
-        logLine("store: could not write " + path_ + " (" + step + ": " + std::strerror(err) + ")");
-        return false;
-    };
-
-    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return fail("create");
-    if (!writeAll(fd, data) || ::fsync(fd) != 0) {
-        const int err = errno;
-        ::close(fd);
-        errno = err;
-        return fail("write");
-    }
-    if (::close(fd) != 0) return fail("close");
-    if (std::rename(tmp.c_str(), path_.c_str()) != 0) return fail("rename");
-
-    // Make the rename itself durable.
-    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
     }
     return true;
 }

@@ -1,5 +1,7 @@
 // Factories of the two platform backends. The program picks one at start-up and hands it to the
-// engine, which owns it from then on.
+// engine, which owns it from then on. Each backend owns the Persistence that keeps saved data:
+// plain files with an atomic replace (platform/posix_persistence.h) unless another is given (a
+// browser wraps that one to sync after each replace).
 //
 // - Headless: no window, no audio device; frames run back to back and are drawn only for
 //   screenshots, with SDL's software renderer at the given pixel size.
@@ -20,8 +22,9 @@ struct HeadlessDef {
     engine::Size pixels{750, 1334};
 };
 
-// Never null.
-std::unique_ptr<engine::Platform> createHeadlessPlatform(const HeadlessDef& def);
+// Never null. `persistence` null: POSIX files.
+std::unique_ptr<engine::Platform> createHeadlessPlatform(
+    const HeadlessDef& def, std::unique_ptr<engine::Persistence> persistence = nullptr);
 
 // How to create the windowed backend.
 struct WindowDef {
@@ -32,6 +35,9 @@ struct WindowDef {
 };
 
 // Null, with a one-line reason in `error`, when no window can be opened (no display).
-std::unique_ptr<engine::Platform> createSdlPlatform(const WindowDef& def, std::string& error);
+// `persistence` null: POSIX files.
+std::unique_ptr<engine::Platform> createSdlPlatform(
+    const WindowDef& def, std::string& error,
+    std::unique_ptr<engine::Persistence> persistence = nullptr);
 
 }  // namespace platform

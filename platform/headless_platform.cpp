@@ -1,8 +1,14 @@
 #include "platform/headless_platform.h"
 
+#include "platform/posix_persistence.h"
+
 namespace platform {
 
-HeadlessPlatform::HeadlessPlatform(const HeadlessDef& def) : def_(def), canvas_(&assets_.fonts()) {}
+HeadlessPlatform::HeadlessPlatform(const HeadlessDef& def,
+                                   std::unique_ptr<engine::Persistence> persistence)
+    : def_(def),
+      canvas_(&assets_.fonts()),
+      persistence_(persistence ? std::move(persistence) : std::make_unique<PosixPersistence>()) {}
 
 bool HeadlessPlatform::screenshot(const engine::DrawList& frame, const std::string& pngPath) {
     return canvas_.writePng(frame, def_.pixels, pngPath);
@@ -17,8 +23,9 @@ bool HeadlessPlatform::measureText(const std::string& fontPath, float fontSize,
     return assets_.measureText(fontPath, fontSize, text, out.size);
 }
 
-std::unique_ptr<engine::Platform> createHeadlessPlatform(const HeadlessDef& def) {
-    return std::make_unique<HeadlessPlatform>(def);
+std::unique_ptr<engine::Platform> createHeadlessPlatform(
+    const HeadlessDef& def, std::unique_ptr<engine::Persistence> persistence) {
+    return std::make_unique<HeadlessPlatform>(def, std::move(persistence));
 }
 
 }  // namespace platform

@@ -4,6 +4,8 @@
 // play silently (the engine traces each play).
 #pragma once
 
+#include <memory>
+
 #include "engine/platform.h"
 #include "platform/backends.h"
 #include "platform/sdl_assets.h"
@@ -13,7 +15,9 @@ namespace platform {
 
 class HeadlessPlatform : public engine::Platform {
 public:
-    explicit HeadlessPlatform(const HeadlessDef& def);
+    // `persistence` null: POSIX files.
+    explicit HeadlessPlatform(const HeadlessDef& def,
+                              std::unique_ptr<engine::Persistence> persistence = nullptr);
 
     const char* name() const override { return "headless"; }
     engine::Size screenPixels() const override { return def_.pixels; }
@@ -33,10 +37,13 @@ public:
     void pauseSounds() override {}
     void resumeSounds() override {}
 
+    engine::Persistence& persistence() override { return *persistence_; }
+
 private:
     HeadlessDef def_;
     AssetReader assets_;
     SoftwareCanvas canvas_;
+    std::unique_ptr<engine::Persistence> persistence_;
 };
 
 }  // namespace platform

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "platform/platform_log.h"
+#include "platform/posix_persistence.h"
 #include "platform/sdl_draw.h"
 #include "platform/viewport.h"
 
@@ -24,8 +25,10 @@ constexpr int kMixChannels = 16;
 
 SdlPlatform::SdlPlatform() : canvas_(&assets_.fonts()) {}
 
-std::unique_ptr<SdlPlatform> SdlPlatform::create(const WindowDef& def, std::string& error) {
+std::unique_ptr<SdlPlatform> SdlPlatform::create(const WindowDef& def, std::string& error,
+                                                 std::unique_ptr<engine::Persistence> persistence) {
     std::unique_ptr<SdlPlatform> p(new SdlPlatform());
+    p->persistence_ = persistence ? std::move(persistence) : std::make_unique<PosixPersistence>();
     if (!p->open(def, error)) return nullptr;
     return p;
 }
@@ -206,8 +209,9 @@ void SdlPlatform::resumeSounds() {
     if (audio_) Mix_Resume(-1);
 }
 
-std::unique_ptr<engine::Platform> createSdlPlatform(const WindowDef& def, std::string& error) {
-    return SdlPlatform::create(def, error);
+std::unique_ptr<engine::Platform> createSdlPlatform(
+    const WindowDef& def, std::string& error, std::unique_ptr<engine::Persistence> persistence) {
+    return SdlPlatform::create(def, error, std::move(persistence));
 }
 
 }  // namespace platform

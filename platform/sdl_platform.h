@@ -34,7 +34,10 @@ class Drawer;
 class SdlPlatform : public engine::Platform {
 public:
     // Use create(); the constructor leaves a half-made backend when SDL fails.
-    static std::unique_ptr<SdlPlatform> create(const WindowDef& def, std::string& error);
+    // `persistence` null: POSIX files.
+    static std::unique_ptr<SdlPlatform> create(
+        const WindowDef& def, std::string& error,
+        std::unique_ptr<engine::Persistence> persistence = nullptr);
     ~SdlPlatform() override;
 
     const char* name() const override { return "sdl"; }
@@ -54,6 +57,8 @@ public:
     void playSound(const std::string& path, bool loop, float pitch, float pan, float gain) override;
     void pauseSounds() override;
     void resumeSounds() override;
+
+    engine::Persistence& persistence() override { return *persistence_; }
 
 private:
     SdlPlatform();
@@ -77,6 +82,8 @@ private:
     bool pitchLogged_ = false;
     std::map<std::string, Mix_Chunk*> chunks_;
     std::set<std::string> badSounds_;
+
+    std::unique_ptr<engine::Persistence> persistence_;
 };
 
 }  // namespace platform

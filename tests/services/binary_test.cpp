@@ -64,6 +64,7 @@ TEST(Binary, RefusesABadCommandLineOrScriptBeforeAnythingRuns) {
         {"", {"--autoplay-mode", "3"}, "--autoplay-mode: \"3\""},
         {"", {"--size", "big"}, "--size: \"big\""},
         {"", {"--assets", "/nonexistent/tiltorbit"}, "--assets: /nonexistent/tiltorbit"},
+        {"", {"--store", "/"}, "--store: / is a folder, not a file"},
         {"", {"--script", "/nonexistent/s.txt"}, "/nonexistent/s.txt: cannot read the script"},
         {"", {"--host", "/nonexistent/h.jsonl"}, "--host: cannot create /nonexistent/h.jsonl"},
     };
@@ -116,21 +117,27 @@ TEST(Binary, ScriptedDumpsAndScreenshotsAreWrittenAndAFailedOneFailsTheRun) {
 }
 
 TEST(Binary, ACorruptStoreFileIsSetAsideAndTheRunGoesOn) {
-    scenario::TempFolder dir;
-    const std::string store = dir.file("store.json");
-    std::ofstream(store) << "{\"HIGHSCORE\":\"12\"}";
-    RunDef def;
-    def.frames = 10;
-    def.extraArgs = {"--store", store};
-    const Result r = scenario::run(def);
-    EXPECT_EQ(r.exitCode, 0) << r.stderrText;
-    EXPECT_NE(r.stderrText.find("store: " + store +
-                                " could not be read (the value of "
-                                "\"HIGHSCORE\" is not an integer); set aside as " +
-                                store + ".corrupt-1; starting empty"),
-              std::string::npos)
-        << r.stderrText;
-    EXPECT_EQ(scenario::readFile(store + ".corrupt-1"), "{\"HIGHSCORE\":\"12\"}");
+    const std::pair<const char*, const char*> cases[] = {
+        {"{\"HIGHSCORE\":\"12\"}", "the value of \"HIGHSCORE\" is not an integer"},
+        // Once aborted the program on every start.
+        {"{\"HIGHSCORE\":1e400}", "a number in it is out of range"},
+    };
+    for (const auto& [text, reason] : cases) {
+        SCOPED_TRACE(text);
+        scenario::TempFolder dir;
+        const std::string store = dir.file("store.json");
+        std::ofstream(store) << text;
+        RunDef def;
+        def.frames = 10;
+        def.extraArgs = {"--store", store};
+        const Result r = scenario::run(def);
+        EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+        EXPECT_NE(r.stderrText.find("store: " + store + " could not be read (" + reason +
+                                    "); set aside as " + store + ".corrupt-1; starting empty"),
+                  std::string::npos)
+            << r.stderrText;
+        EXPECT_EQ(scenario::readFile(store + ".corrupt-1"), text);
+    }
 }
 
 TEST(Binary, TheHostFileGetsEveryHostMessageOfTheTrace) {

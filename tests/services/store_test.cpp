@@ -1,10 +1,15 @@
-// The store on its own (no engine): its log lines go to standard error, which the tests read.
+// The store on its own (no engine) over real files: its log lines go to standard error, which
+// the tests read.
 #include "engine/store.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
+#include "platform/posix_persistence.h"
 #include "tests/services/temp_dir.h"
 
 using engine::Store;
@@ -12,6 +17,13 @@ using testing::internal::CaptureStderr;
 using testing::internal::GetCapturedStderr;
 
 namespace {
+
+platform::PosixPersistence files;
+
+// A store over real files at `path`.
+Store storeAt(const std::string& path) {
+    return Store({path, &files});
+}
 
 class StoreTest : public testing::Test {
 protected:
@@ -21,7 +33,7 @@ protected:
 
 TEST_F(StoreTest, ValuesSurviveAFlushAndAReloadAndAbsentKeysReadZero) {
     {
-        Store store(path);
+        Store store = storeAt(path);
         EXPECT_EQ(store.getInt("HIGHSCORE"), 0);
         store.setInt("HIGHSCORE", 12);
         store.setInt("GAMESPLAYED", 3);
@@ -34,7 +46,7 @@ TEST_F(StoreTest, ValuesSurviveAFlushAndAReloadAndAbsentKeysReadZero) {
     // Nothing but the file itself is left in the folder (no temporary file).
     EXPECT_EQ(dir.entries(), std::vector<std::string>{"store.json"});
 
-    Store again(path);
+    Store again = storeAt(path);
     EXPECT_EQ(again.getInt("HIGHSCORE"), 13);
     EXPECT_EQ(again.getInt("GAMESPLAYED"), 3);
     EXPECT_EQ(again.getInt("NEGATIVE"), -2147483647 - 1);
@@ -44,12 +56,12 @@ TEST_F(StoreTest, ValuesSurviveAFlushAndAReloadAndAbsentKeysReadZero) {
 TEST_F(StoreTest, AMissingFileIsAFirstLaunchAndTheFolderIsCreatedOnFlush) {
     const std::string nested = dir.file("a/b/store.json");
     CaptureStderr();
-    Store store(nested);
+    Store store = storeAt(nested);
     EXPECT_EQ(GetCapturedStderr(), "");
     EXPECT_TRUE(store.values().empty());
     store.setInt("GAMESPLAYED", 1);
     EXPECT_TRUE(store.flush());
-    EXPECT_EQ(Store(nested).getInt("GAMESPLAYED"), 1);
+    EXPECT_EQ(storeAt(nested).getInt("GAMESPLAYED"), 1);
 }
 
 TEST(StoreMemory, WithoutAPathNothingIsWritten) {
@@ -64,7 +76,7 @@ TEST(StoreMemory, WithoutAPathNothingIsWritten) {
 TEST_F(StoreTest, AFailedFlushReportsFalseLogsOnceAndLeavesNoTemporaryFile) {
     // The folder cannot be created: its parent is a regular file.
     writeFile(dir.file("plain"), "x");
-    Store blocked(dir.file("plain/store.json"));
+    Store blocked = storeAt(dir.file("plain/store.json"));
     blocked.setInt("HIGHSCORE", 1);
     CaptureStderr();
     EXPECT_FALSE(blocked.flush());
@@ -76,7 +88,7 @@ TEST_F(StoreTest, AFailedFlushReportsFalseLogsOnceAndLeavesNoTemporaryFile) {
 
     // The rename fails (a non-empty folder sits where the file goes): what is there stays, and
     // the temporary file is removed.
-    Store store(path);
+    Store store = storeAt(path);
     std::filesystem::create_directory(path);
     writeFile(path + "/keep", "old");
     store.setInt("HIGHSCORE", 2);
@@ -99,7 +111,7 @@ TEST_P(CorruptStoreTest, IsSetAsideWithALogLineAndTheStoreStartsEmpty) {
     const CorruptCase& c = GetParam();
     writeFile(path, c.text);
     CaptureStderr();
-    Store store(path);
+    Store store = storeAt(path);
     const std::string log = GetCapturedStderr();
 
     EXPECT_TRUE(store.values().empty());
@@ -133,14 +145,19 @@ INSTANTIATE_TEST_SUITE_P(
                     CorruptCase{"Huge", "{\"HIGHSCORE\":123456789012345678901234567890}",
                                 "the value of \"HIGHSCORE\" is not an integer"},
                     CorruptCase{"Nested", "{\"HIGHSCORE\":{\"x\":1}}",
-                                "the value of \"HIGHSCORE\" is not an integer"}),
+                                "the value of \"HIGHSCORE\" is not an integer"},
+                    // Beyond a double's range: the parser itself refuses the number.
+                    CorruptCase{"BeyondDouble", "{\"HIGHSCORE\":1e400}",
+                                "a number in it is out of range"},
+                    CorruptCase{"BeyondDoubleNegative", "{\"A\":1,\"B\":-1e400}",
+                                "a number in it is out of range"}),
     [](const testing::TestParamInfo<CorruptCase>& param) { return param.param.name; });
 
 TEST_F(StoreTest, ASecondCorruptFileTakesTheNextFreeName) {
     writeFile(path + ".corrupt-1", "earlier");
     writeFile(path, "garbage");
     CaptureStderr();
-    Store store(path);
+    Store store = storeAt(path);
     EXPECT_NE(GetCapturedStderr().find("set aside as " + path + ".corrupt-2;"), std::string::npos);
     EXPECT_EQ(readFile(path + ".corrupt-1"), "earlier");
     EXPECT_EQ(readFile(path + ".corrupt-2"), "garbage");
@@ -149,14 +166,63 @@ TEST_F(StoreTest, ASecondCorruptFileTakesTheNextFreeName) {
 TEST_F(StoreTest, TheLimitsOfAnIntAndAnEmptyObjectAreValid) {
     writeFile(path, "{\"MAX\":2147483647,\"MIN\":-2147483648}");
     CaptureStderr();
-    Store store(path);
+    Store store = storeAt(path);
     EXPECT_EQ(GetCapturedStderr(), "");
     EXPECT_EQ(store.getInt("MAX"), 2147483647);
     EXPECT_EQ(store.getInt("MIN"), -2147483647 - 1);
 
     writeFile(path, "{}");
-    EXPECT_TRUE(Store(path).values().empty());
+    EXPECT_TRUE(storeAt(path).values().empty());
     EXPECT_EQ(dir.entries(), std::vector<std::string>{"store.json"});
+}
+
+TEST_F(StoreTest, AFolderAtThePathIsNamedAsSuchAndNeitherMovedNorWrittenTo) {
+    std::filesystem::create_directory(path);
+    writeFile(path + "/keep", "old");
+    CaptureStderr();
+    Store store = storeAt(path);
+    store.setInt("HIGHSCORE", 3);
+    EXPECT_FALSE(store.flush());
+    EXPECT_FALSE(store.flush());
+    EXPECT_EQ(GetCapturedStderr(), "tiltorbit: store: " + path +
+                                       " is a folder, not a file; keeping the store in memory "
+                                       "only\n");
+    EXPECT_TRUE(store.detached());
+    EXPECT_EQ(store.getInt("HIGHSCORE"), 3);  // the run goes on with its values in memory
+    EXPECT_EQ(readFile(path + "/keep"), "old");
+    EXPECT_EQ(dir.entries(), std::vector<std::string>{"store.json"});
+}
+
+// Temporary files of writers that died mid-flush go when a store loads; a file that a running
+// writer holds (its lock, here taken through a second open file) stays, and so do other files.
+TEST_F(StoreTest, LoadingRemovesTheTemporaryFilesOfDeadWritersOnly) {
+    writeFile(path, "{\"HIGHSCORE\":7}");
+    writeFile(path + ".tmp-4001", "{\"HIGHSCORE\":8");
+    writeFile(path + ".tmp-4002", "");
+    writeFile(path + ".tmp-4003", "{\"HIGHSCORE\":9}");
+    writeFile(dir.file("other.json.tmp-4004"), "x");
+    writeFile(path + ".corrupt-1", "y");
+    const int running = ::open((path + ".tmp-4003").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(running, 0);
+    ASSERT_EQ(::flock(running, LOCK_EX | LOCK_NB), 0);
+
+    CaptureStderr();
+    Store store = storeAt(path);
+    EXPECT_EQ(GetCapturedStderr(), "");
+    EXPECT_EQ(store.getInt("HIGHSCORE"), 7);
+    EXPECT_EQ(dir.entries(),
+              (std::vector<std::string>{"other.json.tmp-4004", "store.json", "store.json.corrupt-1",
+                                        "store.json.tmp-4003"}));
+    // Its own flush works beside the running writer's file, which it leaves alone.
+    store.setInt("HIGHSCORE", 10);
+    EXPECT_TRUE(store.flush());
+    EXPECT_EQ(readFile(path + ".tmp-4003"), "{\"HIGHSCORE\":9}");
+
+    ::close(running);  // the writer is gone: the next load removes its file
+    Store later = storeAt(path);
+    EXPECT_EQ(later.getInt("HIGHSCORE"), 10);
+    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"other.json.tmp-4004", "store.json",
+                                                       "store.json.corrupt-1"}));
 }
 
 }  // namespace

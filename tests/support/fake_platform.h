@@ -1,4 +1,5 @@
-// A platform backend for engine-level tests that needs no files, window or audio device.
+// A platform backend for engine-level tests that needs no asset files, window or audio device.
+// Saved data goes to real files (the POSIX persistence), so store paths behave as in the game.
 //
 // - imageSize: every image is 100 x 100 unless setImageSize() names it. Names are asset names
 //   ("green.png") matched against the end of the full path, or whole paths; names passed to
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "engine/platform.h"
+#include "platform/posix_persistence.h"
 
 namespace testing_support {
 
@@ -66,12 +68,15 @@ public:
     void playSound(const std::string& path, bool loop, float pitch, float pan, float gain) override;
     void pauseSounds() override { ++pauses; }
     void resumeSounds() override { ++resumes; }
+    // Real files (the POSIX persistence), so store paths behave as in the game.
+    engine::Persistence& persistence() override { return persistence_; }
 
 private:
     bool isMissing(const std::string& path) const;
     std::map<std::string, engine::Size> images_;
     std::set<std::string> missing_;
     std::vector<engine::InputEvent> queue_;
+    platform::PosixPersistence persistence_;
 };
 
 }  // namespace testing_support

@@ -1,6 +1,4 @@
-#include "runner/paths.h"
-
-#include <unistd.h>
+#include "platform/paths.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -10,9 +8,17 @@
 #define TILT_INSTALLED_ASSETS_DIR "/usr/local/share/tiltorbit/assets"
 #endif
 
-namespace runner {
+namespace platform {
 
 namespace fs = std::filesystem;
+
+namespace {
+
+bool isAbsolute(const char* path) {
+    return path != nullptr && path[0] == '/';
+}
+
+}  // namespace
 
 std::string executableDir() {
     std::error_code ec;
@@ -33,14 +39,16 @@ std::string defaultAssetsDir() {
     return "";
 }
 
-std::string defaultStorePath() {
-    const char* data = std::getenv("XDG_DATA_HOME");
-    if (data != nullptr && data[0] == '/') return std::string(data) + "/tiltorbit/store.json";
-    const char* home = std::getenv("HOME");
-    if (home != nullptr && home[0] != '\0') {
-        return std::string(home) + "/.local/share/tiltorbit/store.json";
-    }
+std::string storePathFor(const char* xdgDataHome, const char* home, std::string& why) {
+    why.clear();
+    if (isAbsolute(xdgDataHome)) return std::string(xdgDataHome) + "/tiltorbit/store.json";
+    if (isAbsolute(home)) return std::string(home) + "/.local/share/tiltorbit/store.json";
+    why = "neither XDG_DATA_HOME nor HOME is set to an absolute path";
     return "";
 }
 
-}  // namespace runner
+std::string defaultStorePath(std::string& why) {
+    return storePathFor(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"), why);
+}
+
+}  // namespace platform
