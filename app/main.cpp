@@ -60,7 +60,7 @@ int main(int argc, char** argv) {
     }
     runner::Script script;
     if (!options.script.empty() && !script.load(options.script, error)) return refuse(error);
-    std::unique_ptr<runner::InputSource> player;
+    std::unique_ptr<engine::InputSource> player;
     if (options.autoplay) {
         player = runner::createAutoplayPlayer(options.autoplayMode);
         if (!player)

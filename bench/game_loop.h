@@ -14,7 +14,7 @@
 namespace bench {
 
 // Hands the player's input on, adding the time the player took to a total when asked to.
-class TimedPlayer : public runner::InputSource {
+class TimedPlayer : public engine::InputSource {
 public:
     explicit TimedPlayer(player::Autoplayer& player) : player_(player) {}
     void collect(engine::Engine& engine, int frame, std::vector<engine::InputEvent>& out) override;

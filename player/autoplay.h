@@ -21,9 +21,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/input_source.h"
 #include "player/ball_tracker.h"
 #include "player/screen.h"
-#include "runner/input_source.h"
 
 namespace player {
 
@@ -55,7 +55,7 @@ struct AutoplayDef {
     std::function<void(const std::string&)> report;
 };
 
-class Autoplayer : public runner::InputSource {
+class Autoplayer : public engine::InputSource {
 public:
     explicit Autoplayer(AutoplayDef def = {});
 

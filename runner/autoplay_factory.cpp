@@ -4,7 +4,7 @@
 
 namespace runner {
 
-std::unique_ptr<InputSource> createAutoplayPlayer(int mode) {
+std::unique_ptr<engine::InputSource> createAutoplayPlayer(int mode) {
     player::AutoplayDef def;
     def.mode = mode;
     return std::make_unique<player::Autoplayer>(def);

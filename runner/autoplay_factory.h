@@ -4,11 +4,11 @@
 
 #include <memory>
 
-#include "runner/input_source.h"
+#include "engine/input_source.h"
 
 namespace runner {
 
 // A new built-in player for mode `mode` (0 or 1).
-std::unique_ptr<InputSource> createAutoplayPlayer(int mode);
+std::unique_ptr<engine::InputSource> createAutoplayPlayer(int mode);
 
 }  // namespace runner

@@ -45,7 +45,7 @@ bool Runner::step() {
 
 void Runner::runFrame() {
     input_.clear();
-    for (InputSource* source : plan_.sources) source->collect(engine_, frame_, input_);
+    for (engine::InputSource* source : plan_.sources) source->collect(engine_, frame_, input_);
     engine_.tick(input_);
     if (plan_.script != nullptr) {
         for (const ScriptEvent& ev : plan_.script->outputsAt(frame_)) {

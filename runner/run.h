@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "engine/engine.h"
-#include "runner/input_source.h"
+#include "engine/input_source.h"
 #include "runner/script.h"
 
 namespace runner {
@@ -23,7 +23,7 @@ struct RunPlan {
     // Stop after this many frames; negative (the default): until the application ends.
     int frames = -1;
     // Input sources asked in this order each frame (not owned; must outlive the runner).
-    std::vector<InputSource*> sources;
+    std::vector<engine::InputSource*> sources;
     // Its dump and screenshot commands are carried out (not owned; may be null).
     const Script* script = nullptr;
     // Written by finish(); empty (the default): not written.

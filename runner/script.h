@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "runner/input_source.h"
+#include "engine/input_source.h"
 
 namespace runner {
 
@@ -28,7 +28,7 @@ struct ScriptEvent {
 // The key code a script's "key" releases.
 constexpr int kScriptKeyCode = 0;
 
-class Script : public InputSource {
+class Script : public engine::InputSource {
 public:
     // Parses `text`; `name` names it in messages. On failure returns false and sets `error` to
     // "NAME:LINE: what is wrong".

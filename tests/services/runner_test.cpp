@@ -30,7 +30,7 @@ public:
 };
 
 // Records the frames it is asked for under its name; can end the application in one frame.
-class Recorder : public runner::InputSource {
+class Recorder : public engine::InputSource {
 public:
     Recorder(std::string name, std::vector<std::string>& log) : name_(std::move(name)), log_(log) {}
     int endInFrame = -1;
