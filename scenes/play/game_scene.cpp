@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/host_messages.h"
+#include "app/modes.h"
 #include "app/universal.h"
 #include "engine/actions.h"
 #include "engine/engine.h"
@@ -16,12 +17,6 @@ namespace {
 
 constexpr float kGravityY = -1500.0f;
 
-// One side of the heptagon, a seventh of a full turn (positive is clockwise).
-constexpr float kSideDegrees = 360.0f / 7.0f;
-constexpr float kMode0Seconds = 0.085f;
-constexpr float kRightSeconds = 0.085f;
-constexpr float kLeftSeconds = 0.08f;
-
 const engine::Size kFloorSize{1000.0f, 800.0f};
 const engine::Size kBallSize{60.0f, 60.0f};
 constexpr float kBallScale = 1.2f;
@@ -29,7 +24,6 @@ constexpr float kBallMass = 0.9f;
 constexpr float kBallSpeedLimit = 850.0f;
 constexpr int kBallBodyTag = 8;
 const engine::Vec2 kHitImpulse{0.0f, 9000.0f};
-constexpr float kColourDelaySeconds = 0.25f;
 
 constexpr const char* kScoreFont = "Avenir-Black.ttf";
 constexpr float kScoreFontSize = 150.0f;
@@ -37,10 +31,6 @@ const engine::Color3 kScoreColour{85, 85, 85};
 constexpr std::uint8_t kScoreOpacity = 150;
 constexpr int kScoreZ = 10;
 constexpr float kScoreTopMargin = 75.0f;
-
-// Indexed by ball tag - 8.
-constexpr const char* kTimerNames[colours::kSides] = {
-    "setTag8", "setTag9", "setTag10", "setTag11", "setTag12", "setTag13", "setTag14"};
 
 void play(const char* file) {
     engine::Engine::current().sound().play(file);
@@ -64,50 +54,75 @@ int GameScene::nextBallTag(int current, int r) {
     return candidate == current ? colours::kFirstBallTag : candidate;
 }
 
+const ColourTimers<GameScene>& GameScene::colourTimers() {
+    static const ColourTimers<GameScene> timers{
+        colours::kFirstBallTag,
+        {"setTag8", "setTag9", "setTag10", "setTag11", "setTag12", "setTag13", "setTag14"},
+        {&GameScene::setTag8, &GameScene::setTag9, &GameScene::setTag10, &GameScene::setTag11,
+         &GameScene::setTag12, &GameScene::setTag13, &GameScene::setTag14}};
+    return timers;
+}
+
 // The steps run in this order on purpose: listeners, the first host message, the score start,
 // then the nodes from the back (floor) to the front (label), and the update last.
 bool GameScene::init() {
-    // The white layer.
     if (!initWithColor(engine::Color4{255, 255, 255, 255})) return false;
+    readVisibleArea();
+    addTapListener();
+    addContactRule();
+    sendHostMessage("GameScreenCalled");
+    startScore();
+    Universal::TOUCH_LOCK = false;
+    addFloor();
+    addSides();
+    addBall();
+    wrongSideHit = false;
+    contactLocked = false;
+    Universal::GAME_OVER = false;
+    pointToggle = 0;
+    addScoreLabel();
+    scheduleUpdate([this](float dt) { update(dt); });
+    return true;
+}
 
-    engine::Engine& engine = engine::Engine::current();
-    // The visible area.
-    visibleSize = engine.director().visibleSize();
-    visibleOrigin = engine.director().visibleOrigin();
-    const float w = visibleSize.width;
-    const float h = visibleSize.height;
-    const float ox = visibleOrigin.x;
-    const float oy = visibleOrigin.y;
+// --- building ---
 
-    // Taps.
+void GameScene::readVisibleArea() {
+    const engine::Director& director = engine::Engine::current().director();
+    visibleSize = director.visibleSize();
+    visibleOrigin = director.visibleOrigin();
+}
+
+void GameScene::addTapListener() {
     engine::TouchListener touch;
     touch.began = [this](const engine::Touch& t) { return onTouchBegan(t); };
     touch.ended = [this](const engine::Touch& t) { onTouchEnded(t); };
     touch.swallow = false;
     addTouchListener(std::move(touch));
+}
 
-    // The contact rule.
+void GameScene::addContactRule() {
     engine::ContactListener contact;
     contact.begin = [this](engine::PhysicsContact& c) { return onContactBegin(c); };
     addContactListener(std::move(contact));
+}
 
-    sendHostMessage("GameScreenCalled");
-
+void GameScene::startScore() {
     // A fresh game starts from 0; a free life keeps the lost game's score.
     if (!Universal::REWARD_USED) {
-        if (Universal::GAME_STATE == 0) Universal::SCORE = 0;
-        if (Universal::GAME_STATE == 1) Universal::SCORETWO = 0;
+        if (const Mode* mode = currentMode()) *mode->score = 0;
         Universal::REWARD_PRESSED = false;
     } else {
-        engine.log().write("rewards video round");
+        engine::Engine::current().log().write("rewards video round");
         Universal::REWARD_USED = false;
     }
+}
 
-    Universal::TOUCH_LOCK = false;
-
-    // The floor: a static box under the heptagon; touching it is a miss.
+void GameScene::addFloor() {
+    // A static box under the heptagon; touching it is a miss.
     auto floor = engine::Sprite::create();
-    floor->setPosition({w / 2, static_cast<float>(oy - h / 7.5)});
+    floor->setPosition(
+        {visibleSize.width / 2, static_cast<float>(visibleOrigin.y - visibleSize.height / 7.5)});
     engine::Sprite* floorNode = floor.get();
     engine::PhysicsBody* floorBody = floor->setPhysicsBody(engine::PhysicsBody::box(kFloorSize));
     addChild(std::move(floor), 0);
@@ -116,19 +131,22 @@ bool GameScene::init() {
     floorBody->setGravityEnable(false);
     floorBody->setContactTestBitmask(1);
     floorBody->setDynamic(false);
+}
 
-    // The seven sides, one picture (drawn by side 1) and seven bodies.
+void GameScene::addSides() {
+    // One picture (drawn by side 1) and seven bodies, all at the centre of the screen.
+    engine::ShapeCache& shapes = engine::Engine::current().shapes();
     for (int k = 1; k <= colours::kSides; ++k) {
         auto side = engine::Sprite::create("heptagon.png");
         engine::Sprite* sprite = side.get();
         segments[k - 1] = sprite;
         sprite->setTag(k);
-        sprite->setPosition({w / 2 + ox, h / 2 + oy});
+        sprite->setPosition(centre());
         const bool first = k == 1;
         addChild(std::move(side), first ? 2 : 0);
         sprite->setVisible(first);
         // A missing body has already been logged by the shape cache; the side then only shows.
-        if (auto body = engine.shapes().createBody(colours::sideBodyName(k))) {
+        if (auto body = shapes.createBody(colours::sideBodyName(k))) {
             engine::PhysicsBody* attached = sprite->setPhysicsBody(std::move(body));
             segmentBodies[k - 1] = attached;
             attached->setTag(k);
@@ -137,14 +155,17 @@ bool GameScene::init() {
             attached->setContactTestBitmask(1);
         }
     }
+}
 
-    // The green ball at the heptagon's centre, at rest.
+void GameScene::addBall() {
+    // Green, at the heptagon's centre, at rest; under the heptagon's picture.
     auto ballSprite = engine::Sprite::create(colours::ballTexture(colours::kFirstBallTag));
     ball = ballSprite.get();
     ball->setTag(colours::kFirstBallTag);
-    ball->setPosition({w / 2 + ox, h / 2 + oy});
+    ball->setPosition(centre());
     ball->setScale(kBallScale);
     addChild(std::move(ballSprite), 1);
+    // Attached after the scale is set: the box keeps its 60 x 60 size.
     ballBody = ball->setPhysicsBody(engine::PhysicsBody::box(kBallSize));
     ballBody->setTag(kBallBodyTag);
     ballBody->setGravityEnable(true);
@@ -152,65 +173,59 @@ bool GameScene::init() {
     ballBody->setMass(kBallMass);
     ballBody->setRotationEnable(false);
     ballBody->setVelocityLimit(kBallSpeedLimit);
+}
 
-    wrongSideHit = false;
-    contactLocked = false;
-    Universal::GAME_OVER = false;
-    pointToggle = 0;
-
-    // The score of the current mode.
+void GameScene::addScoreLabel() {
+    // The current mode's score; no text for a value of GAME_STATE that is no mode.
     char text[16] = "";
-    if (Universal::GAME_STATE == 0) shownScore_ = Universal::SCORE;
-    if (Universal::GAME_STATE == 1) shownScore_ = Universal::SCORETWO;
-    if (Universal::GAME_STATE == 0 || Universal::GAME_STATE == 1)
+    if (const Mode* mode = currentMode()) {
+        shownScore_ = *mode->score;
         std::snprintf(text, sizeof text, "%d", shownScore_);
+    }
     auto label = engine::Label::createWithTTF(text, kScoreFont, kScoreFontSize);
     label->setColor(kScoreColour);
     label->setOpacity(kScoreOpacity);
     label->setAnchor({0.5f, 1.0f});
-    label->setPosition({w / 2, h - kScoreTopMargin});
+    label->setPosition({visibleSize.width / 2, visibleSize.height - kScoreTopMargin});
     scoreLabel = addChild(std::move(label), kScoreZ);
+}
 
-    scheduleUpdate([this](float dt) { update(dt); });
-    return true;
+engine::Vec2 GameScene::centre() const {
+    return {visibleSize.width / 2 + visibleOrigin.x, visibleSize.height / 2 + visibleOrigin.y};
 }
 
 // --- taps ---
 
-void GameScene::turn(float seconds, float degrees, bool release) {
+void GameScene::turn(const Turn& t, bool release) {
     for (int k = 0; k < colours::kSides; ++k) {
         std::vector<std::unique_ptr<engine::Action>> steps;
-        steps.push_back(engine::rotateBy(seconds, degrees));
+        steps.push_back(engine::rotateBy(t.seconds, t.degrees));
         if (release && k == colours::kSides - 1) {
             steps.push_back(engine::callFunc([this] { touchRelease(nullptr); }));
         }
-        segments[k]->runAction(engine::sequence(std::move(steps)));
+        segments[static_cast<std::size_t>(k)]->runAction(engine::sequence(std::move(steps)));
     }
 }
 
 bool GameScene::onTouchBegan(const engine::Touch& touch) {
-    if (Universal::GAME_STATE == 0 && !Universal::GAME_OVER) {
-        turn(kMode0Seconds, -kSideDegrees, false);
+    const Mode* mode = currentMode();
+    if (mode == nullptr) return true;
+    const TapScheme& taps = mode->taps;
+    if (taps.stopsAtGameOver && Universal::GAME_OVER) return true;
+
+    const float x = touch.location.x;
+    const float middle = visibleSize.width / 2;
+    const Turn* t = x > middle ? &taps.right : x < middle ? &taps.left : nullptr;
+    if (t == nullptr && taps.middleTurns) t = &taps.right;
+    if (t == nullptr) return true;
+
+    // The log line comes before the lock is consulted: a refused tap still writes it.
+    if (t->log != nullptr) engine::Engine::current().log().write(t->log);
+    if (taps.oneAtATime) {
+        if (Universal::TOUCH_LOCK) return true;
+        Universal::TOUCH_LOCK = true;
     }
-    if (Universal::GAME_STATE == 1) {
-        engine::Log& log = engine::Engine::current().log();
-        const float middle = visibleSize.width / 2;
-        // The log line comes before the lock is consulted: a refused tap still writes it.
-        if (touch.location.x > middle) {
-            log.write("touch right");
-            if (!Universal::TOUCH_LOCK) {
-                Universal::TOUCH_LOCK = true;
-                turn(kRightSeconds, kSideDegrees, true);
-            }
-        }
-        if (touch.location.x < middle) {
-            log.write("touch left");
-            if (!Universal::TOUCH_LOCK) {
-                Universal::TOUCH_LOCK = true;
-                turn(kLeftSeconds, -kSideDegrees, true);
-            }
-        }
-    }
+    turn(*t, taps.oneAtATime);
     return true;
 }
 
@@ -244,12 +259,7 @@ void GameScene::hit() {
     const int r = engine::Engine::current().random().uniformInt(0, 5);
     const int next = nextBallTag(ball->tag(), r);
     ball->setTexture(colours::ballTexture(next));
-    void (GameScene::*const timers[colours::kSides])(float) = {
-        &GameScene::setTag8,  &GameScene::setTag9,  &GameScene::setTag10, &GameScene::setTag11,
-        &GameScene::setTag12, &GameScene::setTag13, &GameScene::setTag14};
-    const auto timer = timers[next - colours::kFirstBallTag];
-    scheduleOnce(kTimerNames[next - colours::kFirstBallTag], kColourDelaySeconds,
-                 [this, timer](float dt) { (this->*timer)(dt); });
+    colourTimers().schedule(*this, next);
     ballBody->applyImpulse(kHitImpulse);
     point();
 }
@@ -257,33 +267,22 @@ void GameScene::hit() {
 // --- scoring ---
 
 void GameScene::point() {
-    if (Universal::GAME_STATE == 0) {
-        Universal::SCORE += 1;
-        if (pointToggle == 0) {
-            play("point1.mp3");
-            pointToggle = 1;
-        } else {
-            play("point2.mp3");
-            pointToggle = 0;
-        }
-    }
-    if (Universal::GAME_STATE == 1) {
-        Universal::SCORETWO += 1;
-        if (pointToggle == 0) {
-            play("point1mode1.mp3");
-            pointToggle = 1;
-        } else {
-            play("point2mode1.mp3");
-            pointToggle = 0;
-        }
+    const Mode* mode = currentMode();
+    if (mode == nullptr) return;
+    *mode->score += 1;
+    if (pointToggle == 0) {
+        play(mode->pointSounds[0]);
+        pointToggle = 1;
+    } else {
+        play(mode->pointSounds[1]);
+        pointToggle = 0;
     }
 }
 
 // --- the frame ---
 
 void GameScene::update(float) {
-    if (Universal::GAME_STATE == 0) showScore(Universal::SCORE);
-    if (Universal::GAME_STATE == 1) showScore(Universal::SCORETWO);
+    if (const Mode* mode = currentMode()) showScore(*mode->score);
 
     ball->setPositionX(visibleSize.width / 2);
 
@@ -301,16 +300,14 @@ void GameScene::showScore(int score) {
 void GameScene::lose() {
     engine::Engine& engine = engine::Engine::current();
     engine::Store& store = engine.store();
-    // The best scores reach the disk before the results scene reads them back.
-    if (Universal::SCORE > Universal::HIGH_SCORE) {
-        Universal::HIGH_SCORE = Universal::SCORE;
-        store.setInt(kKeyHighScore, Universal::HIGH_SCORE);
-        store.flush();
-    }
-    if (Universal::SCORETWO > Universal::HIGH_SCORETWO) {
-        Universal::HIGH_SCORETWO = Universal::SCORETWO;
-        store.setInt(kKeyHighScoreTwo, Universal::HIGH_SCORETWO);
-        store.flush();
+    // Every mode's best score, whatever the mode; they reach the disk before the results scene
+    // reads them back.
+    for (const Mode& mode : kModes) {
+        if (*mode.score > *mode.best) {
+            *mode.best = *mode.score;
+            store.setInt(mode.bestKey, *mode.best);
+            store.flush();
+        }
     }
     Universal::BALL_TAG = ball->tag();
     engine.director().pushScene(GameOver::createScene());
@@ -321,8 +318,7 @@ void GameScene::lose() {
 // --- colour timers ---
 
 void GameScene::setBallTag(int tag) {
-    ball->setTag(tag);
-    contactLocked = false;
+    colourTimers().fire(*this, *ball, tag, contactLocked);
 }
 
 void GameScene::setTag8(float) {

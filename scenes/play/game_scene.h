@@ -23,6 +23,9 @@
 #include "engine/physics_body.h"
 #include "engine/scene.h"
 #include "engine/sprite.h"
+#include "scenes/colour_timers.h"
+
+struct Turn;
 
 class GameScene : public engine::ColorLayer {
 public:
@@ -72,12 +75,27 @@ private:
     // Tests reach the fields through this.
     friend struct GameSceneTestAccess;
 
+    // The building steps of init(), in their order.
+    void readVisibleArea();
+    void addTapListener();
+    void addContactRule();
+    // The current mode's score from 0, or, after a free life, kept (logged; REWARD_USED cleared).
+    void startScore();
+    void addFloor();
+    void addSides();
+    void addBall();
+    void addScoreLabel();
+    // The heptagon's centre: the middle of the visible area.
+    engine::Vec2 centre() const;
+
     void hit();
-    // Starts a turn by `degrees` over `seconds` on all seven sides; with `release`, the seventh
-    // side's sequence ends with touchRelease.
-    void turn(float seconds, float degrees, bool release);
+    // Starts `t` on all seven sides; with `release`, the seventh side's sequence ends with
+    // touchRelease.
+    void turn(const Turn& t, bool release);
     void lose();
     void setBallTag(int tag);
+    // setTag8..setTag14 by tag.
+    static const ColourTimers<GameScene>& colourTimers();
     // Shows `score` in the score label; it is formatted only when it differs from the last one.
     void showScore(int score);
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/host_messages.h"
+#include "app/modes.h"
 #include "app/universal.h"
 #include "engine/actions.h"
 #include "engine/engine.h"
@@ -124,17 +125,11 @@ bool GameOver::init() {
 }
 
 void GameOver::addScoreLabels(engine::Size visible, engine::Vec2 origin) {
-    int best = 0;
-    int last = 0;
-    if (Universal::GAME_STATE == 0) {
-        best = Universal::HIGH_SCORE;
-        last = Universal::SCORE;
-    } else if (Universal::GAME_STATE == 1) {
-        best = Universal::HIGH_SCORETWO;
-        last = Universal::SCORETWO;
-    } else {
-        return;
-    }
+    // No labels for a value of GAME_STATE that is no mode.
+    const Mode* mode = currentMode();
+    if (mode == nullptr) return;
+    const int best = *mode->best;
+    const int last = *mode->score;
     const double W = visible.width;
     const double H = visible.height;
     const double ox = origin.x;
@@ -225,15 +220,9 @@ void GameOver::addButtons(engine::Size visible) {
 
     mode0Button = mode0.get();
     mode1Button = mode1.get();
-    if (Universal::GAME_STATE == 0) {
-        engine::Engine::current().log().write("game state 0");
-        mode1Button->setVisible(false);
-        mode0Button->setVisible(true);
-    }
-    if (Universal::GAME_STATE == 1) {
-        engine::Engine::current().log().write("game state 1");
-        mode1Button->setVisible(true);
-        mode0Button->setVisible(false);
+    if (const Mode* mode = currentMode()) {
+        engine::Engine::current().log().write(mode->resultsLog);
+        showModeButton(*mode);
     }
 
     engine::MenuItemImage* squareNode = square.get();
@@ -263,21 +252,19 @@ void GameOver::menuRestartCallback(engine::MenuItemImage*) {
 }
 
 void GameOver::menuModeCallback(engine::MenuItemImage*) {
-    if (Universal::GAME_STATE == 0) {
-        play("point1.mp3");
-        Universal::GAME_STATE = 1;
-        mode0Button->setVisible(false);
-        mode1Button->setVisible(true);
-        bestValueLabel->setString(shown(Universal::HIGH_SCORETWO));
-        scoreValueLabel->setString(shown(Universal::SCORETWO));
-    } else if (Universal::GAME_STATE == 1) {
-        Universal::GAME_STATE = 0;
-        play("point2.mp3");
-        mode0Button->setVisible(true);
-        mode1Button->setVisible(false);
-        bestValueLabel->setString(shown(Universal::HIGH_SCORE));
-        scoreValueLabel->setString(shown(Universal::SCORE));
-    }
+    const Mode* mode = currentMode();
+    if (mode == nullptr) return;
+    const Mode& next = kModes[static_cast<std::size_t>(mode->next)];
+    play(next.switchSound);
+    Universal::GAME_STATE = next.state;
+    showModeButton(next);
+    bestValueLabel->setString(shown(*next.best));
+    scoreValueLabel->setString(shown(*next.score));
+}
+
+void GameOver::showModeButton(const Mode& mode) {
+    mode0Button->setVisible(mode.state == 0);
+    mode1Button->setVisible(mode.state == 1);
 }
 
 void GameOver::menuLeaderboardCallback(engine::MenuItemImage*) {
@@ -286,11 +273,8 @@ void GameOver::menuLeaderboardCallback(engine::MenuItemImage*) {
 }
 
 void GameOver::menuShareCallback(engine::MenuItemImage*) {
-    if (Universal::GAME_STATE == 0) {
-        sendHostMessage("LoadShare", HostParams{{"score", hostInt(Universal::SCORE)}});
-    }
-    if (Universal::GAME_STATE == 1) {
-        sendHostMessage("LoadShare", HostParams{{"score", hostInt(Universal::SCORETWO)}});
+    if (const Mode* mode = currentMode()) {
+        sendHostMessage("LoadShare", HostParams{{"score", hostInt(*mode->score)}});
     }
     play("point1.mp3");
 }

@@ -17,6 +17,8 @@
 #include "engine/scene.h"
 #include "scenes/title/demo_host.h"
 
+struct Mode;
+
 class GameOver : public DemoHost {
 public:
     GameOver();
@@ -52,6 +54,8 @@ public:
 private:
     void addScoreLabels(engine::Size visible, engine::Vec2 origin);
     void addButtons(engine::Size visible);
+    // Shows the mode button of `mode` and hides the other.
+    void showModeButton(const Mode& mode);
 
     engine::MenuItemImage* mode0Button = nullptr;
     engine::MenuItemImage* mode1Button = nullptr;

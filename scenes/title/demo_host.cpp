@@ -14,14 +14,11 @@ constexpr float kBallRadius = 25.0f;
 constexpr float kBallScale = 1.2f;
 constexpr float kBallMass = 0.9f;
 constexpr float kBallSpeedLimit = 800.0f;
-constexpr float kColourDelaySeconds = 0.25f;
 const engine::Size kFloorSize{1000.0f, 800.0f};
 
 // Indexed by demonstration colour: the colour names in alphabetical order.
 constexpr const char* kTextures[kDemoColours] = {
     "blue.png", "gray.png", "green.png", "orange.png", "purple.png", "red.png", "yellow.png"};
-constexpr const char* kTimerNames[kDemoColours] = {"setTag0", "setTag1", "setTag2", "setTag3",
-                                                   "setTag4", "setTag5", "setTag6"};
 
 }  // namespace
 
@@ -33,6 +30,15 @@ const char* DemoHost::demoTexture(int colour) {
 int DemoHost::nextDemoColour(int c, int r) {
     const int n = r + 1;
     return n == c ? 0 : n;
+}
+
+const ColourTimers<DemoHost>& DemoHost::colourTimers() {
+    static const ColourTimers<DemoHost> timers{
+        0,
+        {"setTag0", "setTag1", "setTag2", "setTag3", "setTag4", "setTag5", "setTag6"},
+        {&DemoHost::setTag0, &DemoHost::setTag1, &DemoHost::setTag2, &DemoHost::setTag3,
+         &DemoHost::setTag4, &DemoHost::setTag5, &DemoHost::setTag6}};
+    return timers;
 }
 
 void DemoHost::addDemoFloor() {
@@ -114,19 +120,12 @@ void DemoHost::bounce(int colour) {
     const int r = engine::Engine::current().random().uniformInt(0, 5);
     const int n = nextDemoColour(colour, r);
     demoBall->setTexture(kTextures[n]);
-    void (DemoHost::*const timers[kDemoColours])(float) = {
-        &DemoHost::setTag0, &DemoHost::setTag1, &DemoHost::setTag2, &DemoHost::setTag3,
-        &DemoHost::setTag4, &DemoHost::setTag5, &DemoHost::setTag6};
-    auto timer = timers[n];
-    scheduleOnce(kTimerNames[n], kColourDelaySeconds,
-                 [this, timer](float dt) { (this->*timer)(dt); });
+    colourTimers().schedule(*this, n);
     demoBallBody->applyImpulse(settings_.impulse);
 }
 
 void DemoHost::setDemoTag(int colour) {
-    unschedule(kTimerNames[colour]);
-    demoBall->setTag(colour);
-    demoContactLocked = false;
+    colourTimers().fire(*this, *demoBall, colour, demoContactLocked);
 }
 
 void DemoHost::setTag0(float) {

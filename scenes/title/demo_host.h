@@ -12,6 +12,7 @@
 #include "engine/color_layer.h"
 #include "engine/physics_body.h"
 #include "engine/sprite.h"
+#include "scenes/colour_timers.h"
 
 struct DemoSettings {
     // Impulse applied to the ball at every bounce: (0, 9000) on the title, (0, 2000) on the
@@ -66,5 +67,7 @@ private:
     void bounce(int colour);
     // Timer N: unschedules itself, sets the ball's tag to N and lifts the guard.
     void setDemoTag(int colour);
+    // setTag0..setTag6 by colour.
+    static const ColourTimers<DemoHost>& colourTimers();
     DemoSettings settings_;
 };

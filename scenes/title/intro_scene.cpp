@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app/host_messages.h"
+#include "app/modes.h"
 #include "app/universal.h"
 #include "engine/engine.h"
 #include "engine/label.h"
@@ -54,12 +55,12 @@ bool IntroScene::init() {
     // The saved records; an absent key reads 0.
     engine::Store& store = engine.store();
     Universal::GAMESPLAYED = store.getInt(kKeyGamesPlayed);
-    Universal::HIGH_SCORE = store.getInt(kKeyHighScore);
-    Universal::HIGH_SCORETWO = store.getInt(kKeyHighScoreTwo);
+    for (const Mode& mode : kModes) *mode.best = store.getInt(mode.bestKey);
     store.flush();
 
     // The title always starts in the first mode.
-    Universal::GAME_STATE = 0;
+    const Mode& first = kModes.front();
+    Universal::GAME_STATE = first.state;
 
     engine::TouchListener touch;
     touch.began = [this](const engine::Touch& t) { return onTouchBegan(t); };
@@ -87,7 +88,7 @@ bool IntroScene::init() {
 
     // The best score of the first mode.
     char text[32];
-    std::snprintf(text, sizeof text, "Best: %d", Universal::HIGH_SCORE);
+    std::snprintf(text, sizeof text, "Best: %d", *first.best);
     auto best = engine::Label::createWithTTF(text, kBestFont, kBestFontSize);
     best->setOpacity(kBestOpacity);
     best->setColor(kBestColour);
@@ -106,8 +107,7 @@ bool IntroScene::onTouchBegan(const engine::Touch&) {
 void IntroScene::onTouchEnded(const engine::Touch&) {
     engine::Engine::current().director().pushScene(GameScene::createScene());
     sendHostMessage("gameSceneAnalytics");
-    Universal::SCORE = 0;
-    Universal::SCORETWO = 0;
+    for (const Mode& mode : kModes) *mode.score = 0;
 }
 
 void IntroScene::onKeyReleased(int) {

@@ -237,6 +237,43 @@ TEST(Scoring, PointSoundsTakeTurnsAndOnlyTheModesScoreRises) {
     }
 }
 
+// A GAME_STATE that is neither mode: the game is built and runs, but nothing that depends on the
+// mode happens (no score reset, no score text, no turn, no point), while the loss still saves
+// both modes' better best scores.
+TEST(NoMode, AGameStateOtherThanZeroOrOneTurnsAndScoresNothing) {
+    for (int state : {2, -1, 7}) {
+        SCOPED_TRACE("GAME_STATE " + std::to_string(state));
+        Game g;
+        Universal::GAME_STATE = state;
+        Universal::SCORE = 3;
+        Universal::SCORETWO = 4;
+        GameScene* s = g.startGame();
+        A::ballBody(*s)->setGravityEnable(false);
+        EXPECT_EQ(Universal::SCORE, 3);
+        EXPECT_EQ(Universal::SCORETWO, 4);
+        EXPECT_EQ(A::scoreLabel(*s)->string(), "");
+        g.clearEvents();
+        for (engine::Vec2 p : {kRight, kLeft}) {
+            g.tap(p);
+            g.ticks(8);
+        }
+        for (int k = 1; k <= 7; ++k) EXPECT_EQ(A::segment(*s, k)->rotation(), 0.0f);
+        EXPECT_FALSE(Universal::TOUCH_LOCK);
+        s->point();
+        EXPECT_EQ(Universal::SCORE, 3);
+        EXPECT_EQ(Universal::SCORETWO, 4);
+        EXPECT_TRUE(g.names("sound").empty());
+        EXPECT_TRUE(g.names("log").empty());
+        EXPECT_EQ(A::scoreLabel(*s)->string(), "");
+
+        A::wrongSideHit(*s) = true;
+        g.ticks(1);
+        EXPECT_EQ(g.engine().store().getInt("HIGHSCORE"), 3);
+        EXPECT_EQ(g.engine().store().getInt("HIGHSCORETWO"), 4);
+        EXPECT_EQ(g.names("push"), std::vector<std::string>{"GameOver"});
+    }
+}
+
 TEST_F(Calm, TheLabelFollowsTheScoreAtTheNextFrame) {
     start(0);
     EXPECT_EQ(A::scoreLabel(*scene)->string(), "0");
