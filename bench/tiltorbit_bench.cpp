@@ -201,7 +201,7 @@ void measureMemory(bool quick) {
     def.thinkFrames = 5;
     bench::GameLoop game(1, def);
     auto playUntil = [&](int games) {
-        while (static_cast<int>(game.player().games().size()) < games) game.frame();
+        while (game.player().gamesPlayed() < games) game.frame();
     };
     playUntil(10);
     const double after10 = residentBytes();

@@ -162,17 +162,21 @@ void Autoplayer::endGame(int frame) {
     current_.lossFrame = frame;
     current_.onPurpose =
         losingOnPurpose_ || (def_.loseAtScore > 0 && current_.score >= def_.loseAtScore);
-    games_.push_back(current_);
+    ++totals_.games;
+    totals_.onPurpose += current_.onPurpose ? 1 : 0;
+    if (current_.score > totals_.bestScore) totals_.bestScore = current_.score;
+    totals_.points += current_.score;
+    if (recent_.size() == kKeptGames) recent_.pop_front();
+    recent_.push_back(current_);
     const GameRecord& g = current_;
     char line[400];
     std::snprintf(line, sizeof line,
                   "autoplay: game %d in mode %d lost at frame %d with score %d after %d frames%s; "
                   "ball %s at y %.1f moving %.2f per frame, side %d at the bottom, heptagon at "
                   "%.2f degrees, last tap in frame %d",
-                  static_cast<int>(games_.size()), g.mode, g.lossFrame, g.score,
-                  g.lossFrame - g.startFrame, g.onPurpose ? " (on purpose)" : "",
-                  g.ballTexture.c_str(), g.ballY, g.ballVy, g.bottomSide, g.rotation,
-                  g.lastTapFrame);
+                  totals_.games, g.mode, g.lossFrame, g.score, g.lossFrame - g.startFrame,
+                  g.onPurpose ? " (on purpose)" : "", g.ballTexture.c_str(), g.ballY, g.ballVy,
+                  g.bottomSide, g.rotation, g.lastTapFrame);
     def_.report(line);
 }
 

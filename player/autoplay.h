@@ -14,9 +14,13 @@
 // side) to reach the results screen and its mode button.
 //
 // Invariants: the player never reads the shared game state, the random source or physics
-// bodies; it decides from what is drawn and acts only through the events it appends.
+// bodies; it decides from what is drawn and acts only through the events it appends. What it
+// keeps of finished games is bounded: the last kKeptGames records and running totals; every game
+// also goes to the report as it ends.
 #pragma once
 
+#include <cstddef>
+#include <deque>
 #include <functional>
 #include <string>
 #include <vector>
@@ -42,6 +46,15 @@ struct GameRecord {
     bool onPurpose = false;   // lost on purpose (to reach the mode button, or `loseAtScore`)
 };
 
+// Counts over every game finished so far.
+struct GameTotals {
+    int games = 0;         // games finished
+    int onPurpose = 0;     // of them, lost on purpose
+    int bestScore = 0;     // the best last score shown
+    long long points = 0;  // the sum of the last scores shown
+    int accidental() const { return games - onPurpose; }
+};
+
 struct AutoplayDef {
     // The mode to play, 0 or 1.
     int mode = 0;
@@ -61,8 +74,15 @@ public:
 
     void collect(engine::Engine& engine, int frame, std::vector<engine::InputEvent>& out) override;
 
-    // Games finished so far, in order.
-    const std::vector<GameRecord>& games() const { return games_; }
+    // How many finished games the player keeps in full.
+    static constexpr std::size_t kKeptGames = 100;
+
+    // The last kKeptGames finished games (fewer before that many), oldest first.
+    const std::deque<GameRecord>& recentGames() const { return recent_; }
+    // Counts over every game finished so far.
+    const GameTotals& totals() const { return totals_; }
+    // Games finished so far (totals().games).
+    int gamesPlayed() const { return totals_.games; }
     // Taps made so far.
     int taps() const { return taps_; }
 
@@ -91,7 +111,8 @@ private:
     float lastRotation_ = 0.0f;
 
     GameRecord current_;
-    std::vector<GameRecord> games_;
+    std::deque<GameRecord> recent_;
+    GameTotals totals_;
     int taps_ = 0;
 };
 

@@ -23,9 +23,10 @@ std::string describe(const longrun::InvariantChecker& c) {
     return s;
 }
 
+// The accidental losses among the games the player still keeps (its last ones).
 std::string describe(const player::Autoplayer& p) {
     std::string s;
-    for (const player::GameRecord& g : p.games())
+    for (const player::GameRecord& g : p.recentGames())
         if (!g.onPurpose)
             s += "\n  lost by accident at frame " + std::to_string(g.lossFrame) + " with score " +
                  std::to_string(g.score) + ", ball " + g.ballTexture + " at y " +
@@ -42,9 +43,7 @@ player::AutoplayDef quiet(int mode) {
 }
 
 int accidentalLosses(const player::Autoplayer& p) {
-    int n = 0;
-    for (const player::GameRecord& g : p.games()) n += g.onPurpose ? 0 : 1;
-    return n;
+    return p.totals().accidental();
 }
 
 TEST(HostMessageShape, OnlyTheDocumentedObjectPasses) {
@@ -78,12 +77,11 @@ void playManyGames(unsigned seed, int mode, int games) {
     def.loseAtScore = 12;
     def.thinkFrames = 10;
     longrun::GameSession s(seed, def);
-    while (static_cast<int>(s.player().games().size()) < games && s.frames() < 2000 * games)
-        s.frame();
+    while (s.player().gamesPlayed() < games && s.frames() < 2000 * games) s.frame();
 
     const longrun::InvariantChecker& c = s.checker();
     EXPECT_EQ(c.failures(), 0) << describe(c);
-    ASSERT_EQ(static_cast<int>(s.player().games().size()), games);
+    ASSERT_EQ(s.player().gamesPlayed(), games);
     EXPECT_EQ(c.gamesLost(), games);
     EXPECT_EQ(accidentalLosses(s.player()), 0) << describe(s.player());
     // Each game the player did not give up at once scored its points.

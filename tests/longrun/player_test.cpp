@@ -353,13 +353,52 @@ TEST_F(PlayerScreen, ReportsEachLostGameWithItsScoreAndFrame) {
     show(results_);
     showMode(0);
     step(p);
-    ASSERT_EQ(p.games().size(), 1u);
-    const player::GameRecord& g = p.games()[0];
+    ASSERT_EQ(p.gamesPlayed(), 1);
+    ASSERT_EQ(p.recentGames().size(), 1u);
+    const player::GameRecord& g = p.recentGames()[0];
     EXPECT_EQ(g.score, 17);
     EXPECT_EQ(g.lossFrame, 2);
     EXPECT_EQ(g.ballTexture, "orange.png");
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find("lost at frame 2 with score 17"), std::string::npos) << lines[0];
+}
+
+}  // namespace
+
+namespace {
+
+// Many games: the player keeps the last ones in full and counts them all, so what it holds stays
+// the same size however long it plays, while every game still reaches the report.
+TEST_F(PlayerScreen, KeepsTheLastGamesAndTotalsOverManyGames) {
+    int reported = 0;
+    auto def = quietDef(0);
+    def.report = [&](const std::string&) { ++reported; };
+    player::Autoplayer p(def);
+    const int games = 3 * static_cast<int>(player::Autoplayer::kKeptGames) + 7;
+    long long points = 0;
+    for (int game = 1; game <= games; ++game) {
+        show(play_);
+        const int score = game % 37;
+        points += score;
+        score_->setString(std::to_string(score));
+        step(p);
+        show(results_);
+        showMode(0);
+        step(p);
+        ASSERT_LE(p.recentGames().size(), player::Autoplayer::kKeptGames) << "game " << game;
+    }
+    EXPECT_EQ(p.gamesPlayed(), games);
+    EXPECT_EQ(reported, games);
+    EXPECT_EQ(p.totals().points, points);
+    EXPECT_EQ(p.totals().bestScore, 36);
+    EXPECT_EQ(p.totals().onPurpose, 0);
+    ASSERT_EQ(p.recentGames().size(), player::Autoplayer::kKeptGames);
+    // Oldest first, ending with the last game played.
+    for (std::size_t i = 0; i < p.recentGames().size(); ++i) {
+        const int game = games - static_cast<int>(p.recentGames().size() - 1 - i);
+        EXPECT_EQ(p.recentGames()[i].score, game % 37) << "kept game " << i;
+    }
+    EXPECT_EQ(p.recentGames().back().lossFrame, 2 * games - 1);
 }
 
 }  // namespace
