@@ -1,24 +1,96 @@
 #!/usr/bin/env bash
-# Checks the include rules between layers: the game (app/, scenes/) and the built-in player see
-# only the engine's public headers and their own; the engine never sees a backend. Prints every
-# offending line and fails when there is one.
+# The include rules between the layers (docs/architecture.md). The compiler already refuses a
+# project header of a target that is not linked; this catches what it cannot see: headers on the
+# system path (Chipmunk, pugixml, SDL, cairo), relative spellings that bypass the include folders,
+# and the rules inside one target. Prints every offending line with the rule it breaks, then
+# fails when there is one. Usage: layers.sh SOURCE_ROOT
+#
+# Rules (each offending line names one):
+#   engine        engine/ includes only engine/ headers (never a backend, the runner or the game)
+#   platform      platform/ includes only engine/ and platform/
+#   runner        runner/ includes only engine/, runner/ and player/ (it builds the player)
+#   player        player/ includes only engine/ (input-source interface included) and player/
+#   game          app/ and scenes/ include only engine/, app/ and scenes/
+#   startup       app/main.cpp wires everything: engine/ app/ scenes/ platform/ runner/ player/
+#   tools         tools/ includes only tools/
+#   spelling      project headers are spelled from the source root ("engine/node.h"), never
+#                 relative ("node.h", "../platform/backends.h")
+#   physics-impl  engine/physics_impl.h only inside engine/
+#   chipmunk      Chipmunk and pugixml only inside engine/
+#   sdl           SDL only in platform/ and tools/
+#   cairo         cairo and FreeType only in tools/
+# tests/ and bench/ are outside the layers: they may look inside (white-box physics tests, the
+# bench's bare-Chipmunk reference).
 set -u
 cd "$1" || exit 2
+
+project='engine|platform|runner|player|app|scenes|tools|tests|bench'
 status=0
-check() {  # check FOLDER ALLOWED_PREFIX_REGEX FORBIDDEN_SYSTEM_REGEX [EXCLUDED_FILE]
-  local folder=$1 allowed=$2 forbidden=$3 excluded=${4:-}
-  while IFS= read -r line; do
-    file=${line%%:*}
-    [ -n "$excluded" ] && [ "$file" = "$excluded" ] && continue
-    echo "layer rule broken: $line"
+
+broken() {  # broken RULE WHERE WHAT WHY
+    echo "layer rule broken [$1]: $2: $3 -- $4"
     status=1
-  done < <(grep -rnE '^\s*#\s*include' "$folder" --include='*.h' --include='*.cpp' |
-           grep -vE "#\s*include\s*\"($allowed)" |
-           grep -E "#\s*include\s*(\"|<($forbidden))")
 }
-sys='SDL|chipmunk|pugixml|cairo'
-check app 'engine/|app/|scenes/' "$sys" app/main.cpp
-check scenes 'engine/|app/|scenes/' "$sys"
-check player 'engine/|player/|runner/input_source.h' "$sys"
-check engine 'engine/' 'SDL|cairo'
+
+layer_of() {  # sets layer, allowed and why for the file $1; returns 1 outside the layers
+    case $1 in
+        app/main.cpp)
+            layer=startup allowed='engine|app|scenes|platform|runner|player'
+            why='start-up wires the engine, the game, a backend, the runner and the player' ;;
+        engine/*) layer=engine allowed='engine' why='the engine sees no backend, runner or game' ;;
+        platform/*) layer=platform allowed='engine|platform' why='a backend sees only the engine' ;;
+        runner/*) layer=runner allowed='engine|runner|player' why='the runner sees the engine and the player it builds' ;;
+        player/*) layer=player allowed='engine|player' why='the player sees the engine only (engine/input_source.h is its interface)' ;;
+        app/* | scenes/*) layer=game allowed='engine|app|scenes' why='the game talks only to the engine' ;;
+        tools/*) layer=tools allowed='tools' why='the asset generator stands alone' ;;
+        *) return 1 ;;
+    esac
+}
+
+check_include() {  # check_include WHERE TEXT (layer, allowed, why set for its file)
+    local where=$1 text=$2
+    [[ $text =~ ^[[:space:]]*#[[:space:]]*include[[:space:]]*([\"\<])([^\"\>]*) ]] || return
+    local delim=${BASH_REMATCH[1]} path=${BASH_REMATCH[2]}
+    local what=${text#"${text%%[![:space:]]*}"}
+    if [[ $path == ../* || $path == */../* || $path == ./* ]]; then
+        broken spelling "$where" "$what" 'spell project headers from the source root'
+        return
+    fi
+    local top=${path%%/*}
+    if [[ $top =~ ^($project)$ && $path == */* ]]; then
+        if [[ $path == engine/physics_impl.h && $layer != engine ]]; then
+            broken physics-impl "$where" "$what" 'the Chipmunk side of bodies stays inside the engine'
+        elif ! [[ $top =~ ^($allowed)$ ]]; then
+            broken "$layer" "$where" "$what" "$why; it may include only ${allowed//|/\/, }/"
+        fi
+        return
+    fi
+    if [[ $delim == '"' ]]; then
+        broken spelling "$where" "$what" 'spell project headers from the source root; system headers in <>'
+        return
+    fi
+    case $path in
+        chipmunk/* | chipmunk.h | pugixml.hpp)
+            [[ $layer == engine ]] ||
+                broken chipmunk "$where" "$what" "Chipmunk and pugixml are the engine's business" ;;
+        SDL* | SDL2/*)
+            [[ $layer == platform || $layer == tools ]] ||
+                broken sdl "$where" "$what" 'SDL belongs to the platform backends (and the tools)' ;;
+        cairo* | ft2build.h | freetype*)
+            [[ $layer == tools ]] ||
+                broken cairo "$where" "$what" 'cairo and FreeType draw the assets at build time only' ;;
+    esac
+}
+
+layers=(engine platform runner player app scenes tools)
+existing=()
+for folder in "${layers[@]}"; do [ -d "$folder" ] && existing+=("$folder"); done
+layer='' allowed='' why=''
+while IFS=: read -r file number text; do
+    layer_of "$file" || continue
+    check_include "$file:$number" "$text"
+done < <(grep -rnE '^[[:space:]]*#[[:space:]]*include' "${existing[@]}" \
+             --include='*.h' --include='*.hpp' --include='*.cpp' --include='*.c' | sort -t: -k1,1 -k2,2n)
+
+[ $status -eq 0 ] && echo "layers: every include follows the rules"
 exit $status
