@@ -10,6 +10,7 @@ packages=(
   lame fonts-lato
   libgtest-dev libbenchmark-dev
   xvfb xauth python3 clang-format valgrind ccache
+  clang libclang-rt-14-dev
 )
 
 missing=()
