@@ -21,7 +21,8 @@
 namespace {
 
 int refuse(const std::string& message) {
-    std::cerr << "tiltorbit: " << message << '\n'
+    // Paths and values in the message may hold line breaks: the refusal stays one line.
+    std::cerr << "tiltorbit: " << runner::oneLine(message) << '\n'
               << "Run 'tiltorbit --help' for the list of flags.\n";
     return 2;
 }
@@ -124,6 +125,7 @@ int main(int argc, char** argv) {
     if (player) plan.sources.push_back(player.get());
     plan.dumpFile = options.dump;
     plan.screenshotFile = options.screenshot;
+    plan.outputs = &outputs;
     runner::Runner run(engine, std::move(plan));
     while (run.step()) {
     }

@@ -47,7 +47,13 @@ bool SoftwareCanvas::draw(const engine::DrawList& frame, engine::Size pixels) {
 
 bool SoftwareCanvas::writePng(const engine::DrawList& frame, engine::Size pixels,
                               const std::string& pngPath) {
-    return draw(frame, pixels) && IMG_SavePNG(surface_, pngPath.c_str()) == 0;
+    if (!draw(frame, pixels)) return false;
+    SDL_RWops* file = SDL_RWFromFile(pngPath.c_str(), "wb");
+    if (file == nullptr) return false;
+    const bool saved = IMG_SavePNG_RW(surface_, file, 0) == 0;
+    // The last bytes leave the file's buffer when it is closed: a full disk shows only there.
+    const bool closed = SDL_RWclose(file) == 0;
+    return saved && closed;
 }
 
 }  // namespace platform

@@ -1,8 +1,11 @@
 #include "runner/options.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace runner {
 
@@ -37,135 +40,208 @@ bool parseSize(const std::string& text, PixelSize& out) {
     return true;
 }
 
-std::string quoted(const std::string& s) {
-    return "\"" + s + "\"";
+bool setFrames(const std::string& value, Options& out, std::string& why) {
+    long long n = 0;
+    if (!parseInteger(value, n) || n < 0 || n > INT_MAX) {
+        why = "is not a non-negative whole number";
+        return false;
+    }
+    out.frames = static_cast<int>(n);
+    return true;
+}
+
+bool setAutoplayMode(const std::string& value, Options& out, std::string& why) {
+    if (value != "0" && value != "1") {
+        why = "is not a mode (0 or 1)";
+        return false;
+    }
+    out.autoplay = true;
+    out.autoplayMode = value == "1" ? 1 : 0;
+    return true;
+}
+
+bool setSeed(const std::string& value, Options& out, std::string& why) {
+    long long n = 0;
+    if (!parseInteger(value, n) || n < 0 || n > 0xFFFFFFFFLL) {
+        why = "is not a whole number from 0 to 4294967295";
+        return false;
+    }
+    out.seed = static_cast<std::uint32_t>(n);
+    return true;
+}
+
+bool setSize(const std::string& value, Options& out, std::string& why) {
+    PixelSize size;
+    if (!parseSize(value, size)) {
+        why = "is not WIDTHxHEIGHT in pixels (each 1 to 16384, e.g. 750x1334)";
+        return false;
+    }
+    out.size = size;
+    return true;
+}
+
+// Handlers of the flags that keep their value as it is, and of those that switch a thing on.
+template <auto kMember>
+bool keep(const std::string& value, Options& out, std::string&) {
+    out.*kMember = value;
+    return true;
+}
+template <auto kMember>
+bool turnOn(const std::string&, Options& out, std::string&) {
+    out.*kMember = true;
+    return true;
+}
+
+const std::vector<Flag> kFlags = {
+    {"--headless", "", "no window and no audio device; frames run back to back",
+     turnOn<&Options::headless>},
+    {"--frames", "N", "stop after N frames (headless default 600)", setFrames},
+    {"--script", "FILE", "input events to inject, one 'FRAME COMMAND ARGS' a line",
+     keep<&Options::script>},
+    {"--autoplay", "", "let the built-in player play", turnOn<&Options::autoplay>},
+    {"--autoplay-mode", "M", "the mode the built-in player plays (0 or 1)", setAutoplayMode},
+    {"--trace", "FILE|-", "write the event trace as JSON lines ('-': standard output)",
+     keep<&Options::trace>},
+    {"--dump", "FILE", "at the end, write the scene stack and node tree as JSON",
+     keep<&Options::dump>},
+    {"--screenshot", "FILE", "at the end, write the last frame as a PNG",
+     keep<&Options::screenshot>},
+    {"--store", "FILE", "the saved records' file (headless default: memory only)",
+     keep<&Options::store>},
+    {"--seed", "N", "seed of the random source (default: from the clock)", setSeed},
+    {"--size", "WxH", "screen size in pixels (headless default 750x1334)", setSize},
+    {"--host", "FILE", "also write each host message, one JSON text a line", keep<&Options::host>},
+    {"--assets", "DIR", "folder of the asset files", keep<&Options::assets>},
+    {"--help", "", "print this text", turnOn<&Options::help>},
+};
+
+const Flag* findFlag(const std::string& name) {
+    for (const Flag& f : kFlags) {
+        if (name == f.name) return &f;
+    }
+    return nullptr;
+}
+
+// "--frames N", or "--headless" for a flag without a value.
+std::string withValue(const Flag& f) {
+    return f.value[0] == '\0' ? std::string(f.name) : std::string(f.name) + " " + f.value;
 }
 
 }  // namespace
 
+const std::vector<Flag>& flags() {
+    return kFlags;
+}
+
+namespace {
+
+// Appends `c`, escaped when it is a control character.
+void appendEscaped(char c, std::string& out) {
+    const auto u = static_cast<unsigned char>(c);
+    if (c == '\n') {
+        out += "\\n";
+    } else if (c == '\r') {
+        out += "\\r";
+    } else if (c == '\t') {
+        out += "\\t";
+    } else if (u < 0x20 || u == 0x7f) {
+        char hex[5];
+        std::snprintf(hex, sizeof hex, "\\x%02x", u);
+        out += hex;
+    } else {
+        out += c;
+    }
+}
+
+}  // namespace
+
+std::string oneLine(const std::string& text) {
+    std::string out;
+    for (const char c : text) appendEscaped(c, out);
+    return out;
+}
+
+std::string quoted(const std::string& text) {
+    std::string out = "\"";
+    for (const char c : text) {
+        if (c == '"' || c == '\\') out += '\\';
+        appendEscaped(c, out);
+    }
+    return out + "\"";
+}
+
 bool parseOptions(const std::vector<std::string>& args, Options& out, std::string& error) {
     out = Options{};
     for (std::size_t i = 0; i < args.size(); ++i) {
-        std::string flag = args[i];
+        std::string name = args[i];
         std::optional<std::string> inlineValue;
-        if (flag.rfind("--", 0) == 0) {
-            const std::size_t eq = flag.find('=');
-            if (eq != std::string::npos) {
-                inlineValue = flag.substr(eq + 1);
-                flag = flag.substr(0, eq);
-            }
-        } else {
-            error = "unexpected argument " + quoted(flag);
+        if (name.rfind("--", 0) != 0) {
+            error = "unexpected argument " + quoted(name);
+            return false;
+        }
+        const std::size_t eq = name.find('=');
+        if (eq != std::string::npos) {
+            inlineValue = name.substr(eq + 1);
+            name = name.substr(0, eq);
+        }
+        const Flag* flag = findFlag(name);
+        if (flag == nullptr) {
+            error = "unknown flag " + quoted(name);
             return false;
         }
 
-        // Flags without a value.
-        if (flag == "--headless" || flag == "--autoplay" || flag == "--help") {
-            if (inlineValue) {
-                error = flag + " takes no value";
-                return false;
-            }
-            if (flag == "--headless") out.headless = true;
-            if (flag == "--autoplay") out.autoplay = true;
-            if (flag == "--help") out.help = true;
-            continue;
-        }
-
-        static const char* const kWithValue[] = {
-            "--frames", "--script", "--autoplay-mode", "--trace", "--dump",  "--screenshot",
-            "--store",  "--seed",   "--size",          "--host",  "--assets"};
-        bool known = false;
-        for (const char* f : kWithValue) known = known || flag == f;
-        if (!known) {
-            error = "unknown flag " + quoted(flag);
-            return false;
-        }
         std::string value;
-        if (inlineValue) {
-            value = *inlineValue;
-        } else if (i + 1 < args.size()) {
-            value = args[++i];
+        if (flag->value[0] == '\0') {
+            if (inlineValue) {
+                error = name + " takes no value";
+                return false;
+            }
         } else {
-            error = flag + " needs a value";
-            return false;
+            if (inlineValue) {
+                value = *inlineValue;
+            } else if (i + 1 < args.size()) {
+                value = args[++i];
+            }
+            if (value.empty()) {
+                error = name + " needs a value";
+                return false;
+            }
+            // "--trace --dump d.json" forgot the trace's file: refuse rather than write "--dump".
+            if (!inlineValue && value.rfind("--", 0) == 0) {
+                error = name + " needs a value (found the flag " + quoted(value) + ")";
+                return false;
+            }
         }
-        if (value.empty()) {
-            error = flag + " needs a value";
+        std::string why;
+        if (!flag->apply(value, out, why)) {
+            error = name + ": " + quoted(value) + " " + why;
             return false;
-        }
-        // "--trace --dump d.json" forgot the trace's file: refuse rather than write "--dump".
-        if (!inlineValue && value.rfind("--", 0) == 0) {
-            error = flag + " needs a value (found the flag " + value + ")";
-            return false;
-        }
-
-        long long n = 0;
-        if (flag == "--frames") {
-            if (!parseInteger(value, n) || n < 0 || n > INT_MAX) {
-                error = "--frames: " + quoted(value) + " is not a non-negative whole number";
-                return false;
-            }
-            out.frames = static_cast<int>(n);
-        } else if (flag == "--autoplay-mode") {
-            if (value != "0" && value != "1") {
-                error = "--autoplay-mode: " + quoted(value) + " is not a mode (0 or 1)";
-                return false;
-            }
-            out.autoplay = true;
-            out.autoplayMode = value == "1" ? 1 : 0;
-        } else if (flag == "--seed") {
-            if (!parseInteger(value, n) || n < 0 || n > 0xFFFFFFFFLL) {
-                error = "--seed: " + quoted(value) + " is not a whole number from 0 to 4294967295";
-                return false;
-            }
-            out.seed = static_cast<std::uint32_t>(n);
-        } else if (flag == "--size") {
-            PixelSize size;
-            if (!parseSize(value, size)) {
-                error = "--size: " + quoted(value) +
-                        " is not WIDTHxHEIGHT in pixels (each 1 to 16384, e.g. 750x1334)";
-                return false;
-            }
-            out.size = size;
-        } else if (flag == "--script") {
-            out.script = value;
-        } else if (flag == "--trace") {
-            out.trace = value;
-        } else if (flag == "--dump") {
-            out.dump = value;
-        } else if (flag == "--screenshot") {
-            out.screenshot = value;
-        } else if (flag == "--store") {
-            out.store = value;
-        } else if (flag == "--host") {
-            out.host = value;
-        } else if (flag == "--assets") {
-            out.assets = value;
         }
     }
     return true;
 }
 
 std::string usage() {
-    return "usage: tiltorbit [--headless] [--frames N] [--script FILE] [--autoplay]\n"
-           "                 [--autoplay-mode M] [--trace FILE|-] [--dump FILE]\n"
-           "                 [--screenshot FILE] [--store FILE] [--seed N] [--size WxH]\n"
-           "                 [--host FILE] [--assets DIR] [--help]\n"
-           "\n"
-           "  --headless          no window and no audio device; frames run back to back\n"
-           "  --frames N          stop after N frames (headless default 600)\n"
-           "  --script FILE       input events to inject, one 'FRAME COMMAND ARGS' a line\n"
-           "  --autoplay          let the built-in player play\n"
-           "  --autoplay-mode M   the mode the built-in player plays (0 or 1)\n"
-           "  --trace FILE|-      write the event trace as JSON lines ('-': standard output)\n"
-           "  --dump FILE         at the end, write the scene stack and node tree as JSON\n"
-           "  --screenshot FILE   at the end, write the last frame as a PNG\n"
-           "  --store FILE        the saved records' file (headless default: memory only)\n"
-           "  --seed N            seed of the random source (default: from the clock)\n"
-           "  --size WxH          screen size in pixels (headless default 750x1334)\n"
-           "  --host FILE         also write each host message, one JSON text a line\n"
-           "  --assets DIR        folder of the asset files\n"
-           "  --help              print this text\n";
+    constexpr std::size_t kWidth = 80;
+    const std::string lead = "usage: tiltorbit";
+    std::string text = lead, line = lead;
+    for (const Flag& f : kFlags) {
+        const std::string item = "[" + withValue(f) + "]";
+        if (line.size() + 1 + item.size() > kWidth) {
+            text += "\n";
+            line = std::string(lead.size(), ' ');
+            text += line;
+        }
+        text += " " + item;
+        line += " " + item;
+    }
+    text += "\n\n";
+    for (const Flag& f : kFlags) {
+        std::string left = "  " + withValue(f);
+        left.resize(std::max<std::size_t>(left.size() + 2, 22), ' ');
+        text += left + f.help + "\n";
+    }
+    return text;
 }
 
 }  // namespace runner

@@ -49,6 +49,29 @@ struct Options {
     bool help = false;
 };
 
+// One command-line flag: a row of the table that both the parser and the usage text read.
+struct Flag {
+    // "--frames".
+    const char* name;
+    // The value's placeholder in the usage ("N", "FILE"); empty: the flag takes no value.
+    const char* value;
+    // One line of help for --help.
+    const char* help;
+    // Stores `value` (empty for a flag without one) in `out`. False, with `why` set to what the
+    // value is not ("is not a mode (0 or 1)"), when the value is refused.
+    bool (*apply)(const std::string& value, Options& out, std::string& why);
+};
+
+// Every flag, in the order the usage lists them. Adding a flag is one row here (options.cpp)
+// and the member of Options it fills.
+const std::vector<Flag>& flags();
+
+// `text` with its control characters escaped (\n, \r, \t, \x01 ...), so that a message holding
+// it stays on one line. Everything else, UTF-8 included, passes as it is.
+std::string oneLine(const std::string& text);
+// `text` in double quotes, its backslashes and quotes escaped too: how messages name a value.
+std::string quoted(const std::string& text);
+
 // Frames a headless run lasts without --frames.
 constexpr int kDefaultHeadlessFrames = 600;
 
@@ -56,7 +79,8 @@ constexpr int kDefaultHeadlessFrames = 600;
 // naming the problem ("--frames: \"abc\" is not a whole number of frames").
 bool parseOptions(const std::vector<std::string>& args, Options& out, std::string& error);
 
-// The usage text (several lines, ends with a newline).
+// The usage text, made from flags(): a synopsis wrapped at 80 columns, then one line a flag
+// (several lines, ends with a newline).
 std::string usage();
 
 }  // namespace runner

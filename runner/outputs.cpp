@@ -23,14 +23,17 @@ std::unique_ptr<std::ofstream> create(const std::string& path, const char* flag,
 bool RunOutputs::open(const Options& options, std::string& error) {
     if (options.trace == "-") {
         trace_ = &std::cout;
+        traceName_ = "standard output";
     } else if (!options.trace.empty()) {
         traceFile_ = create(options.trace, "--trace", error);
         if (!traceFile_) return false;
         trace_ = traceFile_.get();
+        traceName_ = options.trace;
     }
     if (!options.host.empty()) {
         hostFile_ = create(options.host, "--host", error);
         if (!hostFile_) return false;
+        hostName_ = options.host;
     }
     return true;
 }
@@ -48,6 +51,20 @@ void RunOutputs::attach(engine::Engine& engine, bool logHost) {
         engine::Engine* e = &engine;
         engine.host().addSink([e](const std::string& json) { e->log().write("host: " + json); });
     }
+}
+
+bool RunOutputs::finish(engine::Engine& engine) {
+    bool ok = true;
+    // The host file first: its failure is still logged into a working trace.
+    if (hostFile_ && !hostFile_->flush()) {
+        engine.log().write("host: cannot write " + oneLine(hostName_));
+        ok = false;
+    }
+    if (trace_ != nullptr && !trace_->flush()) {
+        engine.log().write("trace: cannot write " + oneLine(traceName_));
+        ok = false;
+    }
+    return ok;
 }
 
 }  // namespace runner

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "engine/dump.h"
+#include "runner/options.h"
 
 namespace runner {
 
@@ -14,7 +15,7 @@ bool writeDump(engine::Engine& engine, const std::string& path) {
     out << text << '\n';
     out.close();
     if (!out) {
-        engine.log().write("dump: cannot write " + path);
+        engine.log().write("dump: cannot write " + oneLine(path));
         return false;
     }
     return true;
@@ -22,7 +23,7 @@ bool writeDump(engine::Engine& engine, const std::string& path) {
 
 bool writeScreenshot(engine::Engine& engine, const std::string& path) {
     if (!engine.platform().screenshot(engine.buildDrawList(), path)) {
-        engine.log().write("screenshot: cannot write " + path);
+        engine.log().write("screenshot: cannot write " + oneLine(path));
         return false;
     }
     return true;
@@ -65,6 +66,7 @@ int Runner::finish() {
         if (!plan_.screenshotFile.empty()) {
             ok_ = writeScreenshot(engine_, plan_.screenshotFile) && ok_;
         }
+        if (plan_.outputs != nullptr) ok_ = plan_.outputs->finish(engine_) && ok_;
     }
     return ok_ ? 0 : 1;
 }

@@ -7,7 +7,7 @@
 // script's dump and screenshot commands of that frame. Frame numbers count ticks from 0: the
 // script's events for frame F are dispatched in the (F+1)-th tick. The run is over once the
 // frame limit is reached or the application has ended; finish() then writes the final dump and
-// screenshot once and gives the exit code.
+// screenshot once, checks the trace and host files, and gives the exit code.
 #pragma once
 
 #include <string>
@@ -15,6 +15,7 @@
 
 #include "engine/engine.h"
 #include "engine/input_source.h"
+#include "runner/outputs.h"
 #include "runner/script.h"
 
 namespace runner {
@@ -29,6 +30,8 @@ struct RunPlan {
     // Written by finish(); empty (the default): not written.
     std::string dumpFile;
     std::string screenshotFile;
+    // Checked by finish() for writes that failed during the run (not owned; may be null).
+    RunOutputs* outputs = nullptr;
 };
 
 class Runner {
@@ -41,9 +44,9 @@ public:
     bool step();
     // Whether the frame limit is reached or the application has ended.
     bool over() const;
-    // Writes the plan's final dump and screenshot (the first call only) and returns the exit
-    // code: 0, or 1 when a dump or screenshot that was asked for could not be written (each
-    // failure is logged). Later steps run no frames.
+    // Writes the plan's final dump and screenshot and checks its outputs (the first call only),
+    // then returns the exit code: 0, or 1 when a dump, screenshot, trace or host file that was
+    // asked for could not be written (each failure is logged once). Later steps run no frames.
     int finish();
     // Frames run so far.
     int frame() const { return frame_; }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -116,6 +117,12 @@ bool Script::parse(const std::string& text, const std::string& name, std::string
 }
 
 bool Script::load(const std::string& path, std::string& error) {
+    // A folder opens like a file and reads as nothing, which would run as an empty script.
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        error = path + ": is a folder, not a file";
+        return false;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         error = path + ": cannot read the script (" + std::strerror(errno) + ")";

@@ -33,7 +33,7 @@ public:
     // Parses `text`; `name` names it in messages. On failure returns false and sets `error` to
     // "NAME:LINE: what is wrong".
     bool parse(const std::string& text, const std::string& name, std::string& error);
-    // Reads and parses the file at `path`; an unreadable file is an error too.
+    // Reads and parses the file at `path`; an unreadable file or a folder is an error too.
     bool load(const std::string& path, std::string& error);
 
     // Every event, in frame order.

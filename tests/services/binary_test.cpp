@@ -1,6 +1,9 @@
 // The real binary, headless: its command-line contract, its output files and its determinism.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -67,6 +70,11 @@ TEST(Binary, RefusesABadCommandLineOrScriptBeforeAnythingRuns) {
         {"", {"--store", "/"}, "--store: / is a folder, not a file"},
         {"", {"--script", "/nonexistent/s.txt"}, "/nonexistent/s.txt: cannot read the script"},
         {"", {"--host", "/nonexistent/h.jsonl"}, "--host: cannot create /nonexistent/h.jsonl"},
+        // A folder once ran as an empty script.
+        {"", {"--script", "/"}, "tiltorbit: /: is a folder, not a file\n"},
+        // Line breaks in what is echoed once split the refusal over two lines.
+        {"", {"--fr\names"}, "tiltorbit: unknown flag \"--fr\\names\"\n"},
+        {"", {"--assets", "/no\nwhere"}, "tiltorbit: --assets: /no\\nwhere is not a folder\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
@@ -77,6 +85,7 @@ TEST(Binary, RefusesABadCommandLineOrScriptBeforeAnythingRuns) {
         EXPECT_EQ(r.exitCode, 2);
         EXPECT_NE(r.stderrText.find(c.message), std::string::npos) << r.stderrText;
         EXPECT_NE(r.stderrText.find("--help"), std::string::npos);
+        EXPECT_EQ(scenario::splitLines(r.stderrText).size(), 2u) << "the refusal and the hint";
         // Nothing ran: no trace, no dump.
         EXPECT_TRUE(r.trace.empty());
         EXPECT_TRUE(r.dump.is_null());
@@ -114,6 +123,39 @@ TEST(Binary, ScriptedDumpsAndScreenshotsAreWrittenAndAFailedOneFailsTheRun) {
               std::string::npos)
         << f.stderrText;
     EXPECT_TRUE(f.dump.is_object());  // the rest of the run's outputs are still written
+}
+
+// A file that takes every write and keeps none (a full disk) must not pass for a written one.
+TEST(Binary, OutputsWhoseWritesFailAreNamedAndFailTheRun) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"--trace", "tiltorbit: trace: cannot write /dev/full"},
+        {"--host", "tiltorbit: host: cannot write /dev/full"},
+        {"--screenshot", "tiltorbit: screenshot: cannot write /dev/full"},
+        {"--dump", "tiltorbit: dump: cannot write /dev/full"},
+    };
+    for (const auto& [flag, message] : cases) {
+        SCOPED_TRACE(flag);
+        RunDef def;
+        def.frames = 40;
+        def.script = "30 tap 375 667\n";  // the play scene sends host messages
+        def.extraArgs = {flag, "/dev/full"};
+        const Result r = scenario::run(def);
+        EXPECT_EQ(r.exitCode, 1);
+        const auto lines = scenario::splitLines(r.stderrText);
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), message), 1) << r.stderrText;
+    }
+
+    // The trace on a standard output that takes nothing.
+    scenario::TempFolder dir;
+    const std::string command = std::string(TILT_BINARY) + " --headless --frames 5 --assets '" +
+                                TILT_ASSETS_DIR + "' --trace - >/dev/full 2>'" +
+                                dir.file("err.txt") + "'";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_NE(scenario::readFile(dir.file("err.txt"))
+                  .find("tiltorbit: trace: cannot write standard output\n"),
+              std::string::npos);
 }
 
 TEST(Binary, ACorruptStoreFileIsSetAsideAndTheRunGoesOn) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 
 using runner::Options;
 using runner::parseOptions;
@@ -94,7 +95,11 @@ TEST(Options, RefusesWhatItDoesNotUnderstandNamingTheProblem) {
         {{"--size", "750x1334x2"}, "--size: \"750x1334x2\""},
         {{"--headless=yes"}, "--headless takes no value"},
         {{"--script"}, "--script needs a value"},
-        {{"--trace", "--dump", "d.json"}, "--trace needs a value (found the flag --dump)"},
+        {{"--trace", "--dump", "d.json"}, "--trace needs a value (found the flag \"--dump\")"},
+        // Control characters are escaped, so that every refusal is one line.
+        {{"--fr\names"}, "unknown flag \"--fr\\names\""},
+        {{"--frames", "1\n2"}, "--frames: \"1\\n2\" is not a non-negative whole number"},
+        {{"stray\r\n\x1b[2J"}, "unexpected argument \"stray\\r\\n\\x1b[2J\""},
     };
     for (const auto& [args, message] : cases) {
         Options o;
@@ -102,15 +107,60 @@ TEST(Options, RefusesWhatItDoesNotUnderstandNamingTheProblem) {
         SCOPED_TRACE(testing::PrintToString(args));
         EXPECT_FALSE(parseOptions(args, o, error));
         EXPECT_EQ(error.rfind(message, 0), 0u) << error;
+        EXPECT_EQ(error.find_first_of("\n\r"), std::string::npos) << error;
     }
 }
 
-TEST(Options, UsageNamesEveryFlag) {
+TEST(Options, QuotingEscapesWhatWouldBreakALine) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"plain.txt", R"("plain.txt")"},
+        {"a \"b\" \\c", R"("a \"b\" \\c")"},
+        {"two\nlines\r", R"("two\nlines\r")"},
+        {std::string("tab\tnul\0del\x7f", 12), R"("tab\tnul\x00del\x7f")"},
+        {"caf\xc3\xa9", "\"caf\xc3\xa9\""},  // UTF-8 passes as it is
+    };
+    for (const auto& [text, expected] : cases) EXPECT_EQ(runner::quoted(text), expected);
+}
+
+// The usage is made from the flag table: every row appears in the synopsis and on its own help
+// line, in table order, and every row is what the parser knows.
+TEST(Options, UsageAndParserFollowTheFlagTable) {
     const std::string text = runner::usage();
-    for (const char* flag : {"--headless", "--frames", "--script", "--autoplay", "--autoplay-mode",
-                             "--trace", "--dump", "--screenshot", "--store", "--seed", "--size",
-                             "--host", "--assets", "--help"}) {
-        EXPECT_NE(text.find(flag), std::string::npos) << flag;
+    const std::vector<std::string> lines = [&] {
+        std::vector<std::string> out;
+        std::size_t start = 0;
+        for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+            out.push_back(text.substr(start, end - start));
+        return out;
+    }();
+    for (const std::string& line : lines) EXPECT_LE(line.size(), 80u) << line;
+    ASSERT_FALSE(runner::flags().empty());
+
+    std::set<std::string> names;
+    std::size_t synopsisAt = 0, helpLine = 0;
+    for (const runner::Flag& f : runner::flags()) {
+        SCOPED_TRACE(f.name);
+        EXPECT_EQ(std::string(f.name).rfind("--", 0), 0u);
+        EXPECT_TRUE(names.insert(f.name).second) << "listed twice";
+        EXPECT_NE(std::string(f.help), "");
+        const std::string shown = *f.value ? std::string(f.name) + " " + f.value : f.name;
+        synopsisAt = text.find("[" + shown + "]", synopsisAt);
+        EXPECT_NE(synopsisAt, std::string::npos) << "in the synopsis, in table order";
+        while (helpLine < lines.size() && lines[helpLine].rfind("  " + shown + " ", 0) != 0)
+            ++helpLine;
+        ASSERT_LT(helpLine, lines.size()) << "a help line of its own, in table order";
+        EXPECT_NE(lines[helpLine].find(f.help), std::string::npos);
+
+        Options o;
+        std::string error;
+        if (*f.value == '\0') {
+            EXPECT_TRUE(parseOptions({f.name}, o, error)) << error;
+            EXPECT_FALSE(parseOptions({std::string(f.name) + "=x"}, o, error));
+            EXPECT_EQ(error, std::string(f.name) + " takes no value");
+        } else {
+            EXPECT_FALSE(parseOptions({f.name}, o, error));
+            EXPECT_EQ(error, std::string(f.name) + " needs a value");
+        }
     }
 }
 

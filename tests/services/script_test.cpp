@@ -112,7 +112,7 @@ TEST(Script, RefusesAMalformedLineNamingFileLineAndProblem) {
     }
 }
 
-TEST(Script, LoadsAFileAndRefusesAnUnreadableOne) {
+TEST(Script, LoadsAFileAndRefusesAnUnreadableOneOrAFolder) {
     TempDir dir;
     writeFile(dir.file("ok.txt"), "1 tap 2 3\r\n");  // a Windows line end is only white space
     writeFile(dir.file("bad.txt"), "# fine\n1 tap\n");
@@ -126,6 +126,10 @@ TEST(Script, LoadsAFileAndRefusesAnUnreadableOne) {
 
     EXPECT_FALSE(script.load(dir.file("missing.txt"), error));
     EXPECT_EQ(error.rfind(dir.file("missing.txt") + ": cannot read the script", 0), 0u) << error;
+
+    // A folder opens and reads as nothing: it must not pass for an empty script.
+    EXPECT_FALSE(script.load(dir.path(), error));
+    EXPECT_EQ(error, dir.path() + ": is a folder, not a file");
 }
 
 }  // namespace
