@@ -1,6 +1,7 @@
 #include "scenes/results/game_over.h"
 
 #include <cstdio>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -77,7 +78,9 @@ bool GameOver::init() {
 
     // Count the game; the best scores are read back after the loss sequence flushed them.
     engine::Store& store = engine.store();
-    Universal::GAMESPLAYED = store.getInt(kKeyGamesPlayed) + 1;
+    // The count stops at the largest int rather than wrapping round to a negative number.
+    const int played = store.getInt(kKeyGamesPlayed);
+    Universal::GAMESPLAYED = played < std::numeric_limits<int>::max() ? played + 1 : played;
     store.setInt(kKeyGamesPlayed, Universal::GAMESPLAYED);
     store.flush();
     Universal::HIGH_SCORE = store.getInt(kKeyHighScore);

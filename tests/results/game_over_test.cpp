@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -147,6 +148,7 @@ TEST_F(ResultsScene, CountsTheGameAndSendsAnAdvertisementEverySecondGame) {
         int mode;
         std::vector<std::string> expected;  // everything the construction says, in order
         int adCountAfter;
+        int countAfter = -1;  // -1: one more than the stored count
     };
     const std::vector<Case> cases = {
         // First game after installation: odd, no advertisement.
@@ -178,6 +180,14 @@ TEST_F(ResultsScene, CountsTheGameAndSendsAnAdvertisementEverySecondGame) {
          {"store_set GAMESPLAYED=5", "store_flush", "store_flush", "store_flush",
           "host GameOverScreenCalled", "host SubmitScore {\"high\":\"12\"}", "log game state 0"},
          1},
+        // The largest count stays where it is instead of wrapping round to a negative one.
+        {std::numeric_limits<int>::max(),
+         0,
+         0,
+         {"store_set GAMESPLAYED=2147483647", "store_flush", "store_flush", "store_flush",
+          "host GameOverScreenCalled", "host SubmitScore {\"high\":\"12\"}", "log game state 0"},
+         0,
+         std::numeric_limits<int>::max()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("stored count " + std::to_string(c.storedCount));
@@ -194,8 +204,9 @@ TEST_F(ResultsScene, CountsTheGameAndSendsAnAdvertisementEverySecondGame) {
 
         std::vector<std::string> expected = c.expected;
         EXPECT_EQ(said(), expected);
-        EXPECT_EQ(Universal::GAMESPLAYED, c.storedCount + 1);
-        EXPECT_EQ(engine_->store().getInt("GAMESPLAYED"), c.storedCount + 1);
+        const int countAfter = c.countAfter >= 0 ? c.countAfter : c.storedCount + 1;
+        EXPECT_EQ(Universal::GAMESPLAYED, countAfter);
+        EXPECT_EQ(engine_->store().getInt("GAMESPLAYED"), countAfter);
         EXPECT_EQ(Universal::HIGH_SCORE, 12);
         EXPECT_EQ(Universal::HIGH_SCORETWO, 40);
         EXPECT_EQ(Universal::AD_COUNT, c.adCountAfter);
