@@ -179,73 +179,99 @@ void GameOver::addScoreLabels(engine::Size visible, engine::Vec2 origin) {
     scoreValueLabel->runAction(engine::moveTo(kSlideSeconds, scoreTarget));
 }
 
-void GameOver::addButtons(engine::Size visible) {
-    const double W = visible.width;
-    const double H = visible.height;
+// The buttons while they are placed, before the menu takes them over.
+struct GameOver::Buttons {
+    std::unique_ptr<engine::MenuItemImage> tryAgain;
+    std::unique_ptr<engine::MenuItemImage> mode0;
+    std::unique_ptr<engine::MenuItemImage> mode1;
+    std::unique_ptr<engine::MenuItemImage> leaderboard;
+    std::unique_ptr<engine::MenuItemImage> share;
+    std::unique_ptr<engine::MenuItemImage> rate;
+    std::unique_ptr<engine::MenuItemImage> freeLife;
+    std::unique_ptr<engine::MenuItemImage> square;
+};
 
+void GameOver::addButtons(engine::Size visible) {
+    Buttons buttons = makeButtons();
+    placeColumn(buttons, visible);
+    placeSquare(*buttons.square, visible);
+    mode0Button = buttons.mode0.get();
+    mode1Button = buttons.mode1.get();
+    if (const Mode* mode = currentMode()) {
+        engine::Engine::current().log().write(mode->resultsLog);
+        showModeButton(*mode);
+    }
+    engine::MenuItemImage* square = buttons.square.get();
+    addMenu(std::move(buttons));
+    slideAndPulseSquare(*square, visible);
+}
+
+GameOver::Buttons GameOver::makeButtons() {
     auto button = [this](const char* texture, void (GameOver::*action)(engine::MenuItemImage*)) {
         return engine::MenuItemImage::create(
             texture, texture,
             [this, action](engine::MenuItemImage* item) { (this->*action)(item); });
     };
+    Buttons b;
+    b.tryAgain = button("tryagain.png", &GameOver::menuRestartCallback);
+    b.mode0 = button("mode0.png", &GameOver::menuModeCallback);
+    b.mode1 = button("mode1.png", &GameOver::menuModeCallback);
+    b.leaderboard = button("scores.png", &GameOver::menuLeaderboardCallback);
+    b.share = button("share.png", &GameOver::menuShareCallback);
+    b.rate = button("rate.png", &GameOver::menuRateCallback);
+    b.freeLife = button("freelife.png", &GameOver::menuLifeCallback);
+    b.square = button("square.png", &GameOver::menuSquareallback);
+    return b;
+}
+
+void GameOver::placeColumn(Buttons& b, engine::Size visible) {
+    const double W = visible.width;
+    const double H = visible.height;
     auto height = [](const engine::Node& node) {
         return static_cast<double>(node.contentSize().height);
     };
-
     // The column, from the bottom: free life, try again, mode, leaderboard, share, rate. Each
     // button is placed from the one before it.
-    auto tryAgain = button("tryagain.png", &GameOver::menuRestartCallback);
-    tryAgain->setPosition(at(W / 2, H / 2.4));
-
-    auto mode0 = button("mode0.png", &GameOver::menuModeCallback);
-    mode0->setPosition(at(W / 2, tryAgain->position().y + kButtonStep * height(*mode0)));
-
+    b.tryAgain->setPosition(at(W / 2, H / 2.4));
+    const double tryAgainY = b.tryAgain->position().y;
+    b.mode0->setPosition(at(W / 2, tryAgainY + kButtonStep * height(*b.mode0)));
     // The second mode button takes the first one's place exactly.
-    auto mode1 = button("mode1.png", &GameOver::menuModeCallback);
-    mode1->setPosition(at(W / 2, tryAgain->position().y + kButtonStep * height(*mode0)));
+    b.mode1->setPosition(at(W / 2, tryAgainY + kButtonStep * height(*b.mode0)));
+    b.leaderboard->setPosition(
+        at(W / 2, b.mode0->position().y + kButtonStep * height(*b.leaderboard)));
+    b.share->setPosition(at(W / 2, b.leaderboard->position().y + kButtonStep * height(*b.share)));
+    b.rate->setPosition(at(W / 2, b.share->position().y + kButtonStep * height(*b.rate)));
+    b.freeLife->setPosition(at(W / 2, tryAgainY - kButtonStep * height(*b.freeLife)));
+}
 
-    auto leaderboard = button("scores.png", &GameOver::menuLeaderboardCallback);
-    leaderboard->setPosition(at(W / 2, mode0->position().y + kButtonStep * height(*leaderboard)));
+void GameOver::placeSquare(engine::MenuItemImage& square, engine::Size visible) {
+    // Beyond the right edge, small; it slides in once the menu holds it.
+    const engine::Size sq = square.contentSize();
+    square.setPosition(at(visible.width + sq.width / 5.0, visible.height - sq.height / 5.0));
+    square.setScale(kSquareScale);
+}
 
-    auto share = button("share.png", &GameOver::menuShareCallback);
-    share->setPosition(at(W / 2, leaderboard->position().y + kButtonStep * height(*share)));
-
-    auto rate = button("rate.png", &GameOver::menuRateCallback);
-    rate->setPosition(at(W / 2, share->position().y + kButtonStep * height(*rate)));
-
-    auto freeLife = button("freelife.png", &GameOver::menuLifeCallback);
-    freeLife->setPosition(at(W / 2, tryAgain->position().y - kButtonStep * height(*freeLife)));
-
-    auto square = button("square.png", &GameOver::menuSquareallback);
-    const engine::Size sq = square->contentSize();
-    square->setPosition(at(W + sq.width / 5.0, H - sq.height / 5.0));
-    square->setScale(kSquareScale);
-
-    mode0Button = mode0.get();
-    mode1Button = mode1.get();
-    if (const Mode* mode = currentMode()) {
-        engine::Engine::current().log().write(mode->resultsLog);
-        showModeButton(*mode);
-    }
-
-    engine::MenuItemImage* squareNode = square.get();
+void GameOver::addMenu(Buttons b) {
     std::vector<std::unique_ptr<engine::MenuItemImage>> items;
-    items.push_back(std::move(tryAgain));
-    items.push_back(std::move(leaderboard));
-    items.push_back(std::move(rate));
-    items.push_back(std::move(share));
-    items.push_back(std::move(mode0));
-    items.push_back(std::move(mode1));
+    items.push_back(std::move(b.tryAgain));
+    items.push_back(std::move(b.leaderboard));
+    items.push_back(std::move(b.rate));
+    items.push_back(std::move(b.share));
+    items.push_back(std::move(b.mode0));
+    items.push_back(std::move(b.mode1));
     // A game played on a free life offers no second one.
-    if (!Universal::REWARD_PRESSED) items.push_back(std::move(freeLife));
-    items.push_back(std::move(square));
+    if (!Universal::REWARD_PRESSED) items.push_back(std::move(b.freeLife));
+    items.push_back(std::move(b.square));
     auto menu = engine::Menu::create(std::move(items));
     menu->setPosition(engine::Vec2{0.0f, 0.0f});
     addChild(std::move(menu), kMenuZ);
+}
 
-    squareNode->runAction(
-        engine::moveTo(kSlideSeconds, at(W - sq.width / 5.0, H - sq.height / 5.0)));
-    squareNode->runAction(engine::repeatForever(
+void GameOver::slideAndPulseSquare(engine::MenuItemImage& square, engine::Size visible) {
+    const engine::Size sq = square.contentSize();
+    square.runAction(engine::moveTo(
+        kSlideSeconds, at(visible.width - sq.width / 5.0, visible.height - sq.height / 5.0)));
+    square.runAction(engine::repeatForever(
         engine::sequenceOf(engine::scaleTo(kSquarePulseSeconds, kSquarePulseScale),
                            engine::scaleTo(kSquarePulseSeconds, kSquareScale))));
 }

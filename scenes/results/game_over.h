@@ -52,8 +52,19 @@ public:
     void menuSquareallback(engine::MenuItemImage* sender);
 
 private:
+    struct Buttons;
+
     void addScoreLabels(engine::Size visible, engine::Vec2 origin);
+
+    // The buttons, in named steps: made, the column placed from the try-again button, the square
+    // put beyond the right edge, the current mode's button shown (and logged), all handed to one
+    // menu, and the square slid in and set pulsing.
     void addButtons(engine::Size visible);
+    Buttons makeButtons();
+    static void placeColumn(Buttons& buttons, engine::Size visible);
+    static void placeSquare(engine::MenuItemImage& square, engine::Size visible);
+    void addMenu(Buttons buttons);
+    static void slideAndPulseSquare(engine::MenuItemImage& square, engine::Size visible);
     // Shows the mode button of `mode` and hides the other.
     void showModeButton(const Mode& mode);
 
