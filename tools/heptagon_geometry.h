@@ -17,10 +17,13 @@ namespace assets {
 
 constexpr int kSides = 7;
 constexpr double kPi = 3.14159265358979323846;
-constexpr double kInnerApothem = 250.0;                       // units, centre to inner edge
-constexpr double kThickness = 40.0;                           // units, inner to outer edge
-constexpr double kOuterApothem = kInnerApothem + kThickness;  // 290 units
-constexpr int kHeptagonPictureSide = 660;  // px, square; holds the outer vertices (r ~ 321.9)
+// Sized for the narrowest portrait screen the game supports, 9:21 (572 units wide): the
+// heptagon is 541 units from tip to tip, and the ball (60 units, rising about 240 units after a
+// hit) still stays well inside.
+constexpr double kInnerApothem = 215.0;                       // units, centre to inner edge
+constexpr double kThickness = 35.0;                           // units, inner to outer edge
+constexpr double kOuterApothem = kInnerApothem + kThickness;  // 250 units
+constexpr int kHeptagonPictureSide = 564;  // px, square; holds the outer vertices (r ~ 277.5)
 
 struct Point {
     double x = 0.0;

@@ -152,14 +152,15 @@ bool writeButton(const std::string& path, const std::string& text, Rgb fill,
 
 bool writeSquareIcon(const std::string& path) {
     return paintPng(path, kSquareIconSide, kSquareIconSide, [](cairo_t* cr) {
-        const double margin = 20.0;
-        const double gap = 20.0;
+        const double margin = kSquareIconSide * 0.05;
+        const double gap = kSquareIconSide * 0.05;
         const double tile = (kSquareIconSide - 2.0 * margin - gap) / 2.0;
+        const double radius = kSquareIconSide * 0.09;
         const int tiles[4] = {1, 2, 5, 6};  // green, red, blue, yellow
         for (int i = 0; i < 4; ++i) {
             const double x = margin + (i % 2) * (tile + gap);
             const double y = margin + (i / 2) * (tile + gap);
-            roundedRect(cr, x, y, tile, tile, 36.0);
+            roundedRect(cr, x, y, tile, tile, radius);
             setColour(cr, sideColour(tiles[i]).rgb);
             cairo_fill(cr);
         }

@@ -11,14 +11,16 @@
 
 namespace assets {
 
-constexpr int kBallSide = 50;         // px; shown at scale 1.2 it matches the 60-unit play ball
-constexpr int kShadowWidth = 100;     // px
-constexpr int kShadowHeight = 28;     // px
-constexpr int kTitleWidth = 600;      // px
-constexpr int kTitleHeight = 160;     // px
-constexpr int kButtonWidth = 320;     // px, every button of the results column
-constexpr int kButtonHeight = 72;     // px
-constexpr int kSquareIconSide = 400;  // px; shown at scale 0.25
+constexpr int kBallSide = 50;      // px; shown at scale 1.2 it matches the 60-unit play ball
+constexpr int kShadowWidth = 100;  // px
+constexpr int kShadowHeight = 28;  // px
+constexpr int kTitleWidth = 600;   // px
+constexpr int kTitleHeight = 160;  // px
+constexpr int kButtonWidth = 320;  // px, every button of the results column
+constexpr int kButtonHeight = 72;  // px
+// px; shown at scale 0.25 (64 units, 69 at the top of its pulse): small enough to stay clear
+// of the "HIGH SCORE" title above it and to its left on every portrait screen.
+constexpr int kSquareIconSide = 256;
 
 // Each writer returns false (with a message on stderr) when the file cannot be written.
 

@@ -40,6 +40,11 @@ constexpr float kSquareScale = 0.25f;
 constexpr float kSquarePulseScale = 0.27f;
 constexpr float kSquarePulseSeconds = 0.4f;
 
+// The share of the gap between the two column centres (W / 3.5 and W / 1.5) that one label may
+// take. Both columns stay within it, so on the narrowest screen two five-digit numbers still
+// keep a tenth of the gap between them and the screen's edges.
+constexpr double kLabelShareOfGap = 0.9;
+
 // On-screen numbers.
 std::string shown(int value) {
     char text[16];
@@ -53,6 +58,19 @@ void play(const char* file) {
 
 engine::Vec2 at(double x, double y) {
     return engine::Vec2{static_cast<float>(x), static_cast<float>(y)};
+}
+
+// Widest a label may be shown on a screen `visibleWidth` units wide.
+double labelWidthLimit(double visibleWidth) {
+    return kLabelShareOfGap * (visibleWidth / 1.5 - visibleWidth / 3.5);
+}
+
+// Scales `label` down (never up) so that its shown width stays within `limit` units; its anchor
+// stays where it is. Called again whenever its text changes.
+void fitLabel(engine::Label& label, double limit) {
+    const double width = label.contentSize().width;
+    const double scale = width > limit ? limit / width : 1.0;
+    label.setScale(static_cast<float>(scale));
 }
 
 }  // namespace
@@ -137,12 +155,15 @@ void GameOver::addScoreLabels(engine::Size visible, engine::Vec2 origin) {
     const double H = visible.height;
     const double ox = origin.x;
 
-    auto makeLabel = [](const std::string& text, const char* font, float size,
-                        engine::Vec2 anchor) {
+    // Narrow screens shrink a label that would reach into its neighbour's column.
+    const double widthLimit = labelWidthLimit(W);
+    auto makeLabel = [widthLimit](const std::string& text, const char* font, float size,
+                                  engine::Vec2 anchor) {
         auto label = engine::Label::createWithTTF(text, font, size);
         label->setColor(kLabelColour);
         label->setOpacity(kLabelOpacity);
         label->setAnchor(anchor);
+        fitLabel(*label, widthLimit);
         return label;
     };
     const engine::Vec2 centre{0.5f, 0.5f};
@@ -287,13 +308,20 @@ void GameOver::menuModeCallback(engine::MenuItemImage*) {
     play(next.switchSound);
     Universal::GAME_STATE = next.state;
     showModeButton(next);
-    bestValueLabel->setString(shown(*next.best));
-    scoreValueLabel->setString(shown(*next.score));
+    showNumbers(*next.best, *next.score);
 }
 
 void GameOver::showModeButton(const Mode& mode) {
     mode0Button->setVisible(mode.state == 0);
     mode1Button->setVisible(mode.state == 1);
+}
+
+void GameOver::showNumbers(int best, int last) {
+    const double limit = labelWidthLimit(engine::Engine::current().director().visibleSize().width);
+    bestValueLabel->setString(shown(best));
+    fitLabel(*bestValueLabel, limit);
+    scoreValueLabel->setString(shown(last));
+    fitLabel(*scoreValueLabel, limit);
 }
 
 void GameOver::menuLeaderboardCallback(engine::MenuItemImage*) {

@@ -7,7 +7,8 @@
 // "LoadAppZap" alternating through Universal::AD_COUNT) and "SubmitScore" with the mode-0 best
 // score. The two number labels always show the current mode's best and last score; exactly one
 // mode button is visible in mode 0 or 1. Layout is computed from the visible size and origin and
-// the textures' and labels' own content sizes.
+// the textures' and labels' own content sizes; a label wider than 0.9 of the gap between the two
+// column centres is scaled down to that width, so the labels never meet on narrow screens.
 #pragma once
 
 #include <memory>
@@ -55,6 +56,8 @@ private:
     struct Buttons;
 
     void addScoreLabels(engine::Size visible, engine::Vec2 origin);
+    // Shows the two numbers in place, each shrunk to fit its column as when it was built.
+    void showNumbers(int best, int last);
 
     // The buttons, in named steps: made, the column placed from the try-again button, the square
     // put beyond the right edge, the current mode's button shown (and logged), all handed to one

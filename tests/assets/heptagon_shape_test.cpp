@@ -140,8 +140,8 @@ TEST_F(HeptagonShape, FileHoldsTheSevenSidesWithMaterialAndFilters) {
 
 TEST_F(HeptagonShape, SidesTileTheRingWithoutGapOrOverlap) {
     ASSERT_EQ(bodies_->size(), 7u);
-    // The ring between two regular heptagons with apothems 250 and 290.
-    const double ring = 7.0 * std::tan(assets::kPi / 7.0) * (290.0 * 290.0 - 250.0 * 250.0);
+    // The ring between two regular heptagons with apothems 215 and 250.
+    const double ring = 7.0 * std::tan(assets::kPi / 7.0) * (250.0 * 250.0 - 215.0 * 215.0);
     double total = 0.0;
     std::vector<Vec> corners;
     for (int s = 1; s <= 7; ++s) {
@@ -149,8 +149,8 @@ TEST_F(HeptagonShape, SidesTileTheRingWithoutGapOrOverlap) {
         for (Vec v : side(s)) {
             // Inner corners on the inner apothem line, outer ones on the outer line.
             const double r = std::hypot(v.x, v.y);
-            EXPECT_TRUE(std::abs(r - 250.0 / std::cos(assets::kPi / 7)) < 0.01 ||
-                        std::abs(r - 290.0 / std::cos(assets::kPi / 7)) < 0.01)
+            EXPECT_TRUE(std::abs(r - 215.0 / std::cos(assets::kPi / 7)) < 0.01 ||
+                        std::abs(r - 250.0 / std::cos(assets::kPi / 7)) < 0.01)
                 << "side " << s << " corner at radius " << r;
             corners.push_back(v);
         }
@@ -183,7 +183,7 @@ TEST_F(HeptagonShape, PictureShowsEachPolygonInItsSideColour) {
         // its hole: nothing is painted.
         const Vec mid{(p[1].x + p[2].x) / 2, (p[1].y + p[2].y) / 2};
         const double len = std::hypot(mid.x, mid.y);
-        for (double r : {len + 3.0, 247.0, 120.0}) {
+        for (double r : {len + 3.0, 212.0, 120.0}) {
             EXPECT_EQ(pixelAt({mid.x / len * r, mid.y / len * r}).a, 0) << "radius " << r;
         }
         const double corner = std::hypot(p[1].x, p[1].y);
@@ -195,15 +195,15 @@ TEST_F(HeptagonShape, PictureShowsEachPolygonInItsSideColour) {
 TEST_F(HeptagonShape, GreenIsAtTheBottomAndTheColoursFollowClockwiseOnScreen) {
     ASSERT_TRUE(picture_->ok());
     const int centre = picture_->width() / 2;
-    // Straight below the centre, 270 px down the picture's rows: green.
-    expectColour(picture_->at(centre, centre + 270), 1);
+    // Straight below the centre, 232 px down the picture's rows: green.
+    expectColour(picture_->at(centre, centre + 232), 1);
     // Clockwise on screen from the bottom (towards the left first), a seventh of a turn each.
     const char* order[] = {"green", "red", "orange", "gray", "blue", "yellow", "purple"};
     for (int i = 0; i < 7; ++i) {
         SCOPED_TRACE(order[i]);
         const double a = i * 2.0 * assets::kPi / 7.0;  // clockwise on screen, from straight down
-        const int x = static_cast<int>(std::floor(centre - 270.0 * std::sin(a)));
-        const int y = static_cast<int>(std::floor(centre + 270.0 * std::cos(a)));
+        const int x = static_cast<int>(std::floor(centre - 232.0 * std::sin(a)));
+        const int y = static_cast<int>(std::floor(centre + 232.0 * std::cos(a)));
         const Rgba p = picture_->at(x, y);
         int match = 0;
         for (int s = 1; s <= 7; ++s) {

@@ -23,10 +23,10 @@ struct PictureCase {
 const PictureCase kPictures[] = {
     {"green.png", 50, 50},   {"red.png", 50, 50},        {"orange.png", 50, 50},
     {"gray.png", 50, 50},    {"blue.png", 50, 50},       {"yellow.png", 50, 50},
-    {"purple.png", 50, 50},  {"heptagon.png", 660, 660}, {"shadow.png", 100, 28},
+    {"purple.png", 50, 50},  {"heptagon.png", 564, 564}, {"shadow.png", 100, 28},
     {"title.png", 600, 160}, {"tryagain.png", 320, 72},  {"mode0.png", 320, 72},
     {"mode1.png", 320, 72},  {"scores.png", 320, 72},    {"share.png", 320, 72},
-    {"rate.png", 320, 72},   {"freelife.png", 320, 72},  {"square.png", 400, 400},
+    {"rate.png", 320, 72},   {"freelife.png", 320, 72},  {"square.png", 256, 256},
 };
 
 TEST(Pictures, EveryFileDecodesAtItsSizeAndShowsSomething) {

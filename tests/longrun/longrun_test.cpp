@@ -3,7 +3,9 @@
 // binary with the same seed write the same trace.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -12,8 +14,12 @@
 #include <tuple>
 #include <vector>
 
+#include "engine/physics_body.h"
+#include "engine/scene.h"
+#include "engine/sprite.h"
 #include "tests/longrun/game_session.h"
 #include "tests/support/scenario.h"
+#include "tools/heptagon_geometry.h"
 
 namespace {
 
@@ -147,6 +153,43 @@ TEST_P(TenMinutes, ThePlayerKeepsScoring) {
 
 INSTANTIATE_TEST_SUITE_P(Seeds, TenMinutes,
                          ::testing::Combine(::testing::Range(1u, 11u), ::testing::Values(0, 1)));
+
+// Three minutes of mode 1 (turns both ways): after every hit the ball rises well clear of the
+// upper sides, and it never leaves the ring's hole.
+TEST(BallInside, TheBallStaysWellInsideTheHeptagon) {
+    longrun::GameSession s(4, quiet(1));
+    double highest = -1e9;  // the ball's drawn top, above the heptagon's centre
+    double farthest = 0.0;  // its centre's distance from the heptagon's centre
+    int framesSeen = 0;
+    while (s.frames() < 3 * 60 * 60) {
+        s.frame();
+        const engine::Scene* scene = s.engine().director().runningScene();
+        if (scene == nullptr || scene->children().empty()) continue;
+        const engine::Node& layer = *scene->children().front();
+        if (layer.name() != "GameScene") continue;
+        const engine::Node* ball = nullptr;
+        const engine::Node* heptagon = nullptr;
+        for (const auto& child : layer.children()) {
+            const auto* sprite = dynamic_cast<const engine::Sprite*>(child.get());
+            if (sprite == nullptr) continue;
+            if (sprite->physicsBody() != nullptr && sprite->physicsBody()->isDynamic())
+                ball = sprite;
+            if (sprite->texture() == "heptagon.png" && sprite->visible()) heptagon = sprite;
+        }
+        if (ball == nullptr || heptagon == nullptr) continue;
+        const engine::Vec2 b = ball->position();
+        const engine::Vec2 c = heptagon->position();
+        highest = std::max(highest, double(b.y - c.y) + 30.0);
+        farthest = std::max(farthest, std::hypot(double(b.x - c.x), double(b.y - c.y)));
+        ++framesSeen;
+    }
+    EXPECT_EQ(accidentalLosses(s.player()), 0) << describe(s.player());
+    EXPECT_GT(framesSeen, 9000);
+    // A hit at 850 units/s under gravity 1500 lifts the ball about 240 units from the bottom
+    // side: its top stays 100 units or more under the nearest upper side.
+    EXPECT_LT(highest, assets::kInnerApothem - 100.0);
+    EXPECT_LT(farthest, assets::innerVertexRadius());
+}
 
 // Two hours of mode 0: every turn goes the same way, so the heptagon's angle keeps growing.
 TEST(TwoHours, ModeZeroKeepsScoring) {

@@ -1,12 +1,18 @@
 // Headless screenshots of the real game, checked against the dump of the same frame: the title,
 // a play scene before and after a turn (at two screen sizes) and the results scene show each
-// ball, side and label where and in the colour the scene says.
+// ball, side and label where and in the colour the scene says; on portrait screens from 3:4 to
+// 9:21 nothing is cut off at the sides and nothing covers anything else.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <string>
+#include <vector>
 
 #include "screen_check.h"
 #include "tests/support/scenario.h"
+#include "tools/heptagon_geometry.h"
 
 namespace {
 
@@ -55,6 +61,123 @@ TEST(GameScreenshot, ScreensAgreeWithTheScene) {
         EXPECT_GE(counts.balls, c.minBalls);
         EXPECT_GE(counts.labels, c.minLabels);
         EXPECT_EQ(counts.sides, c.scene == std::string("GameScene") ? 7 : 0);
+    }
+}
+
+// A node's box on screen, design units.
+struct Box {
+    std::string what;
+    double left, bottom, right, top;
+};
+
+// The boxes of the visible labels, buttons and heptagon pictures of a dump (the menu sits at
+// (0, 0), so its items' positions are screen positions).
+std::vector<Box> boxes(const nlohmann::json& nodes) {
+    std::vector<Box> out;
+    for (const auto& n : nodes) {
+        if (!n["visible"].get<bool>()) continue;
+        const std::string type = n["type"];
+        if (type == "menu") {
+            for (const Box& b : boxes(n["children"])) out.push_back(b);
+            continue;
+        }
+        const std::string texture = n.value("texture", "");
+        if (type != "label" && type != "menu_item" && texture != "heptagon.png") continue;
+        const double w = n["width"].get<double>() * n["scale_x"].get<double>();
+        const double h = n["height"].get<double>() * n["scale_y"].get<double>();
+        const double left = n["x"].get<double>() - n["anchor"][0].get<double>() * w;
+        const double bottom = n["y"].get<double>() - n["anchor"][1].get<double>() * h;
+        out.push_back({type == "label" ? "label " + n["text"].get<std::string>() : texture, left,
+                       bottom, left + w, bottom + h});
+    }
+    return out;
+}
+
+TEST(GameScreenshot, PortraitScreensCutNothingOffAndOverlapNothing) {
+    const char* sizes[] = {"1536x2048", "1080x1920", "1080x2340", "1080x2520"};
+    struct Screen {
+        const char* scene;
+        int frames;
+    };
+    // The play scene just started, and the results scene after the ball fell on a wrong side,
+    // with a five-digit best score.
+    const Screen screens[] = {{"GameScene", 5}, {"GameOver", 300}};
+    for (const char* size : sizes) {
+        for (const Screen& screen : screens) {
+            SCOPED_TRACE(std::string(size) + " " + screen.scene);
+            scenario::TempFolder files;
+            std::ofstream(files.file("store.json")) << R"({"HIGHSCORE":99999})";
+            scenario::RunDef def;
+            def.script = "0 tap 300 600\n";
+            def.frames = screen.frames;
+            def.extraArgs = {"--screenshot", files.file("shot.png"),  "--size", size,
+                             "--store",      files.file("store.json")};
+            const scenario::Result run = scenario::run(def);
+            ASSERT_EQ(run.exitCode, 0) << run.stderrText;
+            ASSERT_EQ(run.dump["stack"].back(), screen.scene);
+            const testimg::Image img(files.file("shot.png"));
+            ASSERT_TRUE(img.ok());
+            screencheck::checkAgainstDump(img, run.dump);
+
+            // The visible area is 1334 units high; its width follows the screen, rounded up.
+            const int pw = std::stoi(size);
+            const int ph = std::stoi(std::string(size).substr(std::string(size).find('x') + 1));
+            const double visibleW = std::ceil(1334.0 * pw / ph);
+            const std::vector<Box> all = boxes(run.dump["scene"]["nodes"]);
+            ASSERT_GE(all.size(), screen.scene == std::string("GameScene") ? 2u : 10u);
+            for (std::size_t i = 0; i < all.size(); ++i) {
+                const Box& a = all[i];
+                EXPECT_TRUE(a.left >= 0 && a.right <= visibleW && a.bottom >= 0 && a.top <= 1334)
+                    << a.what << " reaches outside the screen";
+                for (std::size_t j = i + 1; j < all.size(); ++j) {
+                    const Box& b = all[j];
+                    if (a.what == "heptagon.png" && b.what == "heptagon.png") continue;
+                    const bool apart = a.right <= b.left || b.right <= a.left ||
+                                       a.top <= b.bottom || b.top <= a.bottom;
+                    EXPECT_TRUE(apart) << a.what << " and " << b.what << " overlap";
+                }
+            }
+
+            // Both ends of every side are on the screen: the tips are painted (not white), and the
+            // middle of the side's thickness, ten units in from each end, shows the side's own
+            // colour.
+            if (screen.scene != std::string("GameScene")) continue;
+            const double scale = ph / 1334.0;
+            const double cx = visibleW / 2;
+            const double cy = 1334.0 / 2;
+            auto pixel = [&](double x, double y, const std::string& what) {
+                const int px = static_cast<int>((cx + x) * scale);
+                const int py = static_cast<int>(ph - (cy + y) * scale);
+                EXPECT_TRUE(px >= 0 && px < img.width()) << what << " is off the screen";
+                return img.at(std::clamp(px, 0, img.width() - 1), py);
+            };
+            int corners = 0;
+            for (int side = 1; side <= assets::kSides; ++side) {
+                const auto p = assets::sidePolygon(side);
+                const assets::Point mid{(p[0].x + p[1].x + p[2].x + p[3].x) / 4,
+                                        (p[0].y + p[1].y + p[2].y + p[3].y) / 4};
+                const assets::Rgb& want = assets::sideColour(side).rgb;
+                for (int end = 0; end < 2; ++end) {
+                    const assets::Point tip = end == 0 ? p[1] : p[2];
+                    const assets::Point inner = end == 0 ? p[0] : p[3];
+                    const std::string what =
+                        "end " + std::to_string(end) + " of side " + std::to_string(side);
+                    const double r = std::hypot(tip.x, tip.y);
+                    const testimg::Rgba atTip =
+                        pixel(tip.x * (r - 3.0) / r, tip.y * (r - 3.0) / r, what + "'s tip");
+                    EXPECT_LT(std::min({atTip.r, atTip.g, atTip.b}), 200)
+                        << what << "'s tip: " << testimg::str(atTip);
+                    const assets::Point m{(tip.x + inner.x) / 2, (tip.y + inner.y) / 2};
+                    const double d = std::hypot(mid.x - m.x, mid.y - m.y);
+                    const testimg::Rgba got =
+                        pixel(m.x + (mid.x - m.x) * 10.0 / d, m.y + (mid.y - m.y) * 10.0 / d, what);
+                    EXPECT_TRUE(testimg::near(got, {want.r, want.g, want.b, 255}, 12))
+                        << what << ": " << testimg::str(got);
+                    ++corners;
+                }
+            }
+            EXPECT_EQ(corners, 14);
+        }
     }
 }
 

@@ -75,8 +75,9 @@ Counts checkAgainstDump(const testimg::Image& img, const nlohmann::json& dump) {
     }
     for (const auto& n : dump["scene"]["nodes"]) {
         if (n["type"] != "label" || !n["visible"].get<bool>() || n["text"] == "") continue;
-        const double w = n["width"].get<double>();
-        const double h = n["height"].get<double>();
+        // A label shrunk to fit its place shows at its scale.
+        const double w = n["width"].get<double>() * n["scale_x"].get<double>();
+        const double h = n["height"].get<double>() * n["scale_y"].get<double>();
         const double left = n["x"].get<double>() - n["anchor"][0].get<double>() * w;
         const double bottom = n["y"].get<double>() - n["anchor"][1].get<double>() * h;
         // Grey of the label's colour at its opacity over white.

@@ -30,12 +30,17 @@ using nlohmann::json;
 // event kept. Each test starts from a zero shared state and an empty in-memory store.
 class ResultsScene : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override { start(engine::Size{750, 1334}); }
+
+    // A new engine on a screen of `pixels`, launched on the title scene.
+    void start(engine::Size pixels) {
         Universal::reset();
+        engine_.reset();
         engine::EngineDef def;
         def.assetsDir = TILT_ASSETS_DIR;
-        engine_ = std::make_unique<engine::Engine>(
-            platform::createHeadlessPlatform(platform::HeadlessDef{}), def);
+        platform::HeadlessDef screen;
+        screen.pixels = pixels;
+        engine_ = std::make_unique<engine::Engine>(platform::createHeadlessPlatform(screen), def);
         engine_->log().setQuiet(true);
         engine_->trace().addObserver(
             [this](const engine::TraceEvent& e) { events.push_back(json::parse(e.json.dump())); });
@@ -95,7 +100,9 @@ protected:
     void tap(const std::string& texture) {
         engine::MenuItemImage* button = item(texture);
         ASSERT_NE(button, nullptr) << texture;
-        const engine::Vec2 at = button->worldPosition();
+        tapAt(button->worldPosition());
+    }
+    void tapAt(engine::Vec2 at) {
         engine::InputEvent down;
         down.type = engine::InputEvent::Type::TouchDown;
         down.position = at;
@@ -281,8 +288,8 @@ TEST_F(ResultsScene, LabelsAndTheSquareSlideInFromBeyondTheEdgesAndTheColumnStac
               label(1)->boundingBox().origin.y + label(1)->boundingBox().size.height);
 
     engine::MenuItemImage* square = item("square.png");
-    EXPECT_FLOAT_EQ(square->position().x, W - 400.0f / 5);
-    EXPECT_FLOAT_EQ(square->position().y, H - 400.0f / 5);
+    EXPECT_FLOAT_EQ(square->position().x, W - 256.0f / 5);
+    EXPECT_FLOAT_EQ(square->position().y, H - 256.0f / 5);
 
     // The column from the bottom, centred, each 1.15 button heights above the one below.
     const std::vector<std::string> column = {"freelife.png", "tryagain.png", "mode0.png",
@@ -301,6 +308,86 @@ TEST_F(ResultsScene, LabelsAndTheSquareSlideInFromBeyondTheEdgesAndTheColumnStac
     // The column ends below the numbers.
     const engine::Rect top = item("rate.png")->boundingBox();
     EXPECT_LT(top.origin.y + top.size.height, label(1)->boundingBox().origin.y);
+}
+
+// From 3:4 to 9:21, with numbers up to five digits, the four labels, the square button at the
+// top of its pulse and the visible buttons each keep their own place on the screen, after the
+// slides and again after the mode button has put the other mode's numbers up. A tap on the
+// "HIGH SCORE" title reaches no button.
+TEST_F(ResultsScene, EveryPortraitScreenKeepsTheLabelsTheSquareAndTheColumnApart) {
+    const engine::Size screens[] = {
+        {1536, 2048}, {750, 1334}, {1080, 1920}, {1080, 2340}, {1080, 2520}};
+    struct Scores {
+        int best, last, bestTwo, lastTwo;
+    };
+    const Scores scores[] = {{1234, 12, 99999, 99999}, {99999, 99999, 7, 0}};
+    for (const engine::Size& screen : screens) {
+        for (const Scores& sc : scores) {
+            SCOPED_TRACE(std::to_string(int(screen.width)) + "x" +
+                         std::to_string(int(screen.height)) + ", best " + std::to_string(sc.best) +
+                         ", last " + std::to_string(sc.last));
+            start(screen);
+            engine_->store().setInt("HIGHSCORE", sc.best);
+            engine_->store().setInt("HIGHSCORETWO", sc.bestTwo);
+            Universal::SCORE = sc.last;
+            Universal::SCORETWO = sc.lastTwo;
+            showResults(31);  // the slides are done
+            const engine::Size visible = engine_->director().visibleSize();
+
+            auto expectApart = [&](const char* when) {
+                SCOPED_TRACE(when);
+                std::vector<std::pair<std::string, engine::Rect>> boxes;
+                for (std::size_t i = 0; i < 4; ++i)
+                    boxes.push_back({"label " + label(i)->string(), label(i)->boundingBox()});
+                for (const char* b : {"freelife.png", "tryagain.png", "mode0.png", "mode1.png",
+                                      "scores.png", "share.png", "rate.png"}) {
+                    if (item(b)->visible()) boxes.push_back({b, item(b)->boundingBox()});
+                }
+                // The square at the largest scale of its pulse.
+                engine::MenuItemImage* square = item("square.png");
+                const engine::Size sq = square->contentSize();
+                const float big = 0.27f;
+                boxes.push_back({"square",
+                                 {{square->position().x - sq.width * big / 2,
+                                   square->position().y - sq.height * big / 2},
+                                  {sq.width * big, sq.height * big}}});
+                for (std::size_t i = 0; i < boxes.size(); ++i) {
+                    const engine::Rect& a = boxes[i].second;
+                    EXPECT_GE(a.origin.x, 0.0f) << boxes[i].first;
+                    EXPECT_GE(a.origin.y, 0.0f) << boxes[i].first;
+                    EXPECT_LE(a.origin.x + a.size.width, visible.width) << boxes[i].first;
+                    EXPECT_LE(a.origin.y + a.size.height, visible.height) << boxes[i].first;
+                    for (std::size_t j = i + 1; j < boxes.size(); ++j) {
+                        const engine::Rect& b = boxes[j].second;
+                        const bool apart = a.origin.x + a.size.width <= b.origin.x ||
+                                           b.origin.x + b.size.width <= a.origin.x ||
+                                           a.origin.y + a.size.height <= b.origin.y ||
+                                           b.origin.y + b.size.height <= a.origin.y;
+                        EXPECT_TRUE(apart) << boxes[i].first << " and " << boxes[j].first;
+                    }
+                }
+                // The two numbers read as two: a clear gap between them.
+                const engine::Rect last = label(3)->boundingBox();
+                const engine::Rect best = label(1)->boundingBox();
+                EXPECT_GE(best.origin.x - (last.origin.x + last.size.width), 15.0f);
+            };
+            expectApart("after the slides");
+
+            // Both ends of the "HIGH SCORE" title.
+            const engine::Rect title = label(0)->boundingBox();
+            for (float x : {title.origin.x + 2.0f, title.origin.x + title.size.width - 2.0f}) {
+                events.clear();
+                tapAt({x, title.origin.y + title.size.height / 2});
+                EXPECT_TRUE(said().empty()) << "a tap on the title at x " << x;
+            }
+
+            tap("mode0.png");
+            ASSERT_EQ(Universal::GAME_STATE, 1);
+            EXPECT_EQ(bestText(), std::to_string(sc.bestTwo));
+            EXPECT_EQ(scoreText(), std::to_string(sc.lastTwo));
+            expectApart("after the mode button");
+        }
+    }
 }
 
 TEST_F(ResultsScene, TheSquareButtonPulsesBetweenItsTwoScales) {
