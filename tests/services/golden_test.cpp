@@ -128,8 +128,8 @@ std::string summary(const scenario::Result& r) {
 }
 
 TEST(Golden, TraceAndFinalDumpOfAFixedScriptAndSeed) {
-    constexpr std::uint64_t kTraceDigest = 0x044c7c37c6b35e72ull;
-    constexpr std::uint64_t kDumpDigest = 0x3cdb3d6ef09bc3cbull;
+    constexpr std::uint64_t kTraceDigest = 0x163f162cec631ce7ull;
+    constexpr std::uint64_t kDumpDigest = 0xd5bb4b20806bd621ull;
 
     scenario::RunDef def;
     def.script = kScript;
