@@ -1,6 +1,7 @@
 #include "engine/dump.h"
 
 #include <cmath>
+#include <nlohmann/json.hpp>
 
 #include "engine/engine.h"
 #include "engine/label.h"

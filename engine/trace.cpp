@@ -1,6 +1,10 @@
 #include "engine/trace.h"
 
+#include <cstddef>
+#include <nlohmann/json.hpp>
 #include <utility>
+
+#include "engine/trace_event.h"
 
 namespace engine {
 
@@ -8,15 +12,35 @@ void Trace::addObserver(Observer observer) {
     observers_.push_back(std::move(observer));
 }
 
-void Trace::record(const char* event, nlohmann::ordered_json fields) {
+void Trace::record(const char* event) {
+    record(event, nlohmann::ordered_json());
+}
+
+void Trace::record(const char* event, const nlohmann::ordered_json& fields) {
     if (!active()) return;
     TraceEvent ev;
     ev.frame = frame_;
     ev.json["frame"] = frame_;
     ev.json["event"] = event;
     if (fields.is_object()) {
-        for (auto& [key, value] : fields.items()) ev.json[key] = std::move(value);
+        for (const auto& [key, value] : fields.items()) ev.json[key] = value;
     }
+    deliver(ev);
+}
+
+void Trace::recordText(const char* event, const char* key, const std::string& value) {
+    record(event, {{key, value}});
+}
+
+void Trace::recordStoreSet(const std::string& key, int value) {
+    record("store_set", {{"key", key}, {"value", value}});
+}
+
+void Trace::recordTouch(const char* phase, float x, float y) {
+    record("touch", {{"phase", phase}, {"x", x}, {"y", y}});
+}
+
+void Trace::deliver(const TraceEvent& ev) {
     if (out_ != nullptr) {
         // Invalid UTF-8 in a text (a file name, a log line) is replaced, never thrown on.
         *out_ << ev.json.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace)

@@ -2,24 +2,20 @@
 // happen. Events: "host" (json), "sound" (file), "log" (text), "store_set" (key, value),
 // "store_flush", "push" (scene), "exit", "background", "foreground", "touch" (phase, x, y).
 // Observers see every event in-process (tests, the long-run check); the file gets them only when
-// one is open. Nothing is built when there is neither.
+// one is open. Nothing is built when there is neither. Only the JSON library's declarations are
+// seen here; observers that read an event's fields include engine/trace_event.h.
 #pragma once
 
 #include <functional>
 #include <memory>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <ostream>
 #include <string>
 #include <vector>
 
 namespace engine {
 
-struct TraceEvent {
-    int frame = 0;
-    // Complete object: {"frame":N,"event":"...", ...fields}, keys in that order.
-    nlohmann::ordered_json json;
-    std::string name() const { return json.value("event", ""); }
-};
+struct TraceEvent;  // engine/trace_event.h: what an observer is handed
 
 class Trace {
 public:
@@ -34,32 +30,38 @@ public:
     void setFrame(int frame) { frame_ = frame; }
     int frame() const { return frame_; }
 
-    // Records `event` with extra `fields` (a JSON object, may be null), kept in their order after
-    // "frame" and "event". Does nothing (builds nothing) while inactive. Each line is flushed.
-    void record(const char* event, nlohmann::ordered_json fields = nullptr);
+    // Records `event` with extra `fields` (a JSON object), kept in their order after "frame" and
+    // "event". Does nothing (builds nothing) while inactive. Each line is flushed.
+    void record(const char* event);
+    void record(const char* event, const nlohmann::ordered_json& fields);
 
     // Shorthands for the game's events; each costs one test while the trace is inactive.
     void host(const std::string& json) {
-        if (active()) record("host", {{"json", json}});
+        if (active()) recordText("host", "json", json);
     }
     void sound(const std::string& file) {
-        if (active()) record("sound", {{"file", file}});
+        if (active()) recordText("sound", "file", file);
     }
     void log(const std::string& text) {
-        if (active()) record("log", {{"text", text}});
+        if (active()) recordText("log", "text", text);
     }
     void storeSet(const std::string& key, int value) {
-        if (active()) record("store_set", {{"key", key}, {"value", value}});
+        if (active()) recordStoreSet(key, value);
     }
     void storeFlush() { record("store_flush"); }
     void push(const std::string& scene) {
-        if (active()) record("push", {{"scene", scene}});
+        if (active()) recordText("push", "scene", scene);
     }
     void touch(const char* phase, float x, float y) {
-        if (active()) record("touch", {{"phase", phase}, {"x", x}, {"y", y}});
+        if (active()) recordTouch(phase, x, y);
     }
 
 private:
+    void recordText(const char* event, const char* key, const std::string& value);
+    void recordStoreSet(const std::string& key, int value);
+    void recordTouch(const char* phase, float x, float y);
+    void deliver(const TraceEvent& event);
+
     std::ostream* out_ = nullptr;
     std::vector<Observer> observers_;
     int frame_ = 0;

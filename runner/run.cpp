@@ -1,6 +1,7 @@
 #include "runner/run.h"
 
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <utility>
 
 #include "engine/dump.h"

@@ -12,6 +12,7 @@
 
 #include "engine/engine.h"
 #include "engine/scene.h"
+#include "engine/trace_event.h"
 #include "tests/support/fake_platform.h"
 
 class EngineTest : public ::testing::Test {

@@ -3,6 +3,8 @@
 // fixed-height view.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/color_layer.h"
 #include "engine/director.h"
 #include "engine/dump.h"

@@ -14,6 +14,7 @@
 #include "engine/director.h"
 #include "engine/engine.h"
 #include "engine/scene.h"
+#include "engine/trace_event.h"
 #include "platform/backends.h"
 #include "scenes/play/game_scene.h"
 #include "scenes/title/intro_scene.h"

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/universal.h"
+#include "engine/trace_event.h"
 
 namespace longrun {
 namespace {

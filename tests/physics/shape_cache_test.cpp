@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/physics_impl.h"
+#include "engine/trace_event.h"
 #include "tests/physics/physics_env.h"
 
 using engine::PhysicsBody;

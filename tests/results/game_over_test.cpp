@@ -20,6 +20,7 @@
 #include "engine/menu.h"
 #include "engine/physics_body.h"
 #include "engine/scene.h"
+#include "engine/trace_event.h"
 #include "platform/backends.h"
 
 namespace {

@@ -11,6 +11,7 @@
 #include "engine/engine.h"
 #include "engine/menu.h"
 #include "engine/scene.h"
+#include "engine/trace_event.h"
 #include "platform/backends.h"
 
 namespace {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/engine.h"
+#include "engine/trace_event.h"
 #include "tests/services/temp_dir.h"
 #include "tests/support/fake_platform.h"
 

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "engine/log.h"
+#include "engine/trace_event.h"
 #include "tests/support/scenario.h"
 
 using engine::Trace;
