@@ -1,7 +1,8 @@
-// The program's entry: reads the flags, picks the backend once (a window or headless), creates
-// the engine and the application, and steps the runner until the run is over. Exit codes: 0 normal
-// end; 1 a runtime failure (no display, the app could not start, an asked-for output not written);
-// 2 a bad command line, script or folder, refused before anything runs.
+// The program's entry: reads the flags, picks the backend once from the backend table (a window,
+// or headless with --headless), creates the engine and the application, and steps the runner
+// until the run is over. Exit codes: 0 normal end; 1 a runtime failure (no display, the app could
+// not start, an asked-for output not written); 2 a bad command line, script or folder, refused
+// before anything runs.
 #include <chrono>
 #include <iostream>
 #include <memory>
@@ -70,41 +71,34 @@ int main(int argc, char** argv) {
     runner::RunOutputs outputs;
     if (!outputs.open(options, error)) return refuse(error);
 
-    std::unique_ptr<engine::Platform> backend;
-    if (options.headless) {
-        platform::HeadlessDef def;
-        if (options.size) {
-            def.pixels = {static_cast<float>(options.size->width),
-                          static_cast<float>(options.size->height)};
-        }
-        backend = platform::createHeadlessPlatform(def);
-    } else {
-        platform::WindowDef def;
-        if (options.size) {
-            def.pixels = {static_cast<float>(options.size->width),
-                          static_cast<float>(options.size->height)};
-        }
-        backend = platform::createSdlPlatform(def, error);
-        if (!backend) {
-            std::cerr << "tiltorbit: " << error
-                      << "; run with --headless to play without a window\n";
-            return 1;
-        }
+    // The backend, once: the first row of the table of the wanted kind that opens.
+    platform::BackendDef backendDef;
+    if (options.size) {
+        backendDef.pixels = {static_cast<float>(options.size->width),
+                             static_cast<float>(options.size->height)};
     }
+    platform::OpenedBackend opened =
+        platform::openBackend(/*interactive=*/!options.headless, backendDef, error);
+    if (!opened.platform) {
+        std::cerr << "tiltorbit: " << error << "; run with --headless to play without a window\n";
+        return 1;
+    }
+    const bool interactive = opened.row->interactive;
+    std::unique_ptr<engine::Platform> backend = std::move(opened.platform);
 
     engine::EngineDef def;
     def.seed = options.seed ? *options.seed : seedFromClock();
-    // In a window the store defaults to the platform's place for saved data; headless it lives
-    // in memory unless --store names a file.
+    // Where a person plays, the store defaults to the platform's place for saved data; headless
+    // it lives in memory unless --store names a file.
     std::string noStoreReason;
     if (options.store) {
         def.storeFile = *options.store;
-    } else if (!options.headless) {
+    } else if (interactive) {
         def.storeFile = backend->persistence().defaultStorePath(noStoreReason);
     }
     def.assetsDir = assets;
     engine::Engine engine(std::move(backend), def);
-    outputs.attach(engine, /*logHost=*/!options.headless);
+    outputs.attach(engine, /*logHost=*/interactive);
     if (!noStoreReason.empty()) {
         engine.log().write("store: " + noStoreReason + "; best scores are kept for this run only");
     }
@@ -117,7 +111,7 @@ int main(int argc, char** argv) {
 
     runner::RunPlan plan;
     plan.frames =
-        options.frames ? *options.frames : (options.headless ? runner::kDefaultHeadlessFrames : -1);
+        options.frames ? *options.frames : (interactive ? -1 : runner::kDefaultHeadlessFrames);
     if (!options.script.empty()) {
         plan.sources.push_back(&script);
         plan.script = &script;

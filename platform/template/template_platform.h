@@ -1,0 +1,66 @@
+// The starting point for a new backend: every call of engine::Platform, each doing nothing, with
+// what a real one has to do written next to it. Copy this folder, rename it, fill the calls in,
+// add the folder's sources to the build and a row to the backend table (platform/backends.cpp),
+// and give the platform an entry point if it does not start from app/main.cpp.
+//
+// As it stands it opens no window, draws nothing, plays nothing, reads no file and says one frame
+// is due on every wait: a game runs on it blind. The backend table lists it as never opening,
+// so no run picks it; it is compiled so that it always matches the interface.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/platform.h"
+#include "platform/backends.h"
+
+namespace platform {
+
+class TemplatePlatform : public engine::Platform {
+public:
+    explicit TemplatePlatform(const BackendDef& def);
+
+    // Names the backend in logs; the same name as its row in the backend table.
+    const char* name() const override { return "template"; }
+    // The drawable size in pixels, read again after every resize.
+    engine::Size screenPixels() const override { return pixels_; }
+    // The events since the last call, mapped from pixels to design units for `visible` (see
+    // platform/viewport.h for the fixed-height mapping the other backends share).
+    void pollInput(std::vector<engine::InputEvent>& out, const engine::Size& visible) override;
+    // True where a screen shows every frame.
+    bool drawsEveryFrame() const override { return false; }
+    // Draws the list back to front and shows it (platform/sdl_draw.h draws onto any SDL
+    // renderer).
+    void present(const engine::DrawList& frame) override;
+    // Writes the frame as a PNG; false when the file is not complete (check the close too).
+    bool screenshot(const engine::DrawList& frame, const std::string& pngPath) override;
+    // How many 1/60 s frames are due now. A desktop sleeps to the display; a browser answers
+    // from its call-back's clock (0, 1 or 2) and never sleeps (platform/frame_pacer.h counts).
+    int waitForFrames() override { return 1; }
+
+    // Asset knowledge, full paths in.
+    bool fileExists(const std::string& path) const override;
+    bool imageSize(const std::string& path, engine::Size& out) override;
+    bool measureText(const std::string& fontPath, float fontSize, const std::string& text,
+                     engine::TextMetrics& out) override;
+
+    // Sound: false from loadSound when the file cannot be decoded or there is no device.
+    bool loadSound(const std::string& path) override;
+    void playSound(const std::string& path, bool loop, float pitch, float pan, float gain) override;
+    void pauseSounds() override {}
+    void resumeSounds() override {}
+
+    // Saved data: plain files here; a platform without them brings its own engine::Persistence.
+    engine::Persistence& persistence() override { return *persistence_; }
+
+private:
+    engine::Size pixels_;
+    std::unique_ptr<engine::Persistence> persistence_;
+};
+
+// The table's view of the backend: it never opens (see above).
+bool templateCanOpen();
+// Never null.
+std::unique_ptr<engine::Platform> createTemplatePlatform(const BackendDef& def, std::string& error);
+
+}  // namespace platform

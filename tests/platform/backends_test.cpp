@@ -1,0 +1,78 @@
+// The backend table: what each row answers, how the program's choice goes through it, and the
+// template backend standing in for a new platform under the real game and the runner.
+#include "platform/backends.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "app/game_app.h"
+#include "app/universal.h"
+#include "engine/dump.h"
+#include "engine/engine.h"
+#include "platform/template/template_platform.h"
+#include "runner/run.h"
+
+namespace {
+
+TEST(Backends, EachRowIsNamedOnceAndHeadlessAlwaysOpens) {
+    std::set<std::string> names;
+    for (const platform::Backend& row : platform::backends()) {
+        EXPECT_TRUE(names.insert(row.name).second) << row.name << " listed twice";
+        ASSERT_NE(row.canOpen, nullptr) << row.name;
+        ASSERT_NE(row.create, nullptr) << row.name;
+    }
+    EXPECT_EQ(names, (std::set<std::string>{"headless", "sdl", "template"}));
+
+    struct Case {
+        engine::Size asked, expected;
+    };
+    for (const Case& c : {Case{{0, 0}, {750, 1334}}, Case{{1080, 1920}, {1080, 1920}}}) {
+        std::string error;
+        platform::OpenedBackend opened = platform::openBackend(false, {c.asked}, error);
+        ASSERT_NE(opened.platform, nullptr) << error;
+        ASSERT_NE(opened.row, nullptr);
+        EXPECT_STREQ(opened.row->name, "headless");
+        EXPECT_FALSE(opened.row->interactive);
+        EXPECT_STREQ(opened.platform->name(), opened.row->name);
+        EXPECT_EQ(opened.platform->screenPixels().width, c.expected.width);
+        EXPECT_EQ(opened.platform->screenPixels().height, c.expected.height);
+    }
+}
+
+TEST(Backends, TheTemplateNeverOpensButRunsTheGameBlind) {
+    const platform::Backend* row = nullptr;
+    for (const platform::Backend& r : platform::backends()) {
+        if (std::string(r.name) == "template") row = &r;
+    }
+    ASSERT_NE(row, nullptr);
+    EXPECT_FALSE(row->canOpen()) << "no run may pick the template";
+
+    std::string error;
+    auto backend = row->create({}, error);
+    ASSERT_NE(backend, nullptr) << error;
+    EXPECT_STREQ(backend->name(), row->name);
+
+    Universal::reset();
+    {
+        engine::EngineDef def;
+        def.seed = 1;
+        engine::Engine engine(std::move(backend), def);
+        engine.log().setQuiet(true);
+        GameApp app;
+        ASSERT_TRUE(engine.launch(&app));
+        runner::RunPlan plan;
+        plan.frames = 90;
+        runner::Runner run(engine, std::move(plan));
+        int steps = 0;
+        while (run.step()) ++steps;
+        EXPECT_EQ(run.frame(), 90);
+        EXPECT_EQ(steps + 1, 90) << "one frame due on each wait";
+        EXPECT_EQ(run.finish(), 0);
+        EXPECT_EQ(engine::dumpEngine(engine)["stack"], nlohmann::json::array({"IntroScene"}));
+    }
+    Universal::reset();
+}
+
+}  // namespace
