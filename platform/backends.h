@@ -50,7 +50,9 @@ const std::vector<Backend>& backends();
 
 // A backend opened from the table, and its row.
 struct OpenedBackend {
-    std::unique_ptr<engine::Platform> platform;  // null when none opened
+    // The backend; null when none opened.
+    std::unique_ptr<engine::Platform> platform;
+    // Its row of the table (what kind it is); null when none opened.
     const Backend* row = nullptr;
 };
 

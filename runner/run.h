@@ -36,7 +36,8 @@ struct RunPlan {
 
 class Runner {
 public:
-    // Runs `plan` on `engine`, which must be launched already and outlive the runner.
+    // Runs `plan` on `engine` (launched already, so that there is a game to run), which must
+    // outlive the runner. Nothing runs before the first step().
     Runner(engine::Engine& engine, RunPlan plan);
 
     // Waits once for the platform's due frames and runs them (none once the run is over).
