@@ -24,7 +24,7 @@ function(tilt_headers target)
     string(TOLOWER "${scope}" sub)
     file(MAKE_DIRECTORY "${tree}/${sub}")
     foreach(header IN LISTS arg_${scope})
-      set(source "${CMAKE_CURRENT_SOURCE_DIR}/${header}")
+      get_filename_component(source "${header}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
       if(NOT EXISTS "${source}")
         message(FATAL_ERROR "tilt_headers(${target}): ${source} does not exist; "
           "headers are listed relative to ${CMAKE_CURRENT_SOURCE_DIR}")

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Configures and builds tiltorbit in BUILD_DIR (default: build/ at the top of the repository).
-# Extra arguments go to the configure step (e.g. -DTILT_SANITIZE=ON).
+# Configures and builds tiltorbit with one of the CMake presets (CMakePresets.json): `default`
+# (RelWithDebInfo, warnings as errors, in build/) unless another is named, e.g. `asan` (the
+# sanitizers, in build-asan/). Uses every core.
+#   scripts/build.sh [PRESET]
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-build="${BUILD_DIR:-$root/build}"
-jobs="$(nproc)"
-
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
-cmake --build "$build" -j"$jobs"
+preset="${1:-default}"
+cd "$root"
+cmake --preset "$preset"
+cmake --build --preset "$preset" -j"$(nproc)"

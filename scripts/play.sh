@@ -5,5 +5,5 @@ set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$root/scripts/setup.sh"
-BUILD_DIR="$root/build" "$root/scripts/build.sh" >&2
+"$root/scripts/build.sh" default >&2
 exec "$root/build/tiltorbit" "$@"

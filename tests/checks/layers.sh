@@ -19,12 +19,12 @@
 #   chipmunk      Chipmunk and pugixml only inside engine/
 #   sdl           SDL only in platform/ and tools/
 #   cairo         cairo and FreeType only in tools/
-# tests/ and bench/ are outside the layers: they may look inside (white-box physics tests, the
+# tests/, bench/ and fuzz/ are outside the layers: they may look inside (white-box physics tests, the
 # bench's bare-Chipmunk reference).
 set -u
 cd "$1" || exit 2
 
-project='engine|platform|runner|player|app|scenes|tools|tests|bench'
+project='engine|platform|runner|player|app|scenes|tools|tests|bench|fuzz'
 status=0
 
 broken() {  # broken RULE WHERE WHAT WHY
