@@ -171,6 +171,16 @@ TEST_F(ShapeFiles, EachFailureLogsOneLineAndGivesNothing) {
     const std::string badMask = plist(
         good + body("heptagon2", "      <key>category</key><integer>-1</integer>\n", side(1)));
     const std::string malformed = plist(good).substr(0, 150);  // cut inside an element
+    // Numbers a float cannot hold, or that would make the area, mass or moment endless.
+    auto withKey = [&](const std::string& key, const std::string& value) {
+        return plist(good + body("heptagon2",
+                                 "      <key>" + key + "</key><real>" + value + "</real>\n",
+                                 side(1)));
+    };
+    auto withPoint = [&](const std::string& x, const std::string& y) {
+        return plist(
+            good + body("heptagon2", "", polygon({{"0", "0"}, {x, y}, {"10", "10"}, {"0", "10"}})));
+    };
     const Case cases[] = {
         {"missing file", "", "heptagon", {"physics/multiple.plist", "cannot read"}, false, false},
         {"malformed XML",
@@ -221,6 +231,60 @@ TEST_F(ShapeFiles, EachFailureLogsOneLineAndGivesNothing) {
          {"body heptagon2", "key 'category'"},
          false,
          true},
+        {"huge density",
+         withKey("density", "1e50"),
+         "heptagon2",
+         {"body heptagon2", "key 'density' must be a number from 0 to 1000"},
+         false,
+         true},
+        {"huge mass",
+         withKey("mass", "1e39"),
+         "heptagon2",
+         {"body heptagon2", "key 'mass' must be a number above 0 up to 1e+06"},
+         false,
+         true},
+        {"huge restitution",
+         withKey("restitution", "1e30"),
+         "heptagon2",
+         {"body heptagon2", "key 'restitution'"},
+         false,
+         true},
+        {"huge friction",
+         withKey("friction", "1e30"),
+         "heptagon2",
+         {"key 'friction'"},
+         false,
+         true},
+        {"density written as inf",
+         withKey("density", "inf"),
+         "heptagon2",
+         {"key 'density'"},
+         false,
+         true},
+        {"coordinate past a float",
+         withPoint("1e39", "0"),
+         "heptagon2",
+         {"body heptagon2", "polygon 1, point 2 lies beyond 10000 units of the anchor"},
+         false,
+         true},
+        {"coordinate far off",
+         withPoint("10", "-20000"),
+         "heptagon2",
+         {"polygon 1, point 2 lies beyond 10000 units"},
+         false,
+         true},
+        {"infinite coordinate",
+         withPoint("inf", "0"),
+         "heptagon2",
+         {"polygon 1, point 2 is not an <array> of two numbers"},
+         false,
+         true},
+        {"coordinate not a number",
+         withPoint("10", "nan"),
+         "heptagon2",
+         {"polygon 1, point 2 is not an <array> of two numbers"},
+         false,
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -245,6 +309,46 @@ TEST_F(ShapeFiles, EachFailureLogsOneLineAndGivesNothing) {
             EXPECT_TRUE(logs_.empty());
         }
     }
+}
+
+// At the very bounds a body still loads, and a ball bouncing on it in a world stays finite; the
+// same text loads from memory as from a file, under the name it is given.
+TEST_F(ShapeFiles, BodiesAtTheBoundsLoadFromTextAndStayFinite) {
+    const std::string text =
+        plist(body("wide",
+                   "      <key>density</key><real>1000</real>\n"
+                   "      <key>restitution</key><real>10</real>\n"
+                   "      <key>friction</key><real>100</real>\n",
+                   polygon({{"-10000", "-10000"},
+                            {"10000", "-10000"},
+                            {"10000", "-9000"},
+                            {"-10000", "-9000"}})) +
+              body("heavy", "      <key>mass</key><real>1e6</real>\n", side(0)));
+    ASSERT_TRUE(cache().loadText(text, "bounds.plist"));
+    EXPECT_TRUE(logs_.empty());
+    EXPECT_EQ(cache().names(), (std::vector<std::string>{"wide", "heavy"}));
+    EXPECT_FLOAT_EQ(cache().createBody("heavy")->mass(), 1e6f);
+
+    // Unknown names are reported under the text's name.
+    logs_.clear();
+    EXPECT_EQ(cache().createBody("heptagon"), nullptr);
+    ASSERT_EQ(logs_.size(), 1u);
+    EXPECT_EQ(logs_[0], "shape file bounds.plist: unknown body heptagon");
+
+    physics_test::World w;
+    auto wide = cache().createBody("wide");
+    ASSERT_TRUE(wide);
+    EXPECT_TRUE(std::isfinite(wide->mass()));
+    engine::Node* wall = w.add(std::move(wide), {0.0f, 0.0f});
+    wall->physicsBody()->setGravityEnable(false);
+    wall->physicsBody()->setDynamic(false);
+    engine::Node* ball = w.add(engine::PhysicsBody::circle(30.0f), {0.0f, -8900.0f});
+    ball->physicsBody()->setVelocityLimit(850.0f);
+    for (int frame = 0; frame < 120; ++frame) {
+        wall->setRotation(static_cast<float>(frame));
+        w.steps(1);
+    }
+    EXPECT_TRUE(std::isfinite(ball->position().x) && std::isfinite(ball->position().y));
 }
 
 }  // namespace
