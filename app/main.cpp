@@ -46,13 +46,23 @@ int main(int argc, char** argv) {
         std::cout << runner::usage();
         return 0;
     }
+    if (options.version) {
+        std::cout << "tiltorbit " << TILT_VERSION << '\n';
+        return 0;
+    }
 
     // Everything the run needs from the file system is checked before anything runs.
     std::string assets = options.assets;
     if (assets.empty()) {
         assets = platform::defaultAssetsDir();
         if (assets.empty()) {
-            return refuse("no asset folder next to the binary or installed; pass --assets DIR");
+            std::string tried;
+            for (const std::string& dir :
+                 platform::assetsDirCandidates(platform::executableDir())) {
+                tried += (tried.empty() ? "" : " or ") + dir;
+            }
+            return refuse("no asset folder (looked in " + (tried.empty() ? "none" : tried) +
+                          "); pass --assets DIR");
         }
     } else if (!platform::isDirectory(assets)) {
         return refuse("--assets: " + assets + " is not a folder");
@@ -73,6 +83,7 @@ int main(int argc, char** argv) {
 
     // The backend, once: the first row of the table of the wanted kind that opens.
     platform::BackendDef backendDef;
+    backendDef.iconFile = assets + "/icon.png";
     if (options.size) {
         backendDef.pixels = {static_cast<float>(options.size->width),
                              static_cast<float>(options.size->height)};

@@ -20,6 +20,7 @@ std::unique_ptr<engine::Platform> openWindow(const BackendDef& def, std::string&
     WindowDef window;
     window.title = def.title;
     window.pixels = def.pixels;
+    window.iconFile = def.iconFile;
     return createSdlPlatform(window, error);
 }
 

@@ -29,6 +29,9 @@ struct BackendDef {
     engine::Size pixels{0, 0};
     // Window title, where there is a window.
     std::string title = "tiltorbit";
+    // PNG file of the window's icon, where there is a window; empty (the default): the
+    // desktop's own icon.
+    std::string iconFile{};
 };
 
 // One row of the backend table.
@@ -77,6 +80,9 @@ struct WindowDef {
     std::string title = "tiltorbit";
     // Window size in pixels; 0 x 0 (the default) fits a portrait window to the display.
     engine::Size pixels{0, 0};
+    // PNG file of the window's icon; empty (the default): the desktop's own icon. A file that
+    // cannot be read is logged once and the window opens without it.
+    std::string iconFile{};
 };
 
 // Null, with a one-line reason in `error`, when no window can be opened (no display).

@@ -4,8 +4,9 @@
 #include <filesystem>
 #include <system_error>
 
-#ifndef TILT_INSTALLED_ASSETS_DIR
-#define TILT_INSTALLED_ASSETS_DIR "/usr/local/share/tiltorbit/assets"
+// The installed data folder as seen from the installed binary's folder (set by the build).
+#ifndef TILT_ASSETS_FROM_BINARY
+#define TILT_ASSETS_FROM_BINARY "../share/tiltorbit"
 #endif
 
 namespace platform {
@@ -32,11 +33,22 @@ bool isDirectory(const std::string& path) {
     return !path.empty() && fs::is_directory(path, ec);
 }
 
-std::string defaultAssetsDir() {
-    const std::string dir = executableDir();
-    if (!dir.empty() && isDirectory(dir + "/assets")) return dir + "/assets";
-    if (isDirectory(TILT_INSTALLED_ASSETS_DIR)) return TILT_INSTALLED_ASSETS_DIR;
+std::vector<std::string> assetsDirCandidates(const std::string& exeDir) {
+    if (exeDir.empty()) return {};
+    const fs::path dir(exeDir);
+    return {(dir / "assets").lexically_normal().string(),
+            (dir / TILT_ASSETS_FROM_BINARY).lexically_normal().string()};
+}
+
+std::string assetsDirFor(const std::string& exeDir) {
+    for (const std::string& candidate : assetsDirCandidates(exeDir)) {
+        if (isDirectory(candidate)) return candidate;
+    }
     return "";
+}
+
+std::string defaultAssetsDir() {
+    return assetsDirFor(executableDir());
 }
 
 std::string storePathFor(const char* xdgDataHome, const char* home, std::string& why) {

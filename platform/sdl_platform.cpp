@@ -1,6 +1,7 @@
 #include "platform/sdl_platform.h"
 
 #include <SDL.h>
+#include <SDL_image.h>
 #include <SDL_mixer.h>
 
 #include <algorithm>
@@ -68,6 +69,7 @@ bool SdlPlatform::open(const WindowDef& def, std::string& error) {
         error = std::string("cannot open a window: ") + SDL_GetError();
         return false;
     }
+    if (!def.iconFile.empty()) setIcon(def.iconFile);
     renderer_ =
         SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
@@ -79,6 +81,16 @@ bool SdlPlatform::open(const WindowDef& def, std::string& error) {
     pacer_ = std::make_unique<FramePacer>(SDL_GetPerformanceFrequency());
     openAudio();
     return true;
+}
+
+void SdlPlatform::setIcon(const std::string& pngPath) {
+    SDL_Surface* icon = IMG_Load(pngPath.c_str());
+    if (icon == nullptr) {
+        logLine("window icon: cannot read " + pngPath + " (" + IMG_GetError() + ")");
+        return;
+    }
+    SDL_SetWindowIcon(window_, icon);
+    SDL_FreeSurface(icon);
 }
 
 void SdlPlatform::openAudio() {

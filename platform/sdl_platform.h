@@ -63,6 +63,8 @@ public:
 private:
     SdlPlatform();
     bool open(const WindowDef& def, std::string& error);
+    // Gives the window the picture in `pngPath` as its icon; logs a file it cannot read.
+    void setIcon(const std::string& pngPath);
     void openAudio();
     Mix_Chunk* chunk(const std::string& path);
 

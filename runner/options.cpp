@@ -113,6 +113,7 @@ const std::vector<Flag> kFlags = {
     {"--host", "FILE", "also write each host message, one JSON text a line", keep<&Options::host>},
     {"--assets", "DIR", "folder of the asset files", keep<&Options::assets>},
     {"--help", "", "print this text", turnOn<&Options::help>},
+    {"--version", "", "print the name and version", turnOn<&Options::version>},
 };
 
 const Flag* findFlag(const std::string& name) {

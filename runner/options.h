@@ -47,6 +47,8 @@ struct Options {
     std::string assets;
     // Print the usage and exit 0.
     bool help = false;
+    // Print "tiltorbit VERSION" and exit 0 (after --help, if both are given).
+    bool version = false;
 };
 
 // One command-line flag: a row of the table that both the parser and the usage text read.

@@ -1,17 +1,28 @@
 #!/usr/bin/env bash
-# Installs every Debian package that building and testing tiltorbit needs (Debian 12).
+# Installs the Debian packages (Debian 12) that tiltorbit needs:
+#   scripts/setup.sh play   what building and playing the game needs
+#   scripts/setup.sh        also what the tests, the benchmarks and the package checks need
 # Does nothing when they are all present; uses sudo when not run as root.
 set -euo pipefail
 
-packages=(
+play_packages=(
   build-essential cmake pkg-config
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
   libchipmunk-dev libpugixml-dev nlohmann-json3-dev libcairo2-dev
   lame fonts-lato
+)
+test_packages=(
   libgtest-dev libbenchmark-dev
   xvfb xauth python3 clang-format valgrind ccache
   clang libclang-rt-14-dev
+  desktop-file-utils appstream lintian
 )
+
+case "${1:-test}" in
+  play) packages=("${play_packages[@]}") ;;
+  test) packages=("${play_packages[@]}" "${test_packages[@]}") ;;
+  *) echo "usage: scripts/setup.sh [play|test]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,13 +1,16 @@
 // tilt_asset_gen: draws every picture, writes the shape file and synthesises the sound effects.
-//   tilt_asset_gen <assets dir> <wav dir> <bold font .ttf>
+//   tilt_asset_gen <assets dir> <wav dir> <bold font .ttf> <icons dir>
 // Pictures go to <assets dir>, the shape file to <assets dir>/physics/multiple.plist, the sounds
-// as WAV files to <wav dir> (the build encodes them to MP3). Exits non-zero on any failure.
+// as WAV files to <wav dir> (the build encodes them to MP3), the application icon in every size
+// to <icons dir>/<size>x<size>/apps/tiltorbit.png (an icon theme's layout). Exits non-zero on any
+// failure.
 #include <filesystem>
 #include <iostream>
 #include <string>
 
 #include "tools/font_face.h"
 #include "tools/heptagon_geometry.h"
+#include "tools/icons.h"
 #include "tools/shape_file.h"
 #include "tools/sounds.h"
 #include "tools/textures.h"
@@ -31,12 +34,13 @@ constexpr ButtonArt kButtons[] = {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4) {
-        std::cerr << "usage: tilt_asset_gen <assets dir> <wav dir> <bold font .ttf>\n";
+    if (argc != 5) {
+        std::cerr << "usage: tilt_asset_gen <assets dir> <wav dir> <bold font .ttf> <icons dir>\n";
         return 2;
     }
     const std::filesystem::path out = argv[1];
     const std::filesystem::path wavs = argv[2];
+    const std::filesystem::path icons = argv[4];
     std::error_code error;
     std::filesystem::create_directories(out / "physics", error);
     std::filesystem::create_directories(wavs, error);
@@ -57,6 +61,13 @@ int main(int argc, char** argv) {
                                   assets::sideColour(b.colourSide).rgb, bold.face());
     }
     ok &= assets::writeSquareIcon((out / "square.png").string());
+    ok &= assets::writeIcon((out / "icon.png").string(), assets::kWindowIconSide);
+    for (int side : assets::kIconSizes) {
+        const std::string size = std::to_string(side) + "x" + std::to_string(side);
+        const std::filesystem::path folder = icons / size / "apps";
+        std::filesystem::create_directories(folder, error);
+        ok &= assets::writeIcon((folder / "tiltorbit.png").string(), side);
+    }
     ok &= assets::writeShapeFile((out / "physics" / "multiple.plist").string());
     for (const assets::Sound& s : assets::gameSounds()) {
         ok &= assets::writeWav((wavs / s.wavName).string(), s.samples);

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iostream>
+
+#include "tools/cairo_png.h"
 
 namespace assets {
 namespace {
@@ -51,25 +52,6 @@ void centredText(cairo_t* cr, const std::string& text, const cairo_text_extents_
                  double cy) {
     cairo_move_to(cr, cx - ink.width / 2.0 - ink.x_bearing, cy - ink.height / 2.0 - ink.y_bearing);
     cairo_show_text(cr, text.c_str());
-}
-
-// Runs `draw` on a transparent ARGB canvas of w x h and writes it to `path`.
-template <typename Draw>
-bool paintPng(const std::string& path, int w, int h, Draw draw) {
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-    cairo_t* cr = cairo_create(surface);
-    cairo_set_antialias(cr, CAIRO_ANTIALIAS_BEST);
-    draw(cr);
-    cairo_status_t status = cairo_status(cr);
-    cairo_destroy(cr);
-    if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_write_to_png(surface, path.c_str());
-    cairo_surface_destroy(surface);
-    if (status != CAIRO_STATUS_SUCCESS) {
-        std::cerr << "tilt_asset_gen: cannot write " << path << ": "
-                  << cairo_status_to_string(status) << "\n";
-        return false;
-    }
-    return true;
 }
 
 }  // namespace

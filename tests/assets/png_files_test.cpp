@@ -27,6 +27,7 @@ const PictureCase kPictures[] = {
     {"title.png", 600, 160}, {"tryagain.png", 320, 72},  {"mode0.png", 320, 72},
     {"mode1.png", 320, 72},  {"scores.png", 320, 72},    {"share.png", 320, 72},
     {"rate.png", 320, 72},   {"freelife.png", 320, 72},  {"square.png", 256, 256},
+    {"icon.png", 128, 128},
 };
 
 TEST(Pictures, EveryFileDecodesAtItsSizeAndShowsSomething) {
@@ -72,6 +73,35 @@ TEST(Pictures, EachBallIsAnOpaqueDiscOfItsPaletteColour) {
         }
         // A disc, not a square: about pi/4 of the square is covered.
         EXPECT_NEAR(covered / (side * side), 3.14159 / 4, 0.04);
+    }
+}
+
+// The application icon in every size of the icon theme: square at its size, the seven sides in
+// their colours and places (side 1 at the bottom, the rest clockwise), even at 16 px.
+TEST(Pictures, EveryIconSizeShowsTheSevenSidesInPlace) {
+    const int sizes[] = {16, 32, 48, 64, 128, 192, 256, 512};
+    for (int size : sizes) {
+        const std::string name = std::to_string(size) + "x" + std::to_string(size);
+        SCOPED_TRACE(name);
+        Png png(std::string(TILT_ICONS_DIR) + "/" + name + "/apps/tiltorbit.png");
+        ASSERT_TRUE(png.ok());
+        ASSERT_EQ(png.width(), size);
+        ASSERT_EQ(png.height(), size);
+        EXPECT_EQ(png.at(0, 0).a, 0);
+        // The middle of each side's ring, found from the side's direction (rows go down).
+        const double ringMiddle = size / 2.0 * 0.8;
+        for (int side = 1; side <= assets::kSides; ++side) {
+            const double angle = assets::sideCentreAngle(side);
+            const double apothem = ringMiddle * std::cos(assets::kPi / assets::kSides);
+            const int x = static_cast<int>(size / 2.0 + apothem * std::cos(angle));
+            const int y = static_cast<int>(size / 2.0 - apothem * std::sin(angle));
+            const auto p = png.at(x, y);
+            const assets::Rgb want = assets::sideColour(side).rgb;
+            EXPECT_GT(p.a, 200) << "side " << side;
+            EXPECT_NEAR(p.r, want.r, 40) << "side " << side;
+            EXPECT_NEAR(p.g, want.g, 40) << "side " << side;
+            EXPECT_NEAR(p.b, want.b, 40) << "side " << side;
+        }
     }
 }
 

@@ -100,6 +100,15 @@ TEST(Binary, HelpPrintsTheUsageAndSucceeds) {
     EXPECT_EQ(r.stdoutText.rfind("usage: tiltorbit", 0), 0u) << r.stdoutText;
 }
 
+TEST(Binary, VersionPrintsTheNameAndVersionAndSucceeds) {
+    RunDef def;
+    def.extraArgs = {"--version"};
+    const Result r = scenario::run(def);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.stdoutText, "tiltorbit " TILT_VERSION "\n");
+    EXPECT_TRUE(r.trace.empty());
+}
+
 TEST(Binary, ScriptedDumpsAndScreenshotsAreWrittenAndAFailedOneFailsTheRun) {
     scenario::TempFolder out;
     RunDef def;

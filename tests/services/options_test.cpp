@@ -19,7 +19,7 @@ TEST(Options, NoFlagsLeaveEveryDefault) {
     Options o;
     std::string error;
     ASSERT_TRUE(parseOptions({}, o, error));
-    EXPECT_FALSE(o.headless || o.autoplay || o.help);
+    EXPECT_FALSE(o.headless || o.autoplay || o.help || o.version);
     EXPECT_FALSE(o.frames || o.store || o.seed || o.size);
     EXPECT_TRUE(o.script.empty() && o.trace.empty() && o.dump.empty() && o.host.empty());
 }
@@ -63,6 +63,7 @@ TEST(Options, AcceptsEveryFlag) {
              EXPECT_EQ(o.size->height, 1920);
          }},
         {{"--help"}, [](const Options& o) { EXPECT_TRUE(o.help); }},
+        {{"--version"}, [](const Options& o) { EXPECT_TRUE(o.version && !o.help); }},
     };
     for (const ValidCase& c : cases) {
         Options o;
