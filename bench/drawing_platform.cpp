@@ -8,7 +8,7 @@ DrawingPlatform::DrawingPlatform(engine::Size pixels)
     : platform::HeadlessPlatform(platform::HeadlessDef{pixels}),
       pixels_(pixels),
       fonts_(std::make_unique<platform::FontCache>()),
-      canvas_(fonts_.get()) {}
+      canvas_(fonts_.get(), &link()) {}
 
 DrawingPlatform::~DrawingPlatform() = default;
 

@@ -54,22 +54,22 @@ Vec2 View::visibleOrigin() const {
     return {0.0f, 0.0f};
 }
 
-Director::Director() = default;
+Director::Director(Engine& engine) : engine_(engine) {}
 Director::~Director() = default;
 
 void Director::setOpenGLView(std::unique_ptr<View> view) {
     view_ = std::move(view);
-    if (view_ && Engine::exists()) view_->setFrameSize(Engine::current().platform().screenPixels());
+    if (view_) view_->setFrameSize(engine_.platform().screenPixels());
 }
 
 void Director::setAnimationInterval(float seconds) {
     interval_ = seconds;
-    if (std::fabs(seconds - kFrameSeconds) > 1e-6f && Engine::exists()) {
+    if (std::fabs(seconds - kFrameSeconds) > 1e-6f) {
         char text[128];
         std::snprintf(text, sizeof text,
                       "animation interval %g s ignored: the engine always steps 1/60 s",
                       static_cast<double>(seconds));
-        Engine::current().log().write(text);
+        engine_.log().write(text);
     }
 }
 
@@ -97,7 +97,7 @@ void Director::pushScene(std::unique_ptr<Scene> scene) {
         std::abort();
     }
     const std::string& name = scene->name();
-    if (Engine::exists()) Engine::current().trace().push(name);
+    engine_.trace().push(name);
     auto known = std::find(names_.begin(), names_.end(), name);
     if (known == names_.end()) known = names_.insert(names_.end(), name);
     history_.push_back(static_cast<std::uint16_t>(known - names_.begin()));
@@ -126,7 +126,7 @@ int Director::liveScenes() const {
 void Director::releaseCoveredScenes() {
     // Never while a call-back of a scene may run: the engine calls this again at the end of
     // the tick.
-    if (Engine::exists() && Engine::current().inTick()) return;
+    if (engine_.inTick()) return;
     releaseNow();
 }
 
@@ -142,7 +142,7 @@ void Director::releaseNow() {
 void Director::end() {
     if (ended_) return;
     ended_ = true;
-    if (Engine::exists()) Engine::current().trace().record("exit");
+    engine_.trace().record("exit");
 }
 
 void Director::destroyScenes() {

@@ -18,6 +18,7 @@
 
 namespace engine {
 
+class Engine;
 class Scene;
 
 // Attributes of the GL surface, in this order.
@@ -66,7 +67,8 @@ private:
 
 class Director {
 public:
-    Director();
+    // Part of `engine` (not owned): it reaches the platform, the log and the trace through it.
+    explicit Director(Engine& engine);
     ~Director();
 
     // The render view, or null when none has been installed.
@@ -120,6 +122,7 @@ private:
     // Releases covered scenes now; the engine calls it at the end of each tick.
     void releaseNow();
 
+    Engine& engine_;
     std::unique_ptr<View> view_;
     // The scenes alive: the bottom one, covered ones not yet released, the running one (last).
     std::vector<std::unique_ptr<Scene>> live_;

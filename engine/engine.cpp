@@ -17,16 +17,34 @@
 namespace engine {
 
 namespace {
-Engine* g_current = nullptr;
-}
 
-Engine::Engine(std::unique_ptr<Platform> platform, const EngineDef& def)
-    : platform_(std::move(platform)), def_(def), log_(&trace_), random_(def.seed) {
-    if (!platform_) {
-        std::fprintf(stderr, "tiltorbit: an engine needs a platform backend\n");
+Engine* g_current = nullptr;
+
+std::unique_ptr<Platform> required(std::unique_ptr<Platform> platform) {
+    if (!platform) {
+        std::fprintf(stderr,
+                     "tiltorbit: an engine needs a platform backend: pass one from "
+                     "platform/backends.h\n");
         std::abort();
     }
-    // Current from here on: the services below may log, and logging reaches the trace.
+    return platform;
+}
+
+}  // namespace
+
+// The services get what they use here, at construction; none of them looks for the engine.
+Engine::Engine(std::unique_ptr<Platform> platform, const EngineDef& def)
+    : platform_(required(std::move(platform))),
+      def_(def),
+      log_(&trace_),
+      random_(def.seed),
+      host_(trace_),
+      sound_(*platform_, log_, trace_, def.assetsDir),
+      textures_(*platform_, log_, def.assetsDir),
+      shapes_(log_, def.assetsDir),
+      director_(*this) {
+    platform_->attach({&log_, def.assetsDir});
+    // Current from here on, for the game's code and the nodes it creates.
     previous_ = g_current;
     g_current = this;
     scheduler_ = std::make_unique<Scheduler>(*this);
@@ -46,6 +64,8 @@ Engine::~Engine() {
     director_.destroyScenes();
     // The store may log as it goes; the log reaches this engine's trace.
     store_.reset();
+    // The backend outlives the log: its last lines go to standard error.
+    platform_->attach({});
     g_current = previous_;
 }
 
@@ -64,8 +84,7 @@ bool Engine::exists() {
 }
 
 std::string Engine::assetPath(const std::string& name) const {
-    if (def_.assetsDir.empty()) return name;
-    return def_.assetsDir + "/" + name;
+    return assetPathIn(def_.assetsDir, name);
 }
 
 int Engine::addKeyListener(KeyListener listener) {

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "engine/engine.h"
+#include "engine/trace.h"
 
 namespace engine {
 
@@ -11,7 +11,7 @@ void HostBridge::addSink(Sink sink) {
 }
 
 void HostBridge::deliver(const std::string& json) {
-    if (Engine::exists()) Engine::current().trace().host(json);
+    trace_.host(json);
     for (const Sink& sink : sinks_) sink(json);
 }
 

@@ -9,14 +9,19 @@
 
 namespace engine {
 
+class Trace;
+
 class HostBridge {
 public:
     using Sink = std::function<void(const std::string& json)>;
+    // Every message becomes a "host" event in `trace` (not owned; must outlive the bridge).
+    explicit HostBridge(Trace& trace) : trace_(trace) {}
     // Adds a receiver for every message from now on.
     void addSink(Sink sink);
     void deliver(const std::string& json);
 
 private:
+    Trace& trace_;
     std::vector<Sink> sinks_;
 };
 

@@ -59,9 +59,31 @@ struct TextMetrics {
     Size size;  // design units, for a font size given in design units
 };
 
+class Log;
+
+// What the engine hands its backend when it takes it over (Platform::attach).
+struct PlatformLink {
+    // The engine's log (not owned); null: standard error. Every backend line goes here.
+    Log* log = nullptr;
+    // Folder of the asset files; the asset names in draw commands are looked up below it.
+    std::string assetsDir;
+};
+
+// The file of the asset `name` below `dir` ("assets" + "green.png" -> "assets/green.png"); the
+// name itself when `dir` is empty or the name is an absolute path.
+inline std::string assetPathIn(const std::string& dir, const std::string& name) {
+    if (dir.empty() || name.empty() || name.front() == '/') return name;
+    return dir + "/" + name;
+}
+
 class Platform {
 public:
     virtual ~Platform() = default;
+
+    // Called by the engine that owns the backend: once when it takes it (before anything else
+    // is asked), and with an empty link when it goes. Until then backend lines go to standard
+    // error and asset names are used as file paths.
+    virtual void attach(const PlatformLink& link) = 0;
 
     // "sdl" or "headless".
     virtual const char* name() const = 0;

@@ -8,7 +8,8 @@
 #include <sstream>
 #include <utility>
 
-#include "engine/engine.h"
+#include "engine/log.h"
+#include "engine/platform.h"
 
 namespace engine {
 namespace {
@@ -276,15 +277,16 @@ std::optional<std::string> parseProblem(const pugi::xml_parse_result& parsed,
 
 struct ShapeCache::Entry : BodyDef {};
 
-ShapeCache::ShapeCache() = default;
+ShapeCache::ShapeCache(Log& log, std::string assetsDir)
+    : log_(&log), assetsDir_(std::move(assetsDir)) {}
 ShapeCache::~ShapeCache() = default;
 
 bool ShapeCache::addShapesWithFile(const std::string& file) {
-    const std::string path = Engine::current().assetPath(file);
+    const std::string path = assetPathIn(assetsDir_, file);
     pugi::xml_document doc;
     const pugi::xml_parse_result parsed = doc.load_file(path.c_str());
     if (const auto problem = parseProblem(parsed, path)) {
-        Engine::current().log().write("shape file " + file + ": " + *problem);
+        log_->write("shape file " + file + ": " + *problem);
         return false;
     }
     return load(doc, file);
@@ -294,14 +296,14 @@ bool ShapeCache::loadText(const std::string& text, const std::string& name) {
     pugi::xml_document doc;
     const pugi::xml_parse_result parsed = doc.load_buffer(text.data(), text.size());
     if (const auto problem = parseProblem(parsed, name)) {
-        Engine::current().log().write("shape file " + name + ": " + *problem);
+        log_->write("shape file " + name + ": " + *problem);
         return false;
     }
     return load(doc, name);
 }
 
 bool ShapeCache::load(const pugi::xml_document& doc, const std::string& name) {
-    Log& log = Engine::current().log();
+    Log& log = *log_;
     const std::string prefix = "shape file " + name + ": ";
     auto bodies = findBodies(doc);
     if (!bodies) {
@@ -343,7 +345,7 @@ std::unique_ptr<PhysicsBody> ShapeCache::createBody(const std::string& name) con
         return body;
     }
     const std::string file = file_.empty() ? std::string("(none loaded)") : file_;
-    Engine::current().log().write("shape file " + file + ": unknown body " + name);
+    log_->write("shape file " + file + ": unknown body " + name);
     return nullptr;
 }
 

@@ -21,9 +21,13 @@ class xml_document;
 
 namespace engine {
 
+class Log;
+
 class ShapeCache {
 public:
-    ShapeCache();
+    // Logs to `log` (not owned; must outlive the cache); shape files are looked up below
+    // `assetsDir`.
+    ShapeCache(Log& log, std::string assetsDir);
     ~ShapeCache();
 
     // Loads the shape file `file` (an asset name, "physics/multiple.plist"). Returns false on
@@ -41,6 +45,8 @@ private:
     struct Entry;
     // Reads the bodies of a parsed file and replaces the loaded ones; false if any is refused.
     bool load(const pugi::xml_document& doc, const std::string& name);
+    Log* log_;
+    std::string assetsDir_;
     std::string file_;
     std::vector<Entry> entries_;
 };

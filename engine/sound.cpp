@@ -1,22 +1,27 @@
 #include "engine/sound.h"
 
-#include "engine/engine.h"
+#include <utility>
+
+#include "engine/log.h"
+#include "engine/platform.h"
+#include "engine/trace.h"
 
 namespace engine {
+
+SoundEffects::SoundEffects(Platform& platform, Log& log, Trace& trace, std::string assetsDir)
+    : platform_(platform), log_(log), trace_(trace), assetsDir_(std::move(assetsDir)) {}
 
 bool SoundEffects::available(const std::string& file) {
     if (loaded_.count(file) != 0) return true;
     if (failed_.count(file) != 0 || missingLogged_.count(file) != 0) return false;
-    if (!Engine::exists()) return false;
-    Engine& engine = Engine::current();
-    const std::string path = engine.assetPath(file);
-    if (!engine.platform().fileExists(path)) {
+    const std::string path = assetPathIn(assetsDir_, file);
+    if (!platform_.fileExists(path)) {
         missingLogged_.insert(file);
-        engine.log().write("sound: cannot find " + file);
+        log_.write("sound: cannot find " + file);
         return false;
     }
     // The platform reports its own failures (no audio device, a file it cannot decode).
-    if (!engine.platform().loadSound(path)) {
+    if (!platform_.loadSound(path)) {
         failed_.insert(file);
         return false;
     }
@@ -29,21 +34,19 @@ void SoundEffects::preload(const std::string& file) {
 }
 
 unsigned SoundEffects::play(const std::string& file, const SoundParams& params) {
-    if (!Engine::exists()) return 0;
-    Engine& engine = Engine::current();
-    engine.trace().sound(file);
+    trace_.sound(file);
     if (!available(file)) return 0;
-    engine.platform().playSound(engine.assetPath(file), params.loop, params.pitch, params.pan,
-                                params.gain);
+    platform_.playSound(assetPathIn(assetsDir_, file), params.loop, params.pitch, params.pan,
+                        params.gain);
     return nextId_++;
 }
 
 void SoundEffects::pauseAll() {
-    if (Engine::exists()) Engine::current().platform().pauseSounds();
+    platform_.pauseSounds();
 }
 
 void SoundEffects::resumeAll() {
-    if (Engine::exists()) Engine::current().platform().resumeSounds();
+    platform_.resumeSounds();
 }
 
 }  // namespace engine

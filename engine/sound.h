@@ -9,6 +9,10 @@
 
 namespace engine {
 
+class Log;
+class Platform;
+class Trace;
+
 struct SoundParams {
     bool loop = false;
     float pitch = 1.0f;
@@ -18,6 +22,10 @@ struct SoundParams {
 
 class SoundEffects {
 public:
+    // Plays through `platform`, logs to `log`, traces to `trace` (none owned; each must outlive
+    // the effects); asset names are looked up below `assetsDir`.
+    SoundEffects(Platform& platform, Log& log, Trace& trace, std::string assetsDir);
+
     // Loads `file` (an asset name) ahead of its first play.
     void preload(const std::string& file);
     // Plays `file` once (unless params.loop); returns an id for the started sound, 0 if none.
@@ -29,6 +37,10 @@ public:
 private:
     // Whether `file` is loaded, loading it now if needed; logs a missing file once.
     bool available(const std::string& file);
+    Platform& platform_;
+    Log& log_;
+    Trace& trace_;
+    std::string assetsDir_;
     std::set<std::string> missingLogged_;
     std::set<std::string> loaded_;
     // Files that exist but the platform could not load (no device, undecodable): not retried.

@@ -1,18 +1,23 @@
 #include "engine/texture_cache.h"
 
-#include "engine/engine.h"
+#include <utility>
+
+#include "engine/log.h"
+#include "engine/platform.h"
 
 namespace engine {
+
+TextureCache::TextureCache(Platform& platform, Log& log, std::string assetsDir)
+    : platform_(platform), log_(log), assetsDir_(std::move(assetsDir)) {}
 
 bool TextureCache::addImage(const std::string& file) {
     auto it = sizes_.find(file);
     if (it != sizes_.end()) return it->second.width > 0.0f || it->second.height > 0.0f;
-    Engine& engine = Engine::current();
     Size size;
-    const bool ok = engine.platform().imageSize(engine.assetPath(file), size);
+    const bool ok = platform_.imageSize(assetPathIn(assetsDir_, file), size);
     if (!ok) {
         size = {};
-        engine.log().write("texture: cannot read " + file);
+        log_.write("texture: cannot read " + file);
     }
     sizes_.emplace(file, size);
     return ok;
@@ -31,11 +36,10 @@ bool TextureCache::measureText(const std::string& font, float fontSize, const st
         out = {};
         return false;
     }
-    Engine& engine = Engine::current();
     TextMetrics metrics;
-    if (!engine.platform().measureText(engine.assetPath(font), fontSize, text, metrics)) {
+    if (!platform_.measureText(assetPathIn(assetsDir_, font), fontSize, text, metrics)) {
         badFonts_.insert(font);
-        engine.log().write("font: cannot read " + font);
+        log_.write("font: cannot read " + font);
         out = {};
         return false;
     }

@@ -11,8 +11,15 @@
 
 namespace engine {
 
+class Log;
+class Platform;
+
 class TextureCache {
 public:
+    // Reads sizes through `platform`, logs to `log` (neither owned; both must outlive the
+    // cache); asset names are looked up below `assetsDir`.
+    TextureCache(Platform& platform, Log& log, std::string assetsDir);
+
     // Loads `file` (an asset name) ahead of use; returns false when it cannot be read.
     bool addImage(const std::string& file);
     // Pixel size of `file`, loading it on first use.
@@ -23,6 +30,9 @@ public:
     bool measureText(const std::string& font, float fontSize, const std::string& text, Size& out);
 
 private:
+    Platform& platform_;
+    Log& log_;
+    std::string assetsDir_;
     std::map<std::string, Size> sizes_;
     std::set<std::string> badFonts_;
 };

@@ -7,7 +7,7 @@ namespace platform {
 HeadlessPlatform::HeadlessPlatform(const HeadlessDef& def,
                                    std::unique_ptr<engine::Persistence> persistence)
     : def_(def),
-      canvas_(&assets_.fonts()),
+      canvas_(&assets_.fonts(), &link_),
       persistence_(persistence ? std::move(persistence) : std::make_unique<PosixPersistence>()) {}
 
 bool HeadlessPlatform::screenshot(const engine::DrawList& frame, const std::string& pngPath) {

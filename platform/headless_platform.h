@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "engine/platform.h"
+#include "platform/backend_link.h"
 #include "platform/backends.h"
 #include "platform/sdl_assets.h"
 #include "platform/software_canvas.h"
@@ -38,9 +39,15 @@ public:
     void resumeSounds() override {}
 
     engine::Persistence& persistence() override { return *persistence_; }
+    void attach(const engine::PlatformLink& link) override { link_.attach(link); }
+
+protected:
+    // The engine's log and asset folder, for drawing that a subclass adds.
+    const BackendLink& link() const { return link_; }
 
 private:
     HeadlessDef def_;
+    BackendLink link_;
     AssetReader assets_;
     SoftwareCanvas canvas_;
     std::unique_ptr<engine::Persistence> persistence_;

@@ -8,14 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/engine.h"
-
 namespace platform {
-
-std::string assetFile(const std::string& name) {
-    if (name.empty() || name.front() == '/' || !engine::Engine::exists()) return name;
-    return engine::Engine::current().assetPath(name);
-}
 
 FontCache::FontCache() {
     TTF_Init();

@@ -19,10 +19,6 @@ typedef struct _TTF_Font TTF_Font;
 
 namespace platform {
 
-// The file of an asset name: below the running engine's asset folder, or the name itself when
-// it is an absolute path or no engine exists.
-std::string assetFile(const std::string& name);
-
 // Open fonts, by file and whole point size.
 class FontCache {
 public:

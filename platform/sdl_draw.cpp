@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-#include "platform/platform_log.h"
+#include "platform/backend_link.h"
 #include "platform/sdl_assets.h"
 
 namespace platform {
@@ -16,9 +16,13 @@ namespace {
 // Label textures unused for this many draws are destroyed (about two seconds in a window).
 constexpr long kLabelKeepDraws = 120;
 
+// For a drawer made without a link: names are file paths, lines go to standard error.
+const BackendLink kUnattached;
+
 }  // namespace
 
-Drawer::Drawer(SDL_Renderer* renderer, FontCache* fonts) : renderer_(renderer), fonts_(fonts) {}
+Drawer::Drawer(SDL_Renderer* renderer, FontCache* fonts, const BackendLink* link)
+    : renderer_(renderer), fonts_(fonts), link_(link != nullptr ? link : &kUnattached) {}
 
 Drawer::~Drawer() {
     for (auto& entry : pictures_) {
@@ -32,10 +36,10 @@ SDL_Texture* Drawer::picture(const std::string& name) {
     if (it != pictures_.end()) return it->second;
     // Smooth scaling and rotation; the hint is read when a texture is created.
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
-    const std::string path = assetFile(name);
+    const std::string path = link_->assetFile(name);
     SDL_Texture* t = IMG_LoadTexture(renderer_, path.c_str());
     if (t == nullptr) {
-        logLine("draw: cannot load picture " + name + " (" + IMG_GetError() + ")");
+        link_->log("draw: cannot load picture " + name + " (" + IMG_GetError() + ")");
     } else {
         SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     }
@@ -49,10 +53,10 @@ const Drawer::LabelTexture* Drawer::label(const engine::DrawCommand& c, float sc
     const LabelKey key{c.font, points, c.text};
     auto it = labels_.find(key);
     if (it == labels_.end()) {
-        TTF_Font* font = fonts_->font(assetFile(c.font), points);
+        TTF_Font* font = fonts_->font(link_->assetFile(c.font), points);
         if (font == nullptr) {
             badFonts_.insert(c.font);
-            logLine("draw: cannot open font " + c.font);
+            link_->log("draw: cannot open font " + c.font);
             return nullptr;
         }
         SDL_Surface* s =

@@ -29,12 +29,15 @@ struct SDL_Texture;
 
 namespace platform {
 
+class BackendLink;
 class FontCache;
 
 class Drawer {
 public:
-    // Draws on `renderer` (not owned), with fonts from `fonts` (not owned).
-    Drawer(SDL_Renderer* renderer, FontCache* fonts);
+    // Draws on `renderer` (not owned), with fonts from `fonts` (not owned); asset names are
+    // found, and failures logged, through `link` (not owned; null: names are file paths, lines
+    // go to standard error).
+    Drawer(SDL_Renderer* renderer, FontCache* fonts, const BackendLink* link = nullptr);
     ~Drawer();
     Drawer(const Drawer&) = delete;
     Drawer& operator=(const Drawer&) = delete;
@@ -65,6 +68,7 @@ private:
 
     SDL_Renderer* renderer_;
     FontCache* fonts_;
+    const BackendLink* link_;
     std::map<std::string, SDL_Texture*> pictures_;  // null: could not be read (logged)
     std::map<LabelKey, LabelTexture> labels_;
     std::set<std::string> badFonts_;

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/platform_log.h"
 #include "platform/posix_persistence.h"
 #include "platform/sdl_draw.h"
 #include "platform/viewport.h"
@@ -24,7 +23,7 @@ constexpr int kMixChannels = 16;
 
 }  // namespace
 
-SdlPlatform::SdlPlatform() : canvas_(&assets_.fonts()) {}
+SdlPlatform::SdlPlatform() : canvas_(&assets_.fonts(), &link_) {}
 
 std::unique_ptr<SdlPlatform> SdlPlatform::create(const WindowDef& def, std::string& error,
                                                  std::unique_ptr<engine::Persistence> persistence) {
@@ -77,7 +76,7 @@ bool SdlPlatform::open(const WindowDef& def, std::string& error) {
         error = std::string("cannot draw in the window: ") + SDL_GetError();
         return false;
     }
-    drawer_ = std::make_unique<Drawer>(renderer_, &assets_.fonts());
+    drawer_ = std::make_unique<Drawer>(renderer_, &assets_.fonts(), &link_);
     pacer_ = std::make_unique<FramePacer>(SDL_GetPerformanceFrequency());
     openAudio();
     return true;
@@ -86,7 +85,7 @@ bool SdlPlatform::open(const WindowDef& def, std::string& error) {
 void SdlPlatform::setIcon(const std::string& pngPath) {
     SDL_Surface* icon = IMG_Load(pngPath.c_str());
     if (icon == nullptr) {
-        logLine("window icon: cannot read " + pngPath + " (" + IMG_GetError() + ")");
+        link_.log("window icon: cannot read " + pngPath + " (" + IMG_GetError() + ")");
         return;
     }
     SDL_SetWindowIcon(window_, icon);
@@ -96,7 +95,7 @@ void SdlPlatform::setIcon(const std::string& pngPath) {
 void SdlPlatform::openAudio() {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 ||
         Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-        logLine(std::string("sound: no audio device, playing silently (") + Mix_GetError() + ")");
+        link_.log(std::string("sound: no audio device, playing silently (") + Mix_GetError() + ")");
         return;
     }
     Mix_Init(MIX_INIT_MP3);
@@ -182,7 +181,7 @@ Mix_Chunk* SdlPlatform::chunk(const std::string& path) {
     Mix_Chunk* c = Mix_LoadWAV(path.c_str());
     if (c == nullptr) {
         badSounds_.insert(path);
-        logLine("sound: cannot decode " + path + " (" + Mix_GetError() + ")");
+        link_.log("sound: cannot decode " + path + " (" + Mix_GetError() + ")");
         return nullptr;
     }
     chunks_.emplace(path, c);
@@ -198,7 +197,7 @@ void SdlPlatform::playSound(const std::string& path, bool loop, float pitch, flo
     if (!audio_) return;
     if (pitch != 1.0f && !pitchLogged_) {
         pitchLogged_ = true;
-        logLine("sound: pitch other than 1 is not supported; playing at pitch 1");
+        link_.log("sound: pitch other than 1 is not supported; playing at pitch 1");
     }
     Mix_Chunk* c = chunk(path);
     if (c == nullptr) return;

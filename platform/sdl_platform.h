@@ -17,6 +17,7 @@
 #include <string>
 
 #include "engine/platform.h"
+#include "platform/backend_link.h"
 #include "platform/backends.h"
 #include "platform/frame_pacer.h"
 #include "platform/sdl_assets.h"
@@ -59,6 +60,7 @@ public:
     void resumeSounds() override;
 
     engine::Persistence& persistence() override { return *persistence_; }
+    void attach(const engine::PlatformLink& link) override { link_.attach(link); }
 
 private:
     SdlPlatform();
@@ -68,7 +70,8 @@ private:
     void openAudio();
     Mix_Chunk* chunk(const std::string& path);
 
-    // Declared first so fonts outlive the drawer and the canvas.
+    // Declared first so the link and the fonts outlive the drawer and the canvas.
+    BackendLink link_;
     AssetReader assets_;
     SoftwareCanvas canvas_;
     bool sdlStarted_ = false;

@@ -9,7 +9,8 @@
 
 namespace platform {
 
-SoftwareCanvas::SoftwareCanvas(FontCache* fonts) : fonts_(fonts) {}
+SoftwareCanvas::SoftwareCanvas(FontCache* fonts, const BackendLink* link)
+    : fonts_(fonts), link_(link) {}
 
 SoftwareCanvas::~SoftwareCanvas() {
     release();
@@ -32,7 +33,7 @@ bool SoftwareCanvas::resize(int width, int height) {
         release();
         return false;
     }
-    drawer_ = std::make_unique<Drawer>(renderer_, fonts_);
+    drawer_ = std::make_unique<Drawer>(renderer_, fonts_, link_);
     return true;
 }
 

@@ -15,12 +15,14 @@ struct SDL_Renderer;
 
 namespace platform {
 
+class BackendLink;
 class Drawer;
 class FontCache;
 
 class SoftwareCanvas {
 public:
-    explicit SoftwareCanvas(FontCache* fonts);  // fonts: not owned
+    // `fonts` and `link` not owned; `link` as for Drawer (null: names are file paths).
+    explicit SoftwareCanvas(FontCache* fonts, const BackendLink* link = nullptr);
     ~SoftwareCanvas();
     SoftwareCanvas(const SoftwareCanvas&) = delete;
     SoftwareCanvas& operator=(const SoftwareCanvas&) = delete;
@@ -35,6 +37,7 @@ private:
     void release();
 
     FontCache* fonts_;
+    const BackendLink* link_;
     SDL_Surface* surface_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     std::unique_ptr<Drawer> drawer_;

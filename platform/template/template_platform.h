@@ -12,6 +12,7 @@
 #include <string>
 
 #include "engine/platform.h"
+#include "platform/backend_link.h"
 #include "platform/backends.h"
 
 namespace platform {
@@ -52,9 +53,13 @@ public:
 
     // Saved data: plain files here; a platform without them brings its own engine::Persistence.
     engine::Persistence& persistence() override { return *persistence_; }
+    // The engine's log and asset folder, kept until the next attach: write every log line
+    // through link_.log() and find asset names with link_.assetFile().
+    void attach(const engine::PlatformLink& link) override { link_.attach(link); }
 
 private:
     engine::Size pixels_;
+    BackendLink link_;
     std::unique_ptr<engine::Persistence> persistence_;
 };
 

@@ -4,10 +4,24 @@
 
 #include "engine/engine.h"
 #include "engine/trace_event.h"
+#include "platform/backends.h"
 #include "tests/services/temp_dir.h"
 #include "tests/support/fake_platform.h"
 
 namespace {
+
+// Trace events as "event:detail" strings.
+std::vector<std::string> describe(const std::vector<engine::TraceEvent>& seen) {
+    std::vector<std::string> out;
+    for (const auto& e : seen) {
+        std::string s = e.name();
+        for (const char* field : {"file", "text", "key", "json"}) {
+            if (e.json.contains(field)) s += ":" + e.json[field].get<std::string>();
+        }
+        out.push_back(s);
+    }
+    return out;
+}
 
 class ServicesTest : public testing::Test {
 protected:
@@ -23,17 +37,7 @@ protected:
     }
 
     // The trace so far, one "event:detail" string per event.
-    std::vector<std::string> events() const {
-        std::vector<std::string> out;
-        for (const auto& e : seen) {
-            std::string s = e.name();
-            for (const char* field : {"file", "text", "key", "json"}) {
-                if (e.json.contains(field)) s += ":" + e.json[field].get<std::string>();
-            }
-            out.push_back(s);
-        }
-        return out;
-    }
+    std::vector<std::string> events() const { return describe(seen); }
 
     testing_support::FakePlatform* fake = nullptr;
     std::unique_ptr<engine::Engine> engine;
@@ -109,6 +113,63 @@ TEST_F(StoreInEngineTest, AFailedFlushIsTracedThenLogged) {
     ASSERT_EQ(ev.size(), 2u);
     EXPECT_EQ(ev[0], "store_flush");
     EXPECT_EQ(ev[1].rfind("log:store: could not write " + blockedPath(), 0), 0u) << ev[1];
+}
+
+// Services and backends are handed their engine's log, trace and platform when it is made, so
+// an engine that is not the current one (the most recently made) still reports to itself.
+struct QuietEngine {
+    explicit QuietEngine(std::unique_ptr<engine::Platform> platform, const std::string& assets) {
+        engine::EngineDef def;
+        def.assetsDir = assets;
+        engine = std::make_unique<engine::Engine>(std::move(platform), def);
+        engine->log().setQuiet(true);
+        engine->trace().addObserver([this](const engine::TraceEvent& e) { seen.push_back(e); });
+    }
+    std::unique_ptr<engine::Engine> engine;
+    std::vector<engine::TraceEvent> seen;
+};
+
+TEST(TwoEngines, EachEnginesServicesAndBackendReportToItWhicheverIsCurrent) {
+    auto fakeA = std::make_unique<testing_support::FakePlatform>();
+    testing_support::FakePlatform* fake = fakeA.get();
+    fake->setMissing("gone.png");
+    QuietEngine a(std::move(fakeA), "assets-a");
+    TempDir dir;
+    QuietEngine headless(platform::createHeadlessPlatform({}), dir.path());
+    QuietEngine b(std::make_unique<testing_support::FakePlatform>(), "assets-b");
+    ASSERT_EQ(&engine::Engine::current(), b.engine.get());
+
+    engine::Engine& e = *a.engine;
+    e.sound().play("point1.mp3");
+    e.host().deliver("{}");
+    e.store().setInt("GAMESPLAYED", 1);
+    e.textures().sizeOf("gone.png");
+    e.shapes().createBody("heptagon9");
+    e.director().end();
+    EXPECT_EQ(
+        describe(a.seen),
+        (std::vector<std::string>{"sound:point1.mp3", "host:{}", "store_set:GAMESPLAYED",
+                                  "log:texture: cannot read gone.png",
+                                  "log:shape file (none loaded): unknown body heptagon9", "exit"}));
+    ASSERT_EQ(fake->sounds.size(), 1u);
+    EXPECT_EQ(fake->sounds[0].path, "assets-a/point1.mp3");
+    EXPECT_EQ(fake->link().log, &e.log());
+    EXPECT_EQ(fake->link().assetsDir, "assets-a");
+
+    // The headless backend's drawing finds pictures in its engine's folder and logs there.
+    engine::DrawList frame;
+    frame.visibleSize = {750, 1334};
+    engine::DrawCommand picture;
+    picture.texture = "missing.png";
+    picture.size = {10, 10};
+    frame.commands.push_back(picture);
+    EXPECT_TRUE(headless.engine->platform().screenshot(frame, dir.file("shot.png")));
+    const std::vector<std::string> logged = describe(headless.seen);
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_EQ(logged[0].rfind("log:draw: cannot load picture missing.png (", 0), 0u) << logged[0];
+    EXPECT_NE(logged[0].find(dir.file("missing.png")), std::string::npos) << logged[0];
+
+    EXPECT_TRUE(b.seen.empty()) << testing::PrintToString(describe(b.seen));
 }
 
 }  // namespace

@@ -70,6 +70,9 @@ public:
     void resumeSounds() override { ++resumes; }
     // Real files (the POSIX persistence), so store paths behave as in the game.
     engine::Persistence& persistence() override { return persistence_; }
+    void attach(const engine::PlatformLink& link) override { link_ = link; }
+    // What the engine handed over.
+    const engine::PlatformLink& link() const { return link_; }
 
 private:
     bool isMissing(const std::string& path) const;
@@ -77,6 +80,7 @@ private:
     std::set<std::string> missing_;
     std::vector<engine::InputEvent> queue_;
     platform::PosixPersistence persistence_;
+    engine::PlatformLink link_;
 };
 
 }  // namespace testing_support

@@ -1,0 +1,15 @@
+#include "platform/backend_link.h"
+
+#include "engine/log.h"
+
+namespace platform {
+
+void BackendLink::log(const std::string& text) const {
+    if (link_.log != nullptr) {
+        link_.log->write(text);
+    } else {
+        engine::Log().write(text);
+    }
+}
+
+}  // namespace platform
