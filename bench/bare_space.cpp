@@ -13,7 +13,6 @@ namespace {
 constexpr double kStep = 1.0 / 60.0;
 constexpr double kCentreX = 375.0;
 constexpr double kCentreY = 667.0;
-constexpr double kSide = 2.0 * assets::kPi / 7.0;
 constexpr cpCollisionType kBallType = 1;
 
 void cappedVelocity(cpBody* body, cpVect gravity, cpFloat damping, cpFloat dt) {
@@ -108,38 +107,30 @@ unsigned char BareSpace::onBegin(cpArbiter*, cpSpace*, void* data) {
     return cpTrue;
 }
 
-void BareSpace::step() {
+void BareSpace::step(double sideAngle) {
     if (kick_) {
-        // A hit: the kick up, and one to three turns while the ball is in the air.
         kick_ = false;
         cpBodyApplyImpulseAtWorldPoint(ball_, cpv(0.0, 9000.0), cpBodyGetPosition(ball_));
-        turnFramesLeft_ = 6 * (1 + bounces_ % 3);
-        turnDelay_ = 6;  // the player lets the ball rise clear first
         ++bounces_;
     }
     // The ball is held on the centre line, as the play scene holds it.
     const cpVect p = cpBodyGetPosition(ball_);
     cpBodySetPosition(ball_, cpv(kCentreX, p.y));
 
-    const bool turning = turnFramesLeft_ > 0 && turnDelay_ == 0;
-    if (turnDelay_ > 0) --turnDelay_;
-    if (!turning) {
+    if (sideAngle == angle_) {
         // Walls at rest need nothing: the floor and the sides keep their pose and speed 0.
         cpSpaceStep(space_, kStep);
         return;
     }
-    --turnFramesLeft_;
-    const double target = angle_ + kSide / 6.0;
-    for (cpBody* side : sides_) {
-        cpBodySetAngularVelocity(side, (target - cpBodyGetAngle(side)) / kStep);
-    }
+    const double turn = std::remainder(sideAngle - angle_, 2.0 * assets::kPi);
+    for (cpBody* side : sides_) cpBodySetAngularVelocity(side, turn / kStep);
     cpSpaceStep(space_, kStep);
     for (cpBody* side : sides_) {
         cpBodySetAngularVelocity(side, 0.0);
-        cpBodySetAngle(side, target);
+        cpBodySetAngle(side, sideAngle);
         cpSpaceReindexShapesForBody(space_, side);
     }
-    angle_ = target;
+    angle_ = sideAngle;
 }
 
 }  // namespace bench

@@ -3,9 +3,8 @@
 // stepped the way a hand-written Chipmunk program would (a turning side gets the angular velocity
 // that carries it to its pose over the step and is snapped onto it; walls at rest are left
 // alone), with no engine around it: the yardstick for what an engine frame costs.
-// The ball bounces on whatever side it meets, and after every bounce the sides turn by up to
-// three sevenths, a sixth of a side per frame, once the ball has risen clear, as the built-in
-// player turns them.
+// The ball is kicked up whenever it meets a side. The sides turn as the caller says, step by
+// step: the bench replays the turns of an engine run, so both move their walls in the same steps.
 #pragma once
 
 struct cpSpace;
@@ -21,8 +20,10 @@ public:
     BareSpace(const BareSpace&) = delete;
     BareSpace& operator=(const BareSpace&) = delete;
 
-    // One 1/60 s step, walls included.
-    void step();
+    // One 1/60 s step at whose end the sides stand at `sideAngle` (radians, counter-clockwise as
+    // Chipmunk counts; 0 is the side with tag 1 at the bottom). A changed angle turns the sides
+    // the shorter way round over the step; the same angle leaves them at rest.
+    void step(double sideAngle);
     int bounces() const { return bounces_; }
 
 private:
@@ -32,10 +33,8 @@ private:
     cpBody* floor_ = nullptr;
     cpBody* sides_[7] = {};
     cpBody* ball_ = nullptr;
-    double angle_ = 0.0;      // the sides' angle, radians (counter-clockwise)
-    int turnFramesLeft_ = 0;  // frames left in the turns under way
-    int turnDelay_ = 0;       // frames to wait after a bounce before turning
-    bool kick_ = false;       // the ball touched a side in the last step
+    double angle_ = 0.0;  // the sides' angle, radians (counter-clockwise)
+    bool kick_ = false;   // the ball touched a side in the last step
     int bounces_ = 0;
 };
 

@@ -1,8 +1,10 @@
 // tiltorbit's benchmarks, one program printing one table:
-//   cmake --build build --target bench && ./build/bench/tiltorbit_bench [--quick]
+//   cmake --build build --target bench && ./build/bench/tiltorbit_bench [--quick] [--ratio]
+// (--ratio: only the engine-against-bare-Chipmunk rows, e.g. to count them under callgrind)
 // - game frames per second of real time, headless, the built-in player playing, without drawing
 //   and with software drawing at 750 x 1334;
-// - the cost of one engine frame of play against stepping the same Chipmunk space alone;
+// - the cost of one engine frame of play against stepping the same Chipmunk space alone, both
+//   turning their sides in the same steps;
 // - start-up time of the binary to its first drawn frame, headless and in a window (under Xvfb
 //   when there is no display and Xvfb is installed);
 // - resident memory after 10 and after 2,000 games.
@@ -13,6 +15,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +28,9 @@
 #include "bench/bare_space.h"
 #include "bench/drawing_platform.h"
 #include "bench/game_loop.h"
+#include "engine/director.h"
+#include "engine/node.h"
+#include "engine/scene.h"
 
 extern char** environ;
 
@@ -80,35 +86,67 @@ void measureFrameRates(bool quick) {
     row("headless frames/s, autoplay, software drawing 750x1334", format("%.0f", drawn));
 }
 
+// The angle of the running play scene's sides in Chipmunk's sense (radians, counter-clockwise),
+// read from its first side (tag 1, the one with a body); `last` while no play scene runs.
+double sideAngle(engine::Engine& engine, double last) {
+    const engine::Scene* scene = engine.director().runningScene();
+    if (scene == nullptr || scene->name() != "GameScene") return last;
+    for (const auto& layer : scene->children()) {
+        for (const auto& node : layer->children()) {
+            if (node->tag() == 1 && node->physicsBody() != nullptr)
+                return -static_cast<double>(node->worldRotation()) * M_PI / 180.0;
+        }
+    }
+    return last;
+}
+
+// The engine's play frames against the same physics as a bare Chipmunk space, driven by the same
+// turns: the engine plays a block of frames while the sides' angle after each one is recorded,
+// then the bare space replays that block, block after block, so that both walls move in the same
+// steps and a change in the machine's load falls on both alike.
 void measurePhysicsRatio(bool quick) {
-    const int frames = quick ? 30000 : 200000;
+    constexpr int kBlock = 1000;
+    const int blocks = quick ? 30 : 200;
     bench::GameLoop game(1, bench::silentPlayer(0));
     for (int i = 0; i < 120; ++i) game.frame();
-    double playerNs = 0.0, tickNs = 0.0;
-    for (int i = 0; i < frames; ++i) game.timedFrame(playerNs, tickNs);
-    const double tickUs = tickNs / frames / 1000.0;
-    const double playerUs = playerNs / frames / 1000.0;
 
     // Debian's Chipmunk is built with debug checks and now and then warns about its collision
-    // iterations in the bare space; those lines are kept off the screen while it runs.
+    // iterations; those lines are kept off the screen while it runs.
     std::fflush(stderr);
     const int savedStderr = dup(2);
     const int devNull = open("/dev/null", O_WRONLY);
     dup2(devNull, 2);
+
+    double angle = sideAngle(game.engine(), 0.0);
     bench::BareSpace bare;
-    for (int i = 0; i < 120; ++i) bare.step();
-    const auto t0 = Clock::now();
-    for (int i = 0; i < frames; ++i) bare.step();
-    const double bareUs = secondsSince(t0) * 1e6 / frames;
+    for (int i = 0; i < 120; ++i) bare.step(angle);
+    std::vector<double> turns(kBlock);
+    double playerNs = 0.0, tickNs = 0.0, bareNs = 0.0;
+    int turningSteps = 0;
+    for (int b = 0; b < blocks; ++b) {
+        for (double& at : turns) {
+            game.timedFrame(playerNs, tickNs);
+            const double next = sideAngle(game.engine(), angle);
+            if (next != angle) ++turningSteps;
+            at = angle = next;
+        }
+        const auto t0 = Clock::now();
+        for (const double at : turns) bare.step(at);
+        bareNs += secondsSince(t0) * 1e9;
+    }
     std::fflush(stderr);
     dup2(savedStderr, 2);
     close(savedStderr);
     close(devNull);
 
+    const double frames = static_cast<double>(blocks) * kBlock;
+    const double tickUs = tickNs / frames / 1000.0;
+    const double bareUs = bareNs / frames / 1000.0;
     row("engine frame of play (tick), microseconds", format("%.2f", tickUs));
-    row("bare Chipmunk space step, microseconds", format("%.2f", bareUs));
+    row("bare Chipmunk space step, same turns, microseconds", format("%.2f", bareUs));
     row("engine frame / bare step", format("%.2f", tickUs / bareUs), "< 1.5");
-    row("built-in player, microseconds per frame", format("%.2f", playerUs));
+    row("steps with turning sides (both), %", format("%.0f", 100.0 * turningSteps / frames));
+    row("built-in player, microseconds per frame", format("%.2f", playerNs / frames / 1000.0));
 }
 
 // Runs `args` and waits; wall-clock seconds, or a negative value when it failed.
@@ -221,20 +259,27 @@ void measureMemory(bool quick) {
 
 int main(int argc, char** argv) {
     bool quick = false;
+    bool ratioOnly = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--quick") == 0) {
             quick = true;
+        } else if (std::strcmp(argv[i], "--ratio") == 0) {
+            ratioOnly = true;
         } else {
-            std::fprintf(stderr, "usage: %s [--quick]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--quick] [--ratio]\n", argv[0]);
             return 2;
         }
     }
     std::fprintf(stderr, "tiltorbit_bench: %u cores%s\n", std::thread::hardware_concurrency(),
                  quick ? ", quick" : "");
-    measureFrameRates(quick);
-    measurePhysicsRatio(quick);
-    measureStartUp(quick);
-    measureMemory(quick);
+    if (ratioOnly) {
+        measurePhysicsRatio(quick);
+    } else {
+        measureFrameRates(quick);
+        measurePhysicsRatio(quick);
+        measureStartUp(quick);
+        measureMemory(quick);
+    }
 
     std::printf("| measurement | value | goal |\n|---|---:|---|\n");
     for (const Row& r : g_rows)
