@@ -1,11 +1,13 @@
 // Fuzz target: loading a shape file. Whatever the file holds, loading gives a list of bodies
-// (a bad body is left out and logged), and every body it lists can be made, put in a physics
-// world the way the play scene does it, and stepped with a ball bouncing on it.
+// (a bad body is left out and logged, no name twice), and every body it lists can be made, put in a
+// physics world the way the play scene does it, and stepped with a ball bouncing on it.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "engine/node.h"
 #include "engine/physics_body.h"
@@ -36,8 +38,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::unique_ptr<engine::Scene> scene = engine::Scene::create(def);
     engine::Node* heptagon = scene->addChild(engine::Node::create());
     heptagon->setPosition({375.0f, 667.0f});
+    const std::vector<std::string> names = cache.names();
+    if (std::set<std::string>(names.begin(), names.end()).size() != names.size())
+        fail("a body name listed twice");
     int sides = 0;
-    for (const std::string& name : cache.names()) {
+    for (const std::string& name : names) {
         std::unique_ptr<engine::PhysicsBody> body = cache.createBody(name);
         if (!body) fail("a listed body cannot be made", name);
         // As the play scene does: a side on the turning heptagon, its body a non-dynamic wall.
