@@ -1,6 +1,6 @@
 // Fuzz target: the command-line flags. The input is an argument vector, one argument per
-// NUL-separated piece. Any vector is either refused with a message, or accepted as options
-// within their documented ranges.
+// NUL-separated piece. Any vector is either refused with a one-line message, or accepted as
+// options within their documented ranges.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -41,6 +41,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string error;
     if (!runner::parseOptions(args, options, error)) {
         if (error.empty()) fail("refused without a message");
+        // The refusal is printed as one line: arguments in it are escaped.
+        for (const char c : error)
+            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+                fail("refusal with a control character", error);
         return 0;
     }
     if (options.frames && *options.frames < 0) fail("negative frame count");
