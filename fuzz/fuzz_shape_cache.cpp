@@ -26,11 +26,8 @@ void fail(const std::string& what, const std::string& detail = "") {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     engine::Engine& eng = fuzz_env::engine();
-    const std::string file = "physics/multiple.plist";
-    fuzz_env::writeFile(fuzz_env::folder() + "/" + file,
-                        std::string(reinterpret_cast<const char*>(data), size));
     engine::ShapeCache& cache = eng.shapes();
-    cache.addShapesWithFile(file);
+    cache.loadText(std::string(reinterpret_cast<const char*>(data), size), "fuzz.plist");
 
     engine::SceneDef def;
     def.name = "FuzzScene";

@@ -1,6 +1,7 @@
 // Runs a fuzz target's entry point once on every file named on the command line (folders: every
-// file in them, in name order), so the inputs that once crashed a fuzzer are replayed as tests in
-// every build, with or without libFuzzer. Prints each file before it runs, so a crash names it.
+// file in them but dot files, in name order), so the inputs that once crashed a fuzzer are replayed
+// as tests in every build, with or without libFuzzer. Prints each file before it runs, so a crash
+// names it.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -20,7 +21,9 @@ int main(int argc, char** argv) {
         const fs::path arg(argv[i]);
         if (fs::is_directory(arg)) {
             for (const auto& entry : fs::directory_iterator(arg))
-                if (entry.is_regular_file()) files.push_back(entry.path());
+                // Dot files (.gitkeep) only keep an empty folder in git.
+                if (entry.is_regular_file() && entry.path().filename().string()[0] != '.')
+                    files.push_back(entry.path());
         } else {
             files.push_back(arg);
         }
