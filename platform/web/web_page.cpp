@@ -1,0 +1,61 @@
+#include "platform/web/web_page.h"
+
+#include <emscripten.h>
+
+namespace platform {
+
+namespace {
+
+EM_JS(void, tilt_mount_saves, (const char* folder, void (*ready)()), {
+    var path = UTF8ToString(folder);
+    FS.mkdir(path);
+    FS.mount(IDBFS, {}, path);
+    FS.syncfs(true, function(err) {
+        if (err) console.warn('tiltorbit: saved data could not be read: ' + err);
+        dynCall('v', ready, []);
+    });
+});
+
+EM_JS(void, tilt_persist_saves, (), {
+    var state = Module.tiltSaves || (Module.tiltSaves = {running: false, again: false});
+    if (state.running) {
+        state.again = true;
+        return;
+    }
+    var run = function() {
+        state.running = true;
+        state.again = false;
+        FS.syncfs(false, function(err) {
+            state.running = false;
+            if (err) console.warn('tiltorbit: saved data could not be written: ' + err);
+            if (state.again) run();
+        });
+    };
+    run();
+});
+
+EM_JS(void, tilt_dispatch, (const char* name, const char* json), {
+    var text = json ? UTF8ToString(json) : null;
+    var detail = null;
+    if (text !== null) {
+        var message = null;
+        try {
+            message = JSON.parse(text);
+        } catch (e) {
+        }
+        detail = {json: text, message: message};
+    }
+    window.dispatchEvent(new CustomEvent('tiltorbit-' + UTF8ToString(name), {detail: detail}));
+});
+
+}  // namespace
+
+void mountSaves(void (*ready)()) { tilt_mount_saves(kSaveFolder, ready); }
+
+void persistSaves() { tilt_persist_saves(); }
+
+void sendHostMessageToPage(const std::string& json) { tilt_dispatch("host", json.c_str()); }
+
+void tellPageGameEnded() { tilt_dispatch("ended", nullptr); }
+
+}  // namespace platform

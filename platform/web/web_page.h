@@ -1,0 +1,32 @@
+// What the game and the page around it share: the folder of saved data, kept in the browser's
+// IndexedDB, and the events the page hears from the game.
+//
+// Invariants:
+// - kSaveFolder is backed by IndexedDB. mountSaves() fills it from IndexedDB before `ready` runs
+//   (the store reads its file only after that); persistSaves() writes it back. Writes never
+//   overlap: one asked for while another runs starts when that one ends, so the last state
+//   always lands.
+// - Page events are dispatched on `window` as CustomEvent "tiltorbit-NAME"; `detail` carries the
+//   payload. Nothing waits for the page.
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+// The folder the store's file lives in.
+inline constexpr const char* kSaveFolder = "/saves";
+
+// Mounts kSaveFolder and loads it from IndexedDB; calls `ready` (a plain function, run once)
+// when that is done, also when loading failed (logged to the console; the game then starts
+// with an empty store).
+void mountSaves(void (*ready)());
+// Writes kSaveFolder back to IndexedDB, in the background.
+void persistSaves();
+
+// Dispatches "tiltorbit-host" with detail {json: the message text, message: the parsed object}.
+void sendHostMessageToPage(const std::string& json);
+// Dispatches "tiltorbit-ended": the game has ended itself (the back key).
+void tellPageGameEnded();
+
+}  // namespace platform

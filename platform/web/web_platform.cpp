@@ -1,0 +1,88 @@
+#include "platform/web/web_platform.h"
+
+#include <emscripten.h>
+
+#include <cstdint>
+
+#include "platform/backends.h"
+#include "platform/frame_pacer.h"
+
+namespace platform {
+
+namespace {
+
+// Counts the page's visibility changes (hidden or shown) since the page started.
+EM_JS(int, tilt_visibility_changes, (), {
+    if (Module.tiltVisibility === undefined) {
+        Module.tiltVisibility = 0;
+        document.addEventListener('visibilitychange', function() { Module.tiltVisibility++; });
+    }
+    return Module.tiltVisibility;
+});
+
+// The call-back clock, in microseconds.
+std::uint64_t nowMicros() { return static_cast<std::uint64_t>(emscripten_get_now() * 1000.0); }
+
+constexpr std::uint64_t kMicrosPerSecond = 1000000;
+
+class WebPlatform : public engine::Platform {
+public:
+    explicit WebPlatform(std::unique_ptr<engine::Platform> sdl)
+        : sdl_(std::move(sdl)),
+          pacer_(std::make_unique<FramePacer>(kMicrosPerSecond)),
+          visibility_(tilt_visibility_changes()) {}
+
+    const char* name() const override { return "web"; }
+    engine::Size screenPixels() const override { return sdl_->screenPixels(); }
+    void pollInput(std::vector<engine::InputEvent>& out, const engine::Size& visible) override {
+        sdl_->pollInput(out, visible);
+    }
+    bool drawsEveryFrame() const override { return true; }
+    void present(const engine::DrawList& frame) override { sdl_->present(frame); }
+    bool screenshot(const engine::DrawList& frame, const std::string& pngPath) override {
+        return sdl_->screenshot(frame, pngPath);
+    }
+    int waitForFrames() override {
+        const int seen = tilt_visibility_changes();
+        if (seen != visibility_) {
+            // Back from hidden: the time away is not game time.
+            visibility_ = seen;
+            pacer_ = std::make_unique<FramePacer>(kMicrosPerSecond);
+        }
+        return pacer_->framesDue(nowMicros());
+    }
+
+    bool fileExists(const std::string& path) const override { return sdl_->fileExists(path); }
+    bool imageSize(const std::string& path, engine::Size& out) override {
+        return sdl_->imageSize(path, out);
+    }
+    bool measureText(const std::string& fontPath, float fontSize, const std::string& text,
+                     engine::TextMetrics& out) override {
+        return sdl_->measureText(fontPath, fontSize, text, out);
+    }
+
+    bool loadSound(const std::string& path) override { return sdl_->loadSound(path); }
+    void playSound(const std::string& path, bool loop, float pitch, float pan,
+                   float gain) override {
+        sdl_->playSound(path, loop, pitch, pan, gain);
+    }
+    void pauseSounds() override { sdl_->pauseSounds(); }
+    void resumeSounds() override { sdl_->resumeSounds(); }
+
+private:
+    std::unique_ptr<engine::Platform> sdl_;
+    std::unique_ptr<FramePacer> pacer_;
+    int visibility_;
+};
+
+}  // namespace
+
+std::unique_ptr<engine::Platform> createWebPlatform(const WebDef& def, std::string& error) {
+    WindowDef window;
+    window.title = def.title;
+    std::unique_ptr<engine::Platform> sdl = createSdlPlatform(window, error);
+    if (!sdl) return nullptr;
+    return std::make_unique<WebPlatform>(std::move(sdl));
+}
+
+}  // namespace platform
