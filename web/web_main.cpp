@@ -1,12 +1,16 @@
 // The game's entry in a browser page. Loads the saved data from IndexedDB first, then creates
-// the browser backend, the engine and the application, and runs the frame loop from the
-// browser's frame call-back: each call-back runs the game frames that are due (0 on the extra
-// call-backs of a fast screen) and never waits.
+// the browser backend, the engine and the application, and steps the runner from the browser's
+// frame call-back: each call-back runs the game frames that are due (0 on the extra call-backs
+// of a fast screen) and never waits.
 //
 // The page may pass the game's flags as Module.arguments (the default page takes them from the
 // address's "args" parameter): --seed, --autoplay, --autoplay-mode, --frames and --trace -
-// (each trace line then goes to the console) are the useful ones. The store always lives in the
-// IndexedDB-backed save folder, and host messages always go to the page.
+// (each trace line then goes to the console) are the useful ones. The store lives in the
+// IndexedDB-backed save folder unless --store names another file; host messages go to the page.
+//
+// For the page and its tests: the page hears "tiltorbit-started" after the first frame is drawn
+// and "tiltorbit-ended" when the game ends itself; tilt_dump() answers the dump of the running
+// game (the same JSON as --dump).
 #include <emscripten.h>
 
 #include <chrono>
@@ -16,12 +20,14 @@
 #include <vector>
 
 #include "app/game_app.h"
+#include "engine/dump.h"
 #include "engine/engine.h"
 #include "platform/web/web_page.h"
 #include "platform/web/web_platform.h"
 #include "runner/autoplay_factory.h"
 #include "runner/options.h"
 #include "runner/outputs.h"
+#include "runner/run.h"
 
 namespace {
 
@@ -31,29 +37,24 @@ struct Game {
     runner::RunOutputs outputs;
     std::unique_ptr<runner::InputSource> player;
     std::unique_ptr<engine::Engine> engine;
-    std::vector<engine::InputEvent> input;
-    int frame = 0;
+    std::unique_ptr<runner::Runner> runner;
+    bool startedTold = false;
+    std::string dumpText;  // the last answer of tilt_dump()
 };
 
 Game* game = nullptr;
 
-bool more() {
-    return !game->engine->ended() && (!game->options.frames || game->frame < *game->options.frames);
-}
-
 // One browser frame call-back.
 void step() {
-    engine::Engine& e = *game->engine;
-    const int due = e.platform().waitForFrames();
-    for (int i = 0; i < due && more(); ++i) {
-        game->input.clear();
-        if (game->player) game->player->collect(e, game->frame, game->input);
-        e.tick(game->input);
-        ++game->frame;
+    const bool more = game->runner->step();
+    if (!game->startedTold && game->runner->frame() > 0) {
+        game->startedTold = true;
+        platform::tellPage("started");
     }
-    if (!more()) {
+    if (!more) {
         emscripten_cancel_main_loop();
-        if (e.ended()) platform::tellPageGameEnded();
+        game->runner->finish();
+        if (game->engine->ended()) platform::tellPage("ended");
     }
 }
 
@@ -70,26 +71,35 @@ void start() {
         std::fprintf(stderr, "tiltorbit: %s\n", error.c_str());
         return;
     }
+    const runner::Options& options = game->options;
     engine::EngineDef def;
-    def.seed = game->options.seed ? *game->options.seed : seedFromClock();
-    def.storeFile = std::string(platform::kSaveFolder) + "/store.json";
-    def.assetsDir = "/assets";
+    def.seed = options.seed ? *options.seed : seedFromClock();
+    std::string noStore;
+    def.storeFile = options.store ? *options.store : backend->persistence().defaultStorePath(noStore);
+    def.assetsDir = options.assets.empty() ? "/assets" : options.assets;
     game->engine = std::make_unique<engine::Engine>(std::move(backend), def);
     engine::Engine& e = *game->engine;
     game->outputs.attach(e, /*logHost=*/false);
     e.host().addSink([](const std::string& json) { platform::sendHostMessageToPage(json); });
-    // Every flush of the store is written through to IndexedDB.
-    e.trace().addObserver([](const engine::TraceEvent& ev) {
-        if (ev.name() == "store_flush") platform::persistSaves();
-    });
     if (!e.launch(nativeStartupHook())) {
         std::fprintf(stderr, "tiltorbit: the application could not start\n");
         return;
     }
+    runner::RunPlan plan;
+    if (options.frames) plan.frames = *options.frames;
+    if (game->player) plan.sources.push_back(game->player.get());
+    game->runner = std::make_unique<runner::Runner>(e, std::move(plan));
     emscripten_set_main_loop(step, 0, 0);
 }
 
 }  // namespace
+
+// The dump of the running game as JSON text (empty before the game has started). The text stays
+// valid until the next call.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* tilt_dump() {
+    game->dumpText = game->engine ? engine::dumpEngine(*game->engine).dump() : std::string();
+    return game->dumpText.c_str();
+}
 
 int main(int argc, char** argv) {
     game = new Game();  // lives as long as the page
@@ -100,7 +110,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tiltorbit: %s\n", error.c_str());
         return 2;
     }
-    if (game->options.autoplay) game->player = runner::createAutoplayPlayer(game->options.autoplayMode);
+    if (game->options.autoplay) {
+        game->player = runner::createAutoplayPlayer(game->options.autoplayMode);
+    }
     platform::mountSaves(start);
     return 0;  // the page keeps running; start() follows once the saves are loaded
 }

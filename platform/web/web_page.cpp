@@ -6,13 +6,16 @@ namespace platform {
 
 namespace {
 
-EM_JS(void, tilt_mount_saves, (const char* folder, void (*ready)()), {
+// Runs once the save folder is loaded; kept here until then.
+void (*savesReady)() = nullptr;
+
+EM_JS(void, tilt_mount_saves, (const char* folder), {
     var path = UTF8ToString(folder);
     FS.mkdir(path);
     FS.mount(IDBFS, {}, path);
     FS.syncfs(true, function(err) {
         if (err) console.warn('tiltorbit: saved data could not be read: ' + err);
-        dynCall('v', ready, []);
+        _tilt_saves_loaded();
     });
 });
 
@@ -50,12 +53,20 @@ EM_JS(void, tilt_dispatch, (const char* name, const char* json), {
 
 }  // namespace
 
-void mountSaves(void (*ready)()) { tilt_mount_saves(kSaveFolder, ready); }
+void mountSaves(void (*ready)()) {
+    savesReady = ready;
+    tilt_mount_saves(kSaveFolder);
+}
 
 void persistSaves() { tilt_persist_saves(); }
 
 void sendHostMessageToPage(const std::string& json) { tilt_dispatch("host", json.c_str()); }
 
-void tellPageGameEnded() { tilt_dispatch("ended", nullptr); }
+void tellPage(const char* name) { tilt_dispatch(name, nullptr); }
 
 }  // namespace platform
+
+// Called from JavaScript when the save folder is loaded.
+extern "C" EMSCRIPTEN_KEEPALIVE void tilt_saves_loaded() {
+    if (platform::savesReady != nullptr) platform::savesReady();
+}

@@ -26,7 +26,7 @@ void persistSaves();
 
 // Dispatches "tiltorbit-host" with detail {json: the message text, message: the parsed object}.
 void sendHostMessageToPage(const std::string& json);
-// Dispatches "tiltorbit-ended": the game has ended itself (the back key).
-void tellPageGameEnded();
+// Dispatches "tiltorbit-NAME" with no detail ("started", "ended").
+void tellPage(const char* name);
 
 }  // namespace platform

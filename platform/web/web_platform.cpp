@@ -6,6 +6,7 @@
 
 #include "platform/backends.h"
 #include "platform/frame_pacer.h"
+#include "platform/web/idb_persistence.h"
 
 namespace platform {
 
@@ -68,6 +69,7 @@ public:
     }
     void pauseSounds() override { sdl_->pauseSounds(); }
     void resumeSounds() override { sdl_->resumeSounds(); }
+    engine::Persistence& persistence() override { return sdl_->persistence(); }
 
 private:
     std::unique_ptr<engine::Platform> sdl_;
@@ -80,7 +82,7 @@ private:
 std::unique_ptr<engine::Platform> createWebPlatform(const WebDef& def, std::string& error) {
     WindowDef window;
     window.title = def.title;
-    std::unique_ptr<engine::Platform> sdl = createSdlPlatform(window, error);
+    std::unique_ptr<engine::Platform> sdl = createSdlPlatform(window, error, std::make_unique<IdbPersistence>());
     if (!sdl) return nullptr;
     return std::make_unique<WebPlatform>(std::move(sdl));
 }

@@ -10,6 +10,8 @@
 //   it froze, without catch-up frames.
 // - The canvas is drawn at device pixels: the window allows high density and the page sizes
 //   the canvas with CSS, so SDL makes the drawing buffer CSS size x device pixel ratio.
+// - Saved data lives in IndexedDB (platform/web/idb_persistence.h); the save folder must be
+//   loaded (mountSaves) before the engine's store reads it.
 #pragma once
 
 #include <memory>

@@ -1,0 +1,101 @@
+#!/usr/bin/env bash
+# Builds the browser version of the game and leaves the whole site (index.html and everything it
+# loads) in build-web/site/. Installs what is missing first (emscripten, fonttools, chromium and
+# the native build's packages), builds the native assets, the emcc libraries (cached, see
+# web/libs.sh) and the game with em++.
+#
+# Usage: scripts/web.sh            build the site
+#        scripts/web.sh --serve    build it, then serve it at http://localhost:8000/
+#        scripts/web.sh --test     build it, then run the browser test and the node comparison
+# Env:   BUILD_DIR       the native build folder whose assets are used (default build/)
+#        WEB_BUILD_DIR   the web build folder (default build-web/)
+#        TILT_WEB_CACHE  where the emcc-built libraries are kept (default ~/.cache/tiltorbit-web)
+set -euo pipefail
+
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+native="${BUILD_DIR:-$root/build}"
+out="${WEB_BUILD_DIR:-$root/build-web}"
+mode="${1:-}"
+case "$mode" in
+  "" | --serve | --test) ;;
+  *)
+    echo "usage: scripts/web.sh [--serve | --test]" >&2
+    exit 2
+    ;;
+esac
+jobs="$(nproc)"
+if [ "$jobs" -gt 6 ]; then jobs=6; fi
+
+# Packages: the native build's, then the browser build's.
+"$root/scripts/setup.sh"
+packages=(emscripten ninja-build fonttools chromium)
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "web: installing ${missing[*]}" >&2
+  sudo=()
+  if [ "$(id -u)" -ne 0 ]; then sudo=(sudo); fi
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo[@]}" apt-get update
+  "${sudo[@]}" apt-get install -y "${missing[@]}"
+fi
+# emcc finds acorn (its JavaScript optimiser's parser) in Debian's node modules.
+export NODE_PATH="${NODE_PATH:-/usr/share/nodejs}"
+
+# The assets come from the native build: its generator draws them with cairo.
+if [ ! -f "$native/CMakeCache.txt" ]; then
+  cmake -S "$root" -B "$native" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+fi
+cmake --build "$native" --target tilt_assets tiltorbit -j"$jobs"
+
+prefix="$("$root/web/libs.sh")"
+
+# The page's assets: the native ones, with the fonts cut down to the characters the game can
+# draw (printable ASCII). Kerning, hinting and every metric table stay, so text measures and
+# renders exactly as natively (the node comparison checks the dumps).
+assets="$out/assets"
+rm -rf "$assets"
+mkdir -p "$assets"
+cp -r "$native/assets/." "$assets/"
+for font in "$assets"/*.ttf; do
+  pyftsubset "$font" --unicodes=U+0020-007E --drop-tables= --hinting --layout-features='*' \
+    --notdef-outline --name-IDs='*' --name-languages='*' --glyph-names \
+    --output-file="$font.sub" 2>/dev/null
+  mv "$font.sub" "$font"
+done
+
+emcmake cmake -S "$root/web" -B "$out/cmake" -G Ninja -DTILT_WEB_PREFIX="$prefix" \
+  -DTILT_WEB_ASSETS="$assets" >/dev/null
+cmake --build "$out/cmake" -j"$jobs"
+
+# The site: the page, its manifest and icons, the service worker, the game.
+site="$out/site"
+rm -rf "$site"
+mkdir -p "$site"
+cp "$root/web/site/index.html" "$root/web/site/manifest.webmanifest" "$site/"
+cp "$out/cmake/site/tiltorbit.js" "$out/cmake/site/tiltorbit.wasm" "$out/cmake/site/tiltorbit.data" "$site/"
+# The icons of the home screen: the application icon the generator draws for the desktop.
+for side in 192 512; do
+  cp "$native/icons/${side}x${side}/apps/tiltorbit.png" "$site/icon-$side.png"
+done
+files=(./ index.html manifest.webmanifest icon-192.png icon-512.png tiltorbit.js tiltorbit.wasm tiltorbit.data)
+version="$(cd "$site" && cat "${files[@]:1}" | sha256sum | cut -c1-16)"
+list="$(printf "'%s'," "${files[@]}")"
+sed -e "s/@VERSION@/$version/" -e "s|@FILES@|${list%,}|" "$root/web/site/sw.js" >"$site/sw.js"
+echo "web: the site is in $site (build $version)" >&2
+
+case "$mode" in
+  --serve)
+    echo "web: serving http://localhost:8000/ (Ctrl-C stops)" >&2
+    exec node "$root/tests/web/serve.mjs" "$site" 8000
+    ;;
+  --test)
+    node "$root/tests/web/compare_native.mjs" "$native/tiltorbit" "$out/cmake/tiltorbit-node.js" \
+      "$native/assets" "$assets"
+    node "$root/tests/web/browser_test.mjs" "$site"
+    ;;
+esac

@@ -1,0 +1,291 @@
+// The browser test: the built site in Debian's chromium, headless, as a phone (390 x 844 CSS px
+// at 2 device pixels per px, touch), driven through the DevTools protocol.
+//
+// node tests/web/browser_test.mjs SITE_DIR
+//
+// Each check prints "ok: ..." or "FAILED: ..."; the last line counts them. The figures (first
+// frame after load, download size) are printed for docs/performance.md.
+import {mkdtempSync, readFileSync, rmSync} from 'node:fs';
+import {tmpdir} from 'node:os';
+import {join} from 'node:path';
+import {gzipSync, inflateSync} from 'node:zlib';
+
+import {Browser} from './cdp.mjs';
+import {serve} from './serve.mjs';
+
+const site = process.argv[2];
+if (!site) {
+  console.error('usage: node tests/web/browser_test.mjs SITE_DIR');
+  process.exit(2);
+}
+
+let passed = 0;
+let failed = 0;
+function check(ok, what, detail = '') {
+  if (ok) {
+    ++passed;
+    console.log(`ok: ${what}`);
+  } else {
+    ++failed;
+    console.log(`FAILED: ${what}${detail ? ` (${detail})` : ''}`);
+  }
+  return ok;
+}
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// ---- PNG pixels (8-bit RGB or RGBA, not interlaced: what chromium's screenshots are)
+function decodePng(buffer) {
+  let pos = 8;
+  let width = 0;
+  let height = 0;
+  let type = 0;
+  const idat = [];
+  while (pos < buffer.length) {
+    const length = buffer.readUInt32BE(pos);
+    const kind = buffer.toString('latin1', pos + 4, pos + 8);
+    const data = buffer.subarray(pos + 8, pos + 8 + length);
+    if (kind === 'IHDR') {
+      width = data.readUInt32BE(0);
+      height = data.readUInt32BE(4);
+      type = data[9];
+      if (data[8] !== 8 || (type !== 2 && type !== 6) || data[12] !== 0) throw new Error('unsupported PNG');
+    } else if (kind === 'IDAT') {
+      idat.push(data);
+    }
+    pos += 12 + length;
+  }
+  const bpp = type === 6 ? 4 : 3;
+  const raw = inflateSync(Buffer.concat(idat));
+  const stride = width * bpp;
+  const out = Buffer.alloc(width * height * 3);
+  let prev = Buffer.alloc(stride);
+  for (let y = 0; y < height; ++y) {
+    const filter = raw[y * (stride + 1)];
+    const line = Buffer.from(raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1)));
+    for (let i = 0; i < stride; ++i) {
+      const a = i >= bpp ? line[i - bpp] : 0;
+      const b = prev[i];
+      const c = i >= bpp ? prev[i - bpp] : 0;
+      let add = 0;
+      if (filter === 1) add = a;
+      else if (filter === 2) add = b;
+      else if (filter === 3) add = (a + b) >> 1;
+      else if (filter === 4) {
+        const p = a + b - c;
+        const pa = Math.abs(p - a);
+        const pb = Math.abs(p - b);
+        const pc = Math.abs(p - c);
+        add = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+      }
+      line[i] = (line[i] + add) & 255;
+    }
+    for (let x = 0; x < width; ++x) line.copy(out, (y * width + x) * 3, x * bpp, x * bpp + 3);
+    prev = line;
+  }
+  return {width, height, rgb: out};
+}
+
+// Shares of the screenshot's pixels that are drawn (clearly darker than white) and coloured
+// (not white, grey or black).
+async function drawnShares(page) {
+  const {data} = await page.send('Page.captureScreenshot', {format: 'png'});
+  const png = decodePng(Buffer.from(data, 'base64'));
+  let drawn = 0;
+  let coloured = 0;
+  for (let i = 0; i < png.rgb.length; i += 3) {
+    const r = png.rgb[i];
+    const g = png.rgb[i + 1];
+    const b = png.rgb[i + 2];
+    if (Math.min(r, g, b) < 200) ++drawn;
+    if (Math.max(r, g, b) - Math.min(r, g, b) > 60) ++coloured;
+  }
+  const n = png.width * png.height;
+  return {drawn: drawn / n, coloured: coloured / n};
+}
+
+// ---- the page
+const trace = [];  // every trace line the game printed (--trace -), parsed
+const problems = [];  // console errors and uncaught exceptions
+
+async function openGame(browser, url) {
+  const page = await browser.newPage();
+  page.on((method, params) => {
+    if (method === 'Runtime.consoleAPICalled') {
+      const text = params.args.map((a) => a.value ?? a.description ?? '').join(' ');
+      if (params.type === 'error' || params.type === 'assert') problems.push(`console: ${text}`);
+      if (params.type === 'log' && text.startsWith('{"frame"')) trace.push(JSON.parse(text));
+    } else if (method === 'Runtime.exceptionThrown') {
+      problems.push(`exception: ${params.exceptionDetails.exception?.description || params.exceptionDetails.text}`);
+    } else if (method === 'Log.entryAdded' && params.entry.level === 'error') {
+      problems.push(`log: ${params.entry.text} ${params.entry.url || ''}`);
+    }
+  });
+  await page.send('Runtime.enable');
+  await page.send('Log.enable');
+  await page.send('Page.enable');
+  await page.send('Emulation.setDeviceMetricsOverride', {width: 390, height: 844, deviceScaleFactor: 2, mobile: true});
+  await page.send('Emulation.setTouchEmulationEnabled', {enabled: true, maxTouchPoints: 1});
+  await navigate(page, url);
+  return page;
+}
+
+async function navigate(page, url) {
+  trace.length = 0;
+  await page.send('Page.navigate', {url});
+  await page.waitFor('window.tiltorbitFirstFrame', 'the first frame');
+  return page.evaluate('window.tiltorbitFirstFrame');
+}
+
+const dumpOf = async (page) => JSON.parse(await page.evaluate('Module.UTF8ToString(Module._tilt_dump())'));
+const stackOf = async (page) => (await dumpOf(page)).stack;
+const traced = (event, pred = () => true) => trace.filter((e) => e.event === event && pred(e));
+
+function findNode(node, pred) {
+  if (pred(node)) return node;
+  for (const child of node.children || []) {
+    const hit = findNode(child, pred);
+    if (hit) return hit;
+  }
+  return null;
+}
+async function heptagonRotation(page) {
+  const dump = await dumpOf(page);
+  const root = {children: dump.scene.nodes};
+  const node = findNode(root, (n) => n.texture === 'heptagon.png');
+  return node ? node.rotation : NaN;
+}
+
+// A one-finger tap at CSS pixel (x, y).
+async function tap(page, x, y) {
+  await page.send('Input.dispatchTouchEvent', {type: 'touchStart', touchPoints: [{x, y}]});
+  await sleep(30);
+  await page.send('Input.dispatchTouchEvent', {type: 'touchEnd', touchPoints: []});
+}
+
+// ---- the run
+const profile = mkdtempSync(join(tmpdir(), 'tilt-chromium-'));
+const server = await serve(site);
+const base = `http://127.0.0.1:${server.address().port}/`;
+const withArgs = (args) => `${base}?args=${encodeURIComponent(args)}`;
+let browser = await Browser.launch(profile);
+try {
+  // First load in a fresh browser.
+  let page = await openGame(browser, withArgs('--seed 5 --trace -'));
+  const firstFrame = await page.evaluate('window.tiltorbitFirstFrame');
+  console.log(`figure: first frame ${firstFrame.toFixed(0)} ms after the page started loading (first load)`);
+
+  // The title is drawn, sharp: the canvas holds device pixels.
+  check(JSON.stringify(await stackOf(page)) === '["IntroScene"]', 'the title scene runs first');
+  await sleep(300);
+  const shares = await drawnShares(page);
+  check(shares.drawn > 0.03 && shares.coloured > 0.001, 'the title is drawn',
+    `${(shares.drawn * 100).toFixed(2)} % drawn, ${(shares.coloured * 100).toFixed(2)} % coloured pixels`);
+  const canvas = await page.evaluate('[Module.canvas.width, Module.canvas.height, innerWidth, innerHeight, devicePixelRatio]');
+  check(canvas[0] === canvas[2] * canvas[4] && canvas[1] === canvas[3] * canvas[4],
+    'the canvas is drawn at device pixels', canvas.join(' '));
+
+  // A touch starts a game.
+  await tap(page, 195, 422);
+  await page.waitFor(`Module.UTF8ToString(Module._tilt_dump()).includes('"GameScene"')`, 'the play scene');
+  check(traced('touch').length >= 2, 'the touch reached the game as a touch', JSON.stringify(traced('touch')));
+  check(traced('push', (e) => e.scene === 'GameScene').length === 1, 'a touch on the title starts a game');
+
+  // Taps turn the heptagon by one side each.
+  const before = await heptagonRotation(page);
+  await tap(page, 300, 600);
+  await sleep(400);
+  const after = await heptagonRotation(page);
+  const turned = ((Math.abs(after - before) % 360) + 360) % 360;
+  check(Math.abs(turned - 360 / 7) < 0.01 || Math.abs(turned - 6 * 360 / 7) < 0.01,
+    'a tap turns the heptagon by one side', `${before} -> ${after}`);
+
+  // Left alone, the ball lands on a wrong side sooner or later: the results screen appears.
+  await page.waitFor(`Module.UTF8ToString(Module._tilt_dump()).includes('"GameOver"')`, 'the results scene', 30000);
+  check(traced('push', (e) => e.scene === 'GameOver').length === 1, 'a lost game shows the results screen');
+
+  // The page hidden freezes the game; shown again, it goes on. (The window's start-up already
+  // traced one pair: SDL recreates it for its GL renderer.)
+  const trips = [traced('background').length, traced('foreground').length];
+  const other = await browser.send('Target.createTarget', {url: 'about:blank', newWindow: false});
+  await browser.send('Target.activateTarget', {targetId: other.targetId});
+  await sleep(200);
+  const hidden = await page.evaluate('document.visibilityState');
+  const frozenAt = (await dumpOf(page)).frame;
+  await sleep(700);
+  const stillAt = (await dumpOf(page)).frame;
+  await browser.send('Target.activateTarget', {targetId: page.targetId});
+  await page.waitFor('document.visibilityState === "visible"', 'the page shown again');
+  await sleep(500);
+  const resumedAt = (await dumpOf(page)).frame;
+  await browser.send('Target.closeTarget', {targetId: other.targetId});
+  check(hidden === 'hidden', 'another tab in front hides the page', hidden);
+  check(stillAt - frozenAt <= 1, 'a hidden page freezes the game', `frames ${frozenAt} -> ${stillAt}`);
+  check(resumedAt - stillAt >= 10 && resumedAt - stillAt <= 40, 'shown again, the game goes on from there',
+    `frames ${stillAt} -> ${resumedAt}`);
+  const tripsAfter = [traced('background').length, traced('foreground').length];
+  check(tripsAfter[0] === trips[0] + 1 && tripsAfter[1] === trips[1] + 1,
+    'the game hears the trip to the background and back', `${trips} -> ${tripsAfter}`);
+
+  // The built-in player scores a point; then taps of ours, one every frame, spin the heptagon
+  // under the ball and lose the game, and the best score is saved.
+  await navigate(page, withArgs('--seed 7 --autoplay --trace -'));
+  const scored = () => traced('sound', (e) => /point/.test(e.file)).length > 0;
+  for (let t = 0; !scored(); t += 50) {
+    if (t > 20000) throw new Error('the built-in player scored no point in 20 s');
+    await sleep(50);
+  }
+  for (let t = 0; !traced('push', (e) => e.scene === 'GameOver').length; t += 20) {
+    if (t > 20000) throw new Error('the game did not end under our taps in 20 s');
+    await tap(page, 300, 600);
+  }
+  const best = traced('store_set', (e) => e.key === 'HIGHSCORE').map((e) => e.value).pop() || 0;
+  check(traced('sound', (e) => /point/.test(e.file)).length > 0 && best > 0, 'a point is scored', `best ${best}`);
+  const points = traced('sound', (e) => /point/.test(e.file)).length;
+  console.log(`info: the built-in player scored ${points} points, best ${best}`);
+
+  // The saved best survives a reload...
+  await navigate(page, base);
+  await sleep(200);
+  const shownBest = async () => {
+    const d = await dumpOf(page);
+    return d.universal.HIGH_SCORE;
+  };
+  check(await shownBest() === best, 'the saved best survives a reload', `${await shownBest()} vs ${best}`);
+
+  // ... and a browser restart, offline: the service worker serves the whole site.
+  await page.evaluate('navigator.serviceWorker.ready.then(() => true)');
+  await browser.close();
+  server.close();
+  browser = await Browser.launch(profile);
+  page = await openGame(browser, base);
+  check(await shownBest() === best, 'the saved best survives a browser restart, offline', `${await shownBest()}`);
+  check(JSON.stringify(await stackOf(page)) === '["IntroScene"]', 'the game starts offline after the first load');
+
+  // A key ends the game; the page says so and offers to start again.
+  await page.send('Input.dispatchKeyEvent', {type: 'keyDown', key: 'Escape', code: 'Escape', windowsVirtualKeyCode: 27});
+  await page.send('Input.dispatchKeyEvent', {type: 'keyUp', key: 'Escape', code: 'Escape', windowsVirtualKeyCode: 27});
+  await page.waitFor(`getComputedStyle(document.getElementById('ended')).display === 'flex'`, 'the ended note', 5000)
+    .then(() => check(true, 'the end of the game is shown with a way to start again'),
+      (e) => check(false, 'the end of the game is shown with a way to start again', e.message));
+
+  check(problems.length === 0, 'no console errors', problems.join(' | '));
+} catch (e) {
+  check(false, 'the browser test ran to the end', e.stack);
+} finally {
+  await browser.close();
+  server.close();
+  rmSync(profile, {recursive: true, force: true});
+}
+
+// The download: what the page loads, gzipped as a server would send it.
+let raw = 0;
+let zipped = 0;
+for (const f of ['tiltorbit.wasm', 'tiltorbit.js', 'tiltorbit.data', 'index.html']) {
+  const bytes = readFileSync(join(site, f));
+  raw += bytes.length;
+  zipped += gzipSync(bytes, {level: 9}).length;
+}
+console.log(`figure: download ${raw} bytes, ${zipped} gzipped`);
+check(zipped <= 1.5 * 1024 * 1024, 'the download is at most 1.5 MB gzipped', `${zipped}`);
+console.log(`${passed} passed, ${failed} failed`);
+process.exit(failed === 0 ? 0 : 1);

@@ -1,0 +1,29 @@
+// The service worker: keeps every file of the site in a cache named after the build, so the game
+// starts and plays offline after the first load. scripts/web.sh fills in the build's version and
+// its file list.
+'use strict';
+var CACHE = 'tiltorbit-@VERSION@';
+var FILES = [@FILES@];
+
+self.addEventListener('install', function(event) {
+  event.waitUntil(caches.open(CACHE).then(function(cache) { return cache.addAll(FILES); })
+    .then(function() { return self.skipWaiting(); }));
+});
+
+// A new build's worker drops the caches of older builds.
+self.addEventListener('activate', function(event) {
+  event.waitUntil(caches.keys().then(function(names) {
+    return Promise.all(names.filter(function(n) { return n.indexOf('tiltorbit-') === 0 && n !== CACHE; })
+      .map(function(n) { return caches.delete(n); }));
+  }).then(function() { return self.clients.claim(); }));
+});
+
+// The cache first (the site's files never change within a build), the network otherwise.
+self.addEventListener('fetch', function(event) {
+  if (event.request.method !== 'GET') return;
+  event.respondWith(caches.open(CACHE).then(function(cache) {
+    return cache.match(event.request, {ignoreSearch: true}).then(function(hit) {
+      return hit || fetch(event.request);
+    });
+  }));
+});
