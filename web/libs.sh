@@ -8,6 +8,7 @@
 # Env:   TILT_WEB_CACHE  cache folder (default ~/.cache/tiltorbit-web)
 #        TILT_WEB_JOBS   parallel compile jobs (default: cores, at most 6)
 set -eEuo pipefail
+shopt -s inherit_errexit
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 cache="${TILT_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/tiltorbit-web}"
@@ -105,7 +106,8 @@ cmake_lib() {
 }
 
 build_all() {
-  local rel=(-DCMAKE_BUILD_TYPE=Release)
+  # Small code: the whole download is what a phone waits for.
+  local rel=(-DCMAKE_BUILD_TYPE=MinSizeRel)
   cmake_lib pugixml "${rel[@]}" -DPUGIXML_BUILD_TESTS=OFF
   # Chipmunk as Debian builds it: no build type, plain -O2. Upstream's Release adds -ffast-math,
   # which changes the last bits of positions compared with the native library.
@@ -123,7 +125,8 @@ build_all() {
     -DBUILD_PROGRAMS=OFF -DBUILD_LIBOUT123=OFF -DCHECK_MODULES= -DNO_MODULES=ON \
     -DCPU=generic_fpu -DNETWORK=OFF -DNO_FEATURE_REPORT=ON
   cmake_lib libsdl2 "${rel[@]}" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_TESTS=OFF \
-    -DSDL_THREADS=OFF
+    -DSDL_THREADS=OFF -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_SENSOR=OFF -DSDL_POWER=OFF \
+    -DSDL_HIDAPI=OFF -DSDL_LOCALE=OFF -DSDL_MISC=OFF
   cmake_lib libsdl2-image "${rel[@]}" -DSDL2IMAGE_SAMPLES=OFF -DSDL2IMAGE_VENDORED=OFF \
     -DSDL2IMAGE_DEPS_SHARED=OFF -DSDL2IMAGE_BACKEND_STB=ON -DSDL2IMAGE_PNG=ON -DSDL2IMAGE_PNG_SAVE=ON \
     -DSDL2IMAGE_JPG=OFF -DSDL2IMAGE_BMP=OFF -DSDL2IMAGE_GIF=OFF -DSDL2IMAGE_LBM=OFF -DSDL2IMAGE_PCX=OFF \

@@ -75,7 +75,8 @@ void start() {
     engine::EngineDef def;
     def.seed = options.seed ? *options.seed : seedFromClock();
     std::string noStore;
-    def.storeFile = options.store ? *options.store : backend->persistence().defaultStorePath(noStore);
+    def.storeFile =
+        options.store ? *options.store : backend->persistence().defaultStorePath(noStore);
     def.assetsDir = options.assets.empty() ? "/assets" : options.assets;
     game->engine = std::make_unique<engine::Engine>(std::move(backend), def);
     engine::Engine& e = *game->engine;

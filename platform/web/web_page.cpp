@@ -9,6 +9,7 @@ namespace {
 // Runs once the save folder is loaded; kept here until then.
 void (*savesReady)() = nullptr;
 
+// clang-format off
 EM_JS(void, tilt_mount_saves, (const char* folder), {
     var path = UTF8ToString(folder);
     FS.mkdir(path);
@@ -18,7 +19,9 @@ EM_JS(void, tilt_mount_saves, (const char* folder), {
         _tilt_saves_loaded();
     });
 });
+// clang-format on
 
+// clang-format off
 EM_JS(void, tilt_persist_saves, (), {
     var state = Module.tiltSaves || (Module.tiltSaves = {running: false, again: false});
     if (state.running) {
@@ -36,7 +39,9 @@ EM_JS(void, tilt_persist_saves, (), {
     };
     run();
 });
+// clang-format on
 
+// clang-format off
 EM_JS(void, tilt_dispatch, (const char* name, const char* json), {
     var text = json ? UTF8ToString(json) : null;
     var detail = null;
@@ -50,6 +55,7 @@ EM_JS(void, tilt_dispatch, (const char* name, const char* json), {
     }
     window.dispatchEvent(new CustomEvent('tiltorbit-' + UTF8ToString(name), {detail: detail}));
 });
+// clang-format on
 
 }  // namespace
 
@@ -58,11 +64,17 @@ void mountSaves(void (*ready)()) {
     tilt_mount_saves(kSaveFolder);
 }
 
-void persistSaves() { tilt_persist_saves(); }
+void persistSaves() {
+    tilt_persist_saves();
+}
 
-void sendHostMessageToPage(const std::string& json) { tilt_dispatch("host", json.c_str()); }
+void sendHostMessageToPage(const std::string& json) {
+    tilt_dispatch("host", json.c_str());
+}
 
-void tellPage(const char* name) { tilt_dispatch(name, nullptr); }
+void tellPage(const char* name) {
+    tilt_dispatch(name, nullptr);
+}
 
 }  // namespace platform
 

@@ -13,6 +13,7 @@ namespace platform {
 namespace {
 
 // Counts the page's visibility changes (hidden or shown) since the page started.
+// clang-format off
 EM_JS(int, tilt_visibility_changes, (), {
     if (Module.tiltVisibility === undefined) {
         Module.tiltVisibility = 0;
@@ -20,9 +21,12 @@ EM_JS(int, tilt_visibility_changes, (), {
     }
     return Module.tiltVisibility;
 });
+// clang-format on
 
 // The call-back clock, in microseconds.
-std::uint64_t nowMicros() { return static_cast<std::uint64_t>(emscripten_get_now() * 1000.0); }
+std::uint64_t nowMicros() {
+    return static_cast<std::uint64_t>(emscripten_get_now() * 1000.0);
+}
 
 constexpr std::uint64_t kMicrosPerSecond = 1000000;
 
@@ -82,7 +86,8 @@ private:
 std::unique_ptr<engine::Platform> createWebPlatform(const WebDef& def, std::string& error) {
     WindowDef window;
     window.title = def.title;
-    std::unique_ptr<engine::Platform> sdl = createSdlPlatform(window, error, std::make_unique<IdbPersistence>());
+    std::unique_ptr<engine::Platform> sdl =
+        createSdlPlatform(window, error, std::make_unique<IdbPersistence>());
     if (!sdl) return nullptr;
     return std::make_unique<WebPlatform>(std::move(sdl));
 }
