@@ -16,12 +16,14 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "app/game_app.h"
 #include "engine/dump.h"
 #include "engine/engine.h"
+#include "engine/input_source.h"
 #include "platform/web/web_page.h"
 #include "platform/web/web_platform.h"
 #include "runner/autoplay_factory.h"
@@ -35,7 +37,7 @@ namespace {
 struct Game {
     runner::Options options;
     runner::RunOutputs outputs;
-    std::unique_ptr<runner::InputSource> player;
+    std::unique_ptr<engine::InputSource> player;
     std::unique_ptr<engine::Engine> engine;
     std::unique_ptr<runner::Runner> runner;
     bool startedTold = false;

@@ -191,10 +191,21 @@ try {
   check(traced('push', (e) => e.scene === 'GameScene').length === 1, 'a touch on the title starts a game');
 
   // Taps turn the heptagon by one side each.
+  // (The turn lasts 0.085 s; the ball lands soon after the start, so the angle is read as soon
+  // as it has settled.)
   const before = await heptagonRotation(page);
   await tap(page, 300, 600);
-  await sleep(400);
-  const after = await heptagonRotation(page);
+  let after = before;
+  for (let last = NaN, t = 0; t < 1000; t += 10) {
+    const now = await heptagonRotation(page);
+    if (Number.isNaN(now)) break;  // the game is over already
+    if (now !== before && now === last) {
+      after = now;
+      break;
+    }
+    last = now;
+    await sleep(10);
+  }
   const turned = ((Math.abs(after - before) % 360) + 360) % 360;
   check(Math.abs(turned - 360 / 7) < 0.01 || Math.abs(turned - 6 * 360 / 7) < 0.01,
     'a tap turns the heptagon by one side', `${before} -> ${after}`);
