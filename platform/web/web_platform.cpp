@@ -37,6 +37,7 @@ public:
           pacer_(std::make_unique<FramePacer>(kMicrosPerSecond)),
           visibility_(tilt_visibility_changes()) {}
 
+    void attach(const engine::PlatformLink& link) override { sdl_->attach(link); }
     const char* name() const override { return "web"; }
     engine::Size screenPixels() const override { return sdl_->screenPixels(); }
     void pollInput(std::vector<engine::InputEvent>& out, const engine::Size& visible) override {
