@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/universal.h"
+#include "engine/design.h"
 #include "engine/director.h"
 #include "engine/dump.h"
 #include "engine/engine.h"
@@ -11,8 +12,6 @@
 namespace {
 
 constexpr const char* kViewName = "tiltorbit";
-constexpr float kDesignWidth = 750.0f;
-constexpr float kDesignHeight = 1334.0f;
 constexpr const char* kShapeFile = "physics/multiple.plist";
 
 constexpr const char* kSounds[] = {"point1.mp3", "point2.mp3", "loss.mp3"};
@@ -55,7 +54,7 @@ bool GameApp::launched() {
     }
     director.setDisplayStats(false);
     director.setAnimationInterval(1.0f / 60);
-    view->setDesignResolutionSize(kDesignWidth, kDesignHeight,
+    view->setDesignResolutionSize(engine::kDesignWidth, engine::kDesignHeight,
                                   engine::ResolutionPolicy::FixedHeight);
     // Results ignored: a missing file shows up when it is used.
     for (const char* sound : kSounds) engine.sound().preload(sound);

@@ -5,14 +5,16 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/design.h"
 #include "tools/heptagon_geometry.h"
 
 namespace bench {
 namespace {
 
 constexpr double kStep = 1.0 / 60.0;
-constexpr double kCentreX = 375.0;
-constexpr double kCentreY = 667.0;
+// The middle of the design screen, where the game's heptagon stands.
+constexpr double kCentreX = engine::kDesignWidth / 2.0;
+constexpr double kCentreY = engine::kDesignHeight / 2.0;
 constexpr cpCollisionType kBallType = 1;
 
 void cappedVelocity(cpBody* body, cpVect gravity, cpFloat damping, cpFloat dt) {
@@ -50,7 +52,7 @@ BareSpace::BareSpace() {
     cpSpaceSetGravity(space_, cpv(0.0, -1500.0));
 
     floor_ = cpSpaceAddBody(space_, cpBodyNewKinematic());
-    cpBodySetPosition(floor_, cpv(kCentreX, -1334.0 / 7.5));
+    cpBodySetPosition(floor_, cpv(kCentreX, -engine::kDesignHeight / 7.5));
     addBox(space_, floor_, 1000.0, 800.0);
 
     for (int s = 1; s <= 7; ++s) {

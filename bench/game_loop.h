@@ -28,7 +28,7 @@ private:
 
 class GameLoop {
 public:
-    // `platform` null: the headless backend at 750 x 1334.
+    // `platform` null: the headless backend at the design size (engine::kDesignScreen).
     GameLoop(std::uint32_t seed, player::AutoplayDef def,
              std::unique_ptr<engine::Platform> platform = nullptr);
     ~GameLoop();

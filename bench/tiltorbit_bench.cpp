@@ -2,7 +2,7 @@
 //   cmake --build build --target bench && ./build/bench/tiltorbit_bench [--quick] [--ratio]
 // (--ratio: only the engine-against-bare-Chipmunk rows, e.g. to count them under callgrind)
 // - game frames per second of real time, headless, the built-in player playing, without drawing
-//   and with software drawing at 750 x 1334;
+//   and with software drawing at the design size (750 x 1334);
 // - the cost of one engine frame of play against stepping the same Chipmunk space alone, both
 //   turning their sides in the same steps;
 // - start-up time of the binary to its first drawn frame, headless and in a window (under Xvfb
@@ -28,6 +28,7 @@
 #include "bench/bare_space.h"
 #include "bench/drawing_platform.h"
 #include "bench/game_loop.h"
+#include "engine/design.h"
 #include "engine/director.h"
 #include "engine/node.h"
 #include "engine/scene.h"
@@ -71,7 +72,7 @@ double residentBytes() {
 // Frames per second of a perfect mode-0 game, optionally drawing every frame.
 double framesPerSecond(int frames, bool draw) {
     std::unique_ptr<engine::Platform> platform;
-    if (draw) platform = std::make_unique<bench::DrawingPlatform>(engine::Size{750.0f, 1334.0f});
+    if (draw) platform = std::make_unique<bench::DrawingPlatform>(engine::kDesignScreen);
     bench::GameLoop game(1, bench::silentPlayer(0), std::move(platform));
     for (int i = 0; i < 120; ++i) game.frame();  // past the title, into play
     const auto t0 = Clock::now();
@@ -83,7 +84,9 @@ void measureFrameRates(bool quick) {
     const double plain = framesPerSecond(quick ? 60000 : 300000, false);
     row("headless frames/s, autoplay, no drawing", format("%.0f", plain), ">= 50000");
     const double drawn = framesPerSecond(quick ? 600 : 3000, true);
-    row("headless frames/s, autoplay, software drawing 750x1334", format("%.0f", drawn));
+    row("headless frames/s, autoplay, software drawing " + format("%.0f", engine::kDesignWidth) +
+            "x" + format("%.0f", engine::kDesignHeight),
+        format("%.0f", drawn));
 }
 
 // The angle of the running play scene's sides in Chipmunk's sense (radians, counter-clockwise),

@@ -46,8 +46,7 @@ float View::scale() const {
 Size View::visibleSize() const {
     if (design_.height <= 0.0f || frame_.height <= 0.0f) return design_;
     // Fixed height: the width follows the screen's proportions, rounded up to a whole unit.
-    const double width = static_cast<double>(frame_.width) * design_.height / frame_.height;
-    return {static_cast<float>(std::ceil(width - 1e-4)), design_.height};
+    return {fixedHeightWidth(frame_, design_.height), design_.height};
 }
 
 Vec2 View::visibleOrigin() const {
@@ -74,7 +73,7 @@ void Director::setAnimationInterval(float seconds) {
 }
 
 Size Director::visibleSize() const {
-    return view_ ? view_->visibleSize() : Size{750.0f, 1334.0f};
+    return view_ ? view_->visibleSize() : Size{kDesignWidth, kDesignHeight};
 }
 
 Vec2 Director::visibleOrigin() const {

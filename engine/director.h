@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/design.h"
 #include "engine/types.h"
 
 namespace engine {
@@ -60,8 +61,8 @@ public:
 
 private:
     std::string name_;
-    Size frame_{750.0f, 1334.0f};
-    Size design_{750.0f, 1334.0f};
+    Size frame_ = kDesignScreen;
+    Size design_{kDesignWidth, kDesignHeight};
     ResolutionPolicy policy_ = ResolutionPolicy::FixedHeight;
 };
 
@@ -83,7 +84,8 @@ public:
     void setAnimationInterval(float seconds);
     float animationInterval() const { return interval_; }
 
-    // Visible size and origin in design units (from the view; 750 x 1334 at (0, 0) without one).
+    // Visible size and origin in design units (from the view; the design size at (0, 0) without
+    // one).
     Size visibleSize() const;
     Vec2 visibleOrigin() const;
 

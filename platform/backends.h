@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/design.h"
 #include "engine/platform.h"
 
 namespace platform {
@@ -66,8 +67,9 @@ OpenedBackend openBackend(bool interactive, const BackendDef& def, std::string& 
 
 // How to create the headless backend.
 struct HeadlessDef {
-    // Screen size in pixels; default 750 x 1334 (one pixel per design unit).
-    engine::Size pixels{750, 1334};
+    // Screen size in pixels; default engine::kDesignScreen, 750 x 1334 (one pixel per design
+    // unit).
+    engine::Size pixels = engine::kDesignScreen;
 };
 
 // Never null. `persistence` null: POSIX files.

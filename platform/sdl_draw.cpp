@@ -114,7 +114,7 @@ void Drawer::draw(const engine::DrawList& frame, engine::Size pixels) {
     for (const engine::DrawCommand& c : frame.commands) {
         switch (c.kind) {
             case engine::DrawCommand::Kind::Fill: {
-                const engine::Vec2 topLeft = designToPixel(v, {0.0f, kDesignHeight});
+                const engine::Vec2 topLeft = designToPixel(v, {0.0f, engine::kDesignHeight});
                 const SDL_FRect r{topLeft.x, topLeft.y, v.layoutWidth * v.scale, pixels.height};
                 SDL_SetRenderDrawColor(renderer_, c.fill.r, c.fill.g, c.fill.b, c.fill.a);
                 // An opaque fill blends to itself: copying it is the same picture, and the

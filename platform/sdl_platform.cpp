@@ -15,8 +15,6 @@ namespace platform {
 
 namespace {
 
-// The design aspect, width to height, of the window made to fit the display.
-constexpr float kDesignWidth = 750.0f;
 // Share of the display's usable height the fitted window takes.
 constexpr float kDisplayShare = 0.9f;
 constexpr int kMixChannels = 16;
@@ -56,10 +54,12 @@ bool SdlPlatform::open(const WindowDef& def, std::string& error) {
     if (width <= 0 || height <= 0) {
         SDL_Rect usable{0, 0, 0, 0};
         if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.h <= 0)
-            usable = {0, 0, 750, 1334};
+            usable = {0, 0, static_cast<int>(engine::kDesignWidth),
+                      static_cast<int>(engine::kDesignHeight)};
         height = static_cast<int>(static_cast<float>(usable.h) * kDisplayShare);
+        // The window takes the design's proportions.
         width = static_cast<int>(
-            std::lround(static_cast<float>(height) * kDesignWidth / kDesignHeight));
+            std::lround(static_cast<float>(height) * engine::kDesignWidth / engine::kDesignHeight));
     }
     window_ = SDL_CreateWindow(def.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                width, height,

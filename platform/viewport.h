@@ -1,10 +1,11 @@
 // The fixed-height mapping between window pixels (origin top-left, y down) and design units
-// (origin bottom-left, y up). Pure functions, no SDL.
+// (origin bottom-left, y up), as engine/design.h defines it. Pure functions, no SDL.
 //
 // Invariants:
-// - The design height (1334 units) always fills the window's height: scale = pixelHeight / 1334
-//   pixels per unit, the same on both axes.
-// - The layout width is the visible width chosen when the game starts (ceil(pixelWidth / scale)).
+// - The design height (engine::kDesignHeight) always fills the window's height: scale =
+//   pixelHeight / kDesignHeight pixels per unit, the same on both axes.
+// - The layout width is the visible width chosen when the game starts
+//   (engine::fixedHeightWidth).
 //   Scenes lay themselves out once from it, so after a resize that width stays centred in the
 //   window: white bars at the sides if the window became wider, the sides cut symmetrically if
 //   it became narrower. The centring is in whole units of the current visible width, so for the
@@ -12,16 +13,10 @@
 // - Drawing and input use the same Viewport, so a tap lands where the thing under it is drawn.
 #pragma once
 
+#include "engine/design.h"
 #include "engine/types.h"
 
 namespace platform {
-
-// The design height every screen shows, in design units.
-constexpr float kDesignHeight = 1334.0f;
-
-// Visible width in design units of a screen of `pixels`: ceil(width / (height / 1334)).
-// 0 for an empty screen.
-float visibleWidthFor(engine::Size pixels);
 
 // Where the design area lies in a window.
 struct Viewport {

@@ -5,7 +5,7 @@
 namespace platform {
 
 TemplatePlatform::TemplatePlatform(const BackendDef& def)
-    : pixels_(def.pixels.width > 0 && def.pixels.height > 0 ? def.pixels : engine::Size{750, 1334}),
+    : pixels_(def.pixels.width > 0 && def.pixels.height > 0 ? def.pixels : engine::kDesignScreen),
       persistence_(std::make_unique<PosixPersistence>()) {}
 
 void TemplatePlatform::pollInput(std::vector<engine::InputEvent>&, const engine::Size&) {

@@ -30,7 +30,7 @@ TEST(Viewport, VisibleWidthFollowsTheAspectRoundedUp) {
         {{0, 0}, 0},          // no screen
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(platform::visibleWidthFor(c.pixels), c.width)
+        EXPECT_EQ(engine::fixedHeightWidth(c.pixels), c.width)
             << c.pixels.width << "x" << c.pixels.height;
         if (c.pixels.height > 0) {
             EXPECT_FLOAT_EQ(makeViewport(c.pixels).scale, c.pixels.height / 1334.0f);
