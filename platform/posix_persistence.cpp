@@ -188,8 +188,10 @@ int PosixPersistence::removeLeftovers(const std::string& path) {
     if (dir == nullptr) return 0;
     int removed = 0;
     while (const dirent* entry = ::readdir(dir)) {
+        // Only the names replace() makes: "<name>.tmp-<pid>".
         const std::string entryName = entry->d_name;
-        if (entryName.size() <= prefix.size() || entryName.compare(0, prefix.size(), prefix) != 0) {
+        if (entryName.size() <= prefix.size() || entryName.compare(0, prefix.size(), prefix) != 0 ||
+            entryName.find_first_not_of("0123456789", prefix.size()) != std::string::npos) {
             continue;
         }
         const std::string file = folder + "/" + entryName;

@@ -194,13 +194,15 @@ TEST_F(StoreTest, AFolderAtThePathIsNamedAsSuchAndNeitherMovedNorWrittenTo) {
 }
 
 // Temporary files of writers that died mid-flush go when a store loads; a file that a running
-// writer holds (its lock, here taken through a second open file) stays, and so do other files.
+// writer holds (its lock, here taken through a second open file) stays, and so do other files
+// (another store's, a name the writer never makes).
 TEST_F(StoreTest, LoadingRemovesTheTemporaryFilesOfDeadWritersOnly) {
     writeFile(path, "{\"HIGHSCORE\":7}");
     writeFile(path + ".tmp-4001", "{\"HIGHSCORE\":8");
     writeFile(path + ".tmp-4002", "");
     writeFile(path + ".tmp-4003", "{\"HIGHSCORE\":9}");
     writeFile(dir.file("other.json.tmp-4004"), "x");
+    writeFile(path + ".tmp-notes", "mine");
     writeFile(path + ".corrupt-1", "y");
     const int running = ::open((path + ".tmp-4003").c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(running, 0);
@@ -212,7 +214,7 @@ TEST_F(StoreTest, LoadingRemovesTheTemporaryFilesOfDeadWritersOnly) {
     EXPECT_EQ(store.getInt("HIGHSCORE"), 7);
     EXPECT_EQ(dir.entries(),
               (std::vector<std::string>{"other.json.tmp-4004", "store.json", "store.json.corrupt-1",
-                                        "store.json.tmp-4003"}));
+                                        "store.json.tmp-4003", "store.json.tmp-notes"}));
     // Its own flush works beside the running writer's file, which it leaves alone.
     store.setInt("HIGHSCORE", 10);
     EXPECT_TRUE(store.flush());
@@ -221,8 +223,84 @@ TEST_F(StoreTest, LoadingRemovesTheTemporaryFilesOfDeadWritersOnly) {
     ::close(running);  // the writer is gone: the next load removes its file
     Store later = storeAt(path);
     EXPECT_EQ(later.getInt("HIGHSCORE"), 10);
-    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"other.json.tmp-4004", "store.json",
-                                                       "store.json.corrupt-1"}));
+    EXPECT_EQ(dir.entries(),
+              (std::vector<std::string>{"other.json.tmp-4004", "store.json", "store.json.corrupt-1",
+                                        "store.json.tmp-notes"}));
+}
+
+// The store's rules over a persistence that answers as told, for the answers real files give
+// only with effort (a file nobody may read, a rename that fails).
+class ScriptedPersistence : public engine::Persistence {
+public:
+    engine::StoredText answer;
+    bool setAsideWorks = true;
+    std::vector<std::string> calls;
+
+    engine::StoredText read(const std::string&) override {
+        calls.push_back("read");
+        return answer;
+    }
+    bool replace(const std::string&, const std::string& bytes, std::string&) override {
+        calls.push_back("replace " + bytes);
+        return true;
+    }
+    std::string setAside(const std::string& path, std::string& error) override {
+        calls.push_back("setAside");
+        if (setAsideWorks) return path + ".corrupt-1";
+        error = "Read-only file system";
+        return "";
+    }
+    int removeLeftovers(const std::string&) override {
+        calls.push_back("removeLeftovers");
+        return 0;
+    }
+    std::string defaultStorePath(std::string&) const override { return ""; }
+};
+
+TEST(StoreRules, AnUnusableFileIsNeverWrittenOverAndEachProblemIsLoggedOnce) {
+    using State = engine::StoredText::State;
+    struct Case {
+        const char* name;
+        engine::StoredText answer;
+        bool setAsideWorks;
+        std::vector<std::string> calls;  // after load, a set and two flushes
+        const char* log;
+    };
+    const std::string kFresh = "replace {\"A\":1}\n";
+    const Case cases[] = {
+        {"unreadable, set aside",
+         {State::Unreadable, "", "Permission denied"},
+         true,
+         {"removeLeftovers", "read", "setAside", kFresh, kFresh},
+         "tiltorbit: store: s.json could not be read (Permission denied); set aside as "
+         "s.json.corrupt-1; starting empty\n"},
+        {"corrupt, cannot be set aside",
+         {State::Text, "{", ""},
+         false,
+         {"removeLeftovers", "read", "setAside"},
+         "tiltorbit: store: s.json could not be read (not valid JSON at byte 2) nor set aside "
+         "(Read-only file system); keeping the store in memory only\n"},
+        {"not a file",
+         {State::NotAFile, "", "a folder"},
+         true,
+         {"removeLeftovers", "read"},
+         "tiltorbit: store: s.json is a folder, not a file; keeping the store in memory only\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedPersistence scripted;
+        scripted.answer = c.answer;
+        scripted.setAsideWorks = c.setAsideWorks;
+        CaptureStderr();
+        Store store({"s.json", &scripted});
+        store.setInt("A", 1);
+        const bool written = store.flush();
+        EXPECT_EQ(store.flush(), written);
+        EXPECT_EQ(GetCapturedStderr(), c.log);
+        EXPECT_EQ(written, c.calls.size() > 3);
+        EXPECT_EQ(scripted.calls, c.calls);
+        EXPECT_EQ(store.getInt("A"), 1);
+    }
 }
 
 }  // namespace
