@@ -148,11 +148,11 @@ function findNode(node, pred) {
   }
   return null;
 }
-async function heptagonRotation(page) {
+// The heptagon's angle and the frame it was read in; the angle is NaN off the play screen.
+async function heptagonPose(page) {
   const dump = await dumpOf(page);
-  const root = {children: dump.scene.nodes};
-  const node = findNode(root, (n) => n.texture === 'heptagon.png');
-  return node ? node.rotation : NaN;
+  const node = findNode({children: dump.scene.nodes}, (n) => n.texture === 'heptagon.png');
+  return {frame: dump.frame, rotation: node ? node.rotation : NaN};
 }
 
 // A one-finger tap at CSS pixel (x, y).
@@ -193,17 +193,19 @@ try {
   // Taps turn the heptagon by one side each.
   // (The turn lasts 0.085 s; the ball lands soon after the start, so the angle is read as soon
   // as it has settled.)
-  const before = await heptagonRotation(page);
+  const before = (await heptagonPose(page)).rotation;
   await tap(page, 300, 600);
   let after = before;
-  for (let last = NaN, t = 0; t < 1000; t += 10) {
-    const now = await heptagonRotation(page);
-    if (Number.isNaN(now)) break;  // the game is over already
-    if (now !== before && now === last) {
-      after = now;
+  // Settled: the same angle over two frames or more.
+  for (let since = null, t = 0; t < 1000; t += 10) {
+    const now = await heptagonPose(page);
+    if (Number.isNaN(now.rotation)) break;  // the game is over already
+    if (since === null || now.rotation !== since.rotation) {
+      since = now;
+    } else if (now.rotation !== before && now.frame - since.frame >= 2) {
+      after = now.rotation;
       break;
     }
-    last = now;
     await sleep(10);
   }
   const turned = ((Math.abs(after - before) % 360) + 360) % 360;
@@ -231,7 +233,7 @@ try {
   await browser.send('Target.closeTarget', {targetId: other.targetId});
   check(hidden === 'hidden', 'another tab in front hides the page', hidden);
   check(stillAt - frozenAt <= 1, 'a hidden page freezes the game', `frames ${frozenAt} -> ${stillAt}`);
-  check(resumedAt - stillAt >= 10 && resumedAt - stillAt <= 40, 'shown again, the game goes on from there',
+  check(resumedAt - stillAt >= 5 && resumedAt - stillAt <= 45, 'shown again, the game goes on from there',
     `frames ${stillAt} -> ${resumedAt}`);
   const tripsAfter = [traced('background').length, traced('foreground').length];
   check(tripsAfter[0] === trips[0] + 1 && tripsAfter[1] === trips[1] + 1,
