@@ -12,7 +12,7 @@ play_packages=(
   lame fonts-lato
 )
 test_packages=(
-  libgtest-dev libbenchmark-dev
+  libgtest-dev
   xvfb xauth x11-utils python3 clang-format valgrind ccache
   clang libclang-rt-14-dev
   desktop-file-utils appstream lintian
