@@ -1,5 +1,9 @@
 #include "bench/drawing_platform.h"
 
+#include <SDL.h>
+
+#include <chrono>
+
 #include "platform/sdl_assets.h"
 
 namespace bench {
@@ -17,3 +21,29 @@ void DrawingPlatform::present(const engine::DrawList& frame) {
 }
 
 }  // namespace bench
+
+double bench::softwareFrameMs(const engine::DrawList& frame, engine::Size pixels,
+                              const platform::DrawOptions& options, int frames) {
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(pixels.width),
+                                                          static_cast<int>(pixels.height), 32,
+                                                          SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* renderer = surface != nullptr ? SDL_CreateSoftwareRenderer(surface) : nullptr;
+    double ms = 0.0;
+    if (renderer != nullptr) {
+        platform::FontCache fonts;
+        platform::Drawer drawer(renderer, &fonts, options);
+        drawer.draw(frame, pixels);  // pictures and labels loaded before the clock starts
+        SDL_RenderFlush(renderer);
+        const auto t0 = std::chrono::steady_clock::now();
+        for (int i = 0; i < frames; ++i) {
+            drawer.draw(frame, pixels);
+            SDL_RenderFlush(renderer);
+        }
+        ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
+                 .count() /
+             frames;
+    }
+    if (renderer != nullptr) SDL_DestroyRenderer(renderer);
+    if (surface != nullptr) SDL_FreeSurface(surface);
+    return ms;
+}

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platform/headless_platform.h"
+#include "platform/sdl_draw.h"
 #include "platform/software_canvas.h"
 
 namespace platform {
@@ -29,5 +30,10 @@ private:
     platform::SoftwareCanvas canvas_;
     int drawn_ = 0;
 };
+
+// Milliseconds per frame of drawing `frame` `frames` times at `pixels` with SDL's software
+// renderer through the game's drawing path, drawn with `options`.
+double softwareFrameMs(const engine::DrawList& frame, engine::Size pixels,
+                       const platform::DrawOptions& options, int frames);
 
 }  // namespace bench

@@ -2,7 +2,9 @@
 //   cmake --build build --target bench && ./build/bench/tiltorbit_bench [--quick] [--ratio]
 // (--ratio: only the engine-against-bare-Chipmunk rows, e.g. to count them under callgrind)
 // - game frames per second of real time, headless, the built-in player playing, without drawing
-//   and with software drawing at the design size (750 x 1334);
+//   and with software drawing at the design size (750 x 1334) and at 1080 x 1920;
+// - a software frame of play at 1080 x 1920 with the heptagon at rest turned, drawn the old way
+//   (fill over the clear, the heptagon turned every frame) and with each shortcut of the drawer;
 // - the cost of one engine frame of play against stepping the same Chipmunk space alone, both
 //   turning their sides in the same steps;
 // - start-up time of the binary to its first drawn frame, headless and in a window (under Xvfb
@@ -69,10 +71,10 @@ double residentBytes() {
     return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE));
 }
 
-// Frames per second of a perfect mode-0 game, optionally drawing every frame.
-double framesPerSecond(int frames, bool draw) {
+// Frames per second of a perfect mode-0 game, drawing every frame at `pixels` unless empty.
+double framesPerSecond(int frames, engine::Size pixels = {}) {
     std::unique_ptr<engine::Platform> platform;
-    if (draw) platform = std::make_unique<bench::DrawingPlatform>(engine::kDesignScreen);
+    if (pixels.width > 0.0f) platform = std::make_unique<bench::DrawingPlatform>(pixels);
     bench::GameLoop game(1, bench::silentPlayer(0), std::move(platform));
     for (int i = 0; i < 120; ++i) game.frame();  // past the title, into play
     const auto t0 = Clock::now();
@@ -81,12 +83,42 @@ double framesPerSecond(int frames, bool draw) {
 }
 
 void measureFrameRates(bool quick) {
-    const double plain = framesPerSecond(quick ? 60000 : 300000, false);
+    const double plain = framesPerSecond(quick ? 60000 : 300000);
     row("headless frames/s, autoplay, no drawing", format("%.0f", plain), ">= 50000");
-    const double drawn = framesPerSecond(quick ? 600 : 3000, true);
+    const double drawn = framesPerSecond(quick ? 600 : 3000, engine::kDesignScreen);
     row("headless frames/s, autoplay, software drawing " + format("%.0f", engine::kDesignWidth) +
             "x" + format("%.0f", engine::kDesignHeight),
         format("%.0f", drawn));
+    const double tall = framesPerSecond(quick ? 600 : 3000, {1080.0f, 1920.0f});
+    row("headless frames/s, autoplay, software drawing 1080x1920", format("%.0f", tall), ">= 60");
+}
+
+// One software frame of play at 1080 x 1920: the play scene's draw list with the heptagon at
+// rest three sides round, drawn the old way and with each shortcut of the drawer.
+void measureSoftwareFrame(bool quick) {
+    bench::GameLoop game(1, bench::silentPlayer(0));
+    for (int i = 0; i < 120; ++i) game.frame();  // past the title, into play
+    engine::DrawList frame = game.engine().buildDrawList();
+    for (engine::DrawCommand& c : frame.commands) {
+        if (c.texture == "heptagon.png") c.rotation = 3.0f * 360.0f / 7.0f;
+    }
+    const int frames = quick ? 60 : 300;
+    const engine::Size pixels{1080.0f, 1920.0f};
+    struct Way {
+        const char* what;
+        platform::DrawOptions options;
+    };
+    const Way ways[] = {
+        {"software frame 1080x1920, heptagon turned, fill and turn every frame, ms",
+         {false, false}},
+        {"software frame 1080x1920, heptagon turned, fill by the clear, ms", {true, false}},
+        {"software frame 1080x1920, heptagon turned, clear and kept turned picture, ms",
+         {true, true}},
+    };
+    for (const Way& w : ways) {
+        row(w.what, format("%.2f", bench::softwareFrameMs(frame, pixels, w.options, frames)),
+            w.options.keepTurnedPictures ? "< 16.7 (60 frames/s)" : "");
+    }
 }
 
 // The angle of the running play scene's sides in Chipmunk's sense (radians, counter-clockwise),
@@ -279,6 +311,7 @@ int main(int argc, char** argv) {
         measurePhysicsRatio(quick);
     } else {
         measureFrameRates(quick);
+        measureSoftwareFrame(quick);
         measurePhysicsRatio(quick);
         measureStartUp(quick);
         measureMemory(quick);

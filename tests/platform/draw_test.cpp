@@ -217,3 +217,222 @@ TEST(LabelCache, RasterisesOnlyWhenTextOrSizeChanges) {
 }
 
 }  // namespace
+
+// A software canvas driven directly, its pixels compared frame by frame.
+class Canvas {
+public:
+    Canvas(int width, int height, const platform::DrawOptions& options = {})
+        : surface_(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888)),
+          renderer_(surface_ != nullptr ? SDL_CreateSoftwareRenderer(surface_) : nullptr),
+          drawer_(std::make_unique<platform::Drawer>(renderer_, &fonts_, options)) {}
+    ~Canvas() {
+        drawer_.reset();
+        if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+        if (surface_ != nullptr) SDL_FreeSurface(surface_);
+    }
+    bool ok() const { return renderer_ != nullptr; }
+    platform::Drawer& drawer() { return *drawer_; }
+    // Draws `frame` and returns its pixels.
+    std::vector<Uint32> draw(const engine::DrawList& frame) {
+        drawer_->draw(frame, {static_cast<float>(surface_->w), static_cast<float>(surface_->h)});
+        SDL_RenderFlush(renderer_);
+        const auto* p = static_cast<const Uint32*>(surface_->pixels);
+        return {p, p + surface_->w * surface_->h};
+    }
+
+private:
+    platform::FontCache fonts_;
+    SDL_Surface* surface_;
+    SDL_Renderer* renderer_;
+    std::unique_ptr<platform::Drawer> drawer_;
+};
+
+// Pixels where two pictures differ, at most 40 listed.
+std::string differences(const std::vector<Uint32>& a, const std::vector<Uint32>& b, int width) {
+    std::string out;
+    int count = 0;
+    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) {
+        if (a[i] == b[i]) continue;
+        if (++count <= 40) {
+            char line[80];
+            std::snprintf(line, sizeof line, " (%d,%d) %08x/%08x", static_cast<int>(i) % width,
+                          static_cast<int>(i) / width, a[i], b[i]);
+            out += line;
+        }
+    }
+    return count == 0 ? "" : std::to_string(count) + " pixels differ:" + out;
+}
+
+// The heptagon at rest is turned once and then copied from the kept picture: the pixels stay
+// exactly those of turning it every frame, at the game's angles and scales, tinted or faded,
+// anchored off-centre and mirrored, and the first fill still paints the layout.
+TEST(TurnedPictureCache, KeptPictureDrawsTheSamePixelsAsTurningIt) {
+    const std::string heptagon = std::string(TILT_ASSETS_DIR) + "/heptagon.png";
+    struct Case {
+        const char* what;
+        engine::Size pixels;
+        float rotation;
+        float scale;
+        engine::Vec2 anchor;
+        engine::Color3 tint;
+        std::uint8_t opacity;
+        engine::Color4 fill;
+    };
+    const Case cases[] = {
+        {"one side",
+         {750, 1334},
+         -360.0f / 7.0f,
+         1.0f,
+         {0.5f, 0.5f},
+         {255, 255, 255},
+         255,
+         {255, 255, 255, 255}},
+        {"three sides, 1080x1920",
+         {1080, 1920},
+         3 * 360.0f / 7.0f,
+         1.0f,
+         {0.5f, 0.5f},
+         {255, 255, 255},
+         255,
+         {255, 255, 255, 255}},
+        {"many turns, small screen",
+         {375, 667},
+         -20 * 360.0f / 7.0f,
+         1.0f,
+         {0.5f, 0.5f},
+         {255, 255, 255},
+         255,
+         {255, 255, 255, 255}},
+        {"tinted, faded, off-centre anchor, on grey",
+         {750, 1334},
+         33.3f,
+         0.8f,
+         {0.2f, 0.7f},
+         {200, 120, 255},
+         140,
+         {90, 90, 90, 255}},
+        {"mirrored",
+         {828, 1792},
+         100.0f,
+         -0.9f,
+         {0.5f, 0.5f},
+         {255, 255, 255},
+         255,
+         {255, 255, 255, 255}},
+        {"a hair over its size",
+         {750, 1334},
+         51.4f,
+         1.0005f,
+         {0.5f, 0.5f},
+         {255, 255, 255},
+         255,
+         {255, 255, 255, 255}},
+        {"a hair under its size",
+         {750, 1334},
+         -51.4f,
+         0.9995f,
+         {0.5f, 0.5f},
+         {255, 255, 255},
+         255,
+         {255, 255, 255, 255}},
+        {"wide window, white bars",
+         {1600, 1334},
+         51.0f,
+         1.0f,
+         {0.5f, 0.5f},
+         {255, 255, 255},
+         255,
+         {255, 255, 255, 255}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine::DrawList frame;
+        frame.visibleSize = {750, 1334};
+        engine::DrawCommand fill;
+        fill.kind = engine::DrawCommand::Kind::Fill;
+        fill.fill = c.fill;
+        frame.commands.push_back(fill);
+        engine::DrawCommand h = sprite(heptagon, {375, 667}, {564, 564});
+        h.rotation = c.rotation;
+        h.scaleX = c.scale;
+        h.scaleY = std::fabs(c.scale);
+        h.anchor = c.anchor;
+        h.color = c.tint;
+        h.opacity = c.opacity;
+        frame.commands.push_back(h);
+        frame.commands.push_back(sprite(heptagon, {375, 400}, {50, 50}));  // unturned
+
+        Canvas canvas(static_cast<int>(c.pixels.width), static_cast<int>(c.pixels.height));
+        ASSERT_TRUE(canvas.ok());
+        const std::vector<Uint32> turnedNow = canvas.draw(frame);
+        EXPECT_EQ(canvas.drawer().turnedCopies(), 0) << "a picture seen once is turned directly";
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(differences(turnedNow, canvas.draw(frame), static_cast<int>(c.pixels.width)),
+                      "");
+        }
+        EXPECT_EQ(canvas.drawer().turnedCopies(), 3);
+        EXPECT_EQ(canvas.drawer().turnedPictures(), 1u);
+    }
+}
+
+// While the heptagon turns every frame draws a new angle: nothing is kept for it, and what was
+// kept for the angle it left is let go.
+TEST(TurnedPictureCache, TurningKeepsNothingAndReleasesTheOldAngle) {
+    engine::DrawList frame;
+    frame.visibleSize = {750, 1334};
+    engine::DrawCommand h =
+        sprite(std::string(TILT_ASSETS_DIR) + "/heptagon.png", {375, 667}, {564, 564});
+    frame.commands.push_back(h);
+    Canvas canvas(750, 1334);
+    ASSERT_TRUE(canvas.ok());
+    frame.commands[0].rotation = 360.0f / 7.0f;
+    canvas.draw(frame);
+    canvas.draw(frame);
+    EXPECT_EQ(canvas.drawer().turnedPictures(), 1u);
+    for (int i = 1; i <= 20; ++i) {
+        frame.commands[0].rotation = 360.0f / 7.0f * (1.0f + static_cast<float>(i) / 20.0f);
+        canvas.draw(frame);
+    }
+    EXPECT_EQ(canvas.drawer().turnedCopies(), 1);
+    EXPECT_EQ(canvas.drawer().turnedPictures(), 0u);
+    frame.commands[0].rotation = 0.0f;
+    for (int i = 0; i < 3; ++i) canvas.draw(frame);
+    EXPECT_EQ(canvas.drawer().turnedPictures(), 0u) << "an unturned picture is a plain copy";
+}
+
+// The layer's fill drawn by the clear gives the pixels of clearing white and filling: for a white
+// fill beside white bars, a coloured fill that covers the target, and those that must stay fills
+// (coloured beside white bars, translucent, not first).
+TEST(FillByClear, SamePixelsAsFillingAfterTheClear) {
+    struct Case {
+        const char* what;
+        engine::Size pixels;
+        engine::Color4 fill;
+        bool somethingFirst;
+    };
+    const Case cases[] = {
+        {"white, layout fills the target", {750, 1334}, {255, 255, 255, 255}, false},
+        {"white, wide window with bars", {1600, 1334}, {255, 255, 255, 255}, false},
+        {"grey, covers the target", {750, 1334}, {90, 100, 110, 255}, false},
+        {"grey, wide window: the bars stay white", {1600, 1334}, {90, 100, 110, 255}, false},
+        {"translucent", {750, 1334}, {90, 100, 110, 128}, false},
+        {"not first", {750, 1334}, {90, 100, 110, 255}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine::DrawList frame;
+        frame.visibleSize = {750, 1334};
+        const std::string green = std::string(TILT_ASSETS_DIR) + "/green.png";
+        if (c.somethingFirst) frame.commands.push_back(sprite(green, {300, 300}, {50, 50}));
+        engine::DrawCommand fill;
+        fill.kind = engine::DrawCommand::Kind::Fill;
+        fill.fill = c.fill;
+        frame.commands.push_back(fill);
+        frame.commands.push_back(sprite(green, {375, 667}, {50, 50}));
+        const int w = static_cast<int>(c.pixels.width), h = static_cast<int>(c.pixels.height);
+        Canvas filled(w, h, {false, true});
+        Canvas cleared(w, h);
+        ASSERT_TRUE(filled.ok() && cleared.ok());
+        EXPECT_EQ(differences(filled.draw(frame), cleared.draw(frame), w), "");
+    }
+}
