@@ -31,7 +31,7 @@ double bench::softwareFrameMs(const engine::DrawList& frame, engine::Size pixels
     double ms = 0.0;
     if (renderer != nullptr) {
         platform::FontCache fonts;
-        platform::Drawer drawer(renderer, &fonts, options);
+        platform::Drawer drawer(renderer, &fonts, nullptr, options);
         drawer.draw(frame, pixels);  // pictures and labels loaded before the clock starts
         SDL_RenderFlush(renderer);
         const auto t0 = std::chrono::steady_clock::now();

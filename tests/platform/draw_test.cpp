@@ -224,7 +224,7 @@ public:
     Canvas(int width, int height, const platform::DrawOptions& options = {})
         : surface_(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888)),
           renderer_(surface_ != nullptr ? SDL_CreateSoftwareRenderer(surface_) : nullptr),
-          drawer_(std::make_unique<platform::Drawer>(renderer_, &fonts_, options)) {}
+          drawer_(std::make_unique<platform::Drawer>(renderer_, &fonts_, nullptr, options)) {}
     ~Canvas() {
         drawer_.reset();
         if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
