@@ -8,6 +8,7 @@
 #include "engine/color_layer.h"
 #include "engine/event_dispatcher.h"
 #include "engine/label.h"
+#include "engine/menu.h"
 #include "engine/physics_world.h"
 #include "engine/scene.h"
 #include "engine/scheduler.h"
@@ -56,6 +57,8 @@ Engine::Engine(std::unique_ptr<Platform> platform, const EngineDef& def)
     store.log = &log_;
     store.trace = &trace_;
     store_ = std::make_unique<Store>(store);
+    sound_.setMuted(store_->getInt(kMutedStoreKey) != 0);
+    host_.answerOnPlatform(*platform_, *store_);
     input_.reserve(16);
 }
 
@@ -133,8 +136,19 @@ void Engine::dispatchInput(const std::vector<InputEvent>& events) {
             case InputEvent::Type::Quit:
                 director_.end();
                 break;
+            case InputEvent::Type::ToggleMute:
+                toggleMute();
+                break;
         }
     }
+}
+
+void Engine::toggleMute() {
+    sound_.setMuted(!sound_.muted());
+    // Remembered for the next run; the game's own records are left as they are.
+    store_->setInt(kMutedStoreKey, sound_.muted() ? 1 : 0);
+    store_->flush();
+    log_.write(sound_.muted() ? "sound: off" : "sound: on");
 }
 
 void Engine::tick(const std::vector<InputEvent>& injected) {
@@ -208,6 +222,12 @@ void drawSelf(const Node& n, const DrawState& st, Vec2 worldAnchor, DrawList& ou
     c.scaleY = st.scaleY;
     c.rotation = st.rotation;
     c.color = n.color();
+    if (const auto* item = dynamic_cast<const MenuItemImage*>(&n); item && item->pressed()) {
+        auto shade = [](std::uint8_t v) {
+            return static_cast<std::uint8_t>(static_cast<float>(v) * MenuItemImage::kPressedShade);
+        };
+        c.color = {shade(c.color.r), shade(c.color.g), shade(c.color.b)};
+    }
     c.opacity = static_cast<std::uint8_t>(255.0f * st.opacity + 0.5f);
     out.commands.push_back(std::move(c));
 }

@@ -2,7 +2,8 @@
 //
 // One frame is exactly 1/60 s of game time. Inside a frame, in this order:
 //   (1) input events that arrived are dispatched (touches to the running scene's listeners,
-//       key releases to the fixed-priority key listeners, lifecycle events to the application);
+//       key releases to the fixed-priority key listeners, lifecycle events to the application,
+//       a mute request to the sound effects);
 //   (2) actions of the running scene advance (those started in (1) included);
 //   (3) its per-frame updates run;
 //   (4) its due one-shot timers fire;
@@ -116,6 +117,8 @@ public:
 
 private:
     void dispatchInput(const std::vector<InputEvent>& events);
+    // Mutes or unmutes the sound effects and saves the choice under kMutedStoreKey.
+    void toggleMute();
 
     std::unique_ptr<Platform> platform_;
     EngineDef def_;

@@ -18,6 +18,7 @@ void MenuItemImage::activate() {
 }
 
 void MenuItemImage::setSelected(bool selected) {
+    pressed_ = selected;
     if (selected_.empty()) return;
     setTexture(selected ? selected_ : normal_);
 }

@@ -1,7 +1,9 @@
 // Image buttons and the menu that holds them.
 // A menu claims a touch that begins on one of its visible items (hit test on the item's
 // bounding box, scale included), activates that item when the touch ends on it, and swallows the
-// touch. Items are children of their menu and are positioned in the menu's space.
+// touch. Items are children of their menu and are positioned in the menu's space. An item shows
+// that it is pressed while a claimed touch is on it: its selected picture when it has one, and
+// drawn darker (kPressedShade of its colour) in any case; its node properties stay as they are.
 #pragma once
 
 #include <functional>
@@ -26,6 +28,11 @@ public:
     const std::string& normalImage() const { return normal_; }
     const std::string& selectedImage() const { return selected_; }
     void setSelected(bool selected);
+    // Whether a claimed touch is on the item now (it is drawn darker).
+    bool pressed() const { return pressed_; }
+
+    // How much of its colour a pressed item is drawn with.
+    static constexpr float kPressedShade = 0.7f;
 
     const char* typeName() const override { return "menu_item"; }
 
@@ -33,6 +40,7 @@ private:
     std::string normal_;
     std::string selected_;
     Callback callback_;
+    bool pressed_ = false;
 };
 
 class Menu : public Node {

@@ -13,6 +13,8 @@
 
 namespace engine {
 
+class Store;
+
 // One input event, positions already in design units (origin bottom-left).
 struct InputEvent {
     enum class Type {
@@ -22,6 +24,7 @@ struct InputEvent {
         Background,  // the app goes to the background
         Foreground,  // the app comes back
         Quit,        // the window was closed
+        ToggleMute,  // the player asked for sound off, or back on (the desktop's M key)
     };
     Type type = Type::TouchDown;
     Vec2 position;
@@ -121,6 +124,15 @@ public:
     // Saved data: where the store's file is read and atomically replaced. Owned by the platform,
     // alive as long as it is.
     virtual Persistence& persistence() = 0;
+
+    // A message the game sent to its host (`json`, the compact text the host receives), with the
+    // saved records for a host that shows them (read only, valid for the call). A platform with a
+    // host of its own answers it (the desktop shows what the request would open); the default
+    // does nothing. Never changes what the game does.
+    virtual void hostMessage(const std::string& json, const Store& saved) {
+        (void)json;
+        (void)saved;
+    }
 };
 
 }  // namespace engine

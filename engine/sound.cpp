@@ -36,6 +36,7 @@ void SoundEffects::preload(const std::string& file) {
 unsigned SoundEffects::play(const std::string& file, const SoundParams& params) {
     trace_.sound(file);
     if (!available(file)) return 0;
+    if (muted_) return nextId_++;
     platform_.playSound(assetPathIn(assetsDir_, file), params.loop, params.pitch, params.pan,
                         params.gain);
     return nextId_++;

@@ -1,7 +1,8 @@
 // Sound effects: preload, and play once with loop, pitch, pan and gain. Every play is recorded in
 // the trace ("sound" with "file"). A file that does not exist gives one log line naming it, the
 // first time it is asked for, and plays nothing; never a crash. Effects not preloaded load on
-// first play.
+// first play. Muted, plays are still recorded (and loaded) but do not reach the platform, so a
+// muted run has the same trace as a loud one.
 #pragma once
 
 #include <set>
@@ -12,6 +13,9 @@ namespace engine {
 class Log;
 class Platform;
 class Trace;
+
+// The store key that remembers between runs whether the player muted the sound (1) or not.
+constexpr const char* kMutedStoreKey = "MUTED";
 
 struct SoundParams {
     bool loop = false;
@@ -33,6 +37,9 @@ public:
     // Pauses or resumes every playing sound (the app going away and coming back).
     void pauseAll();
     void resumeAll();
+    // Muted: plays are recorded but silent. Off at start (the engine sets it from the store).
+    void setMuted(bool muted) { muted_ = muted; }
+    bool muted() const { return muted_; }
 
 private:
     // Whether `file` is loaded, loading it now if needed; logs a missing file once.
@@ -46,6 +53,7 @@ private:
     // Files that exist but the platform could not load (no device, undecodable): not retried.
     std::set<std::string> failed_;
     unsigned nextId_ = 1;
+    bool muted_ = false;
 };
 
 }  // namespace engine

@@ -13,8 +13,44 @@ void InputTranslator::setBackground(bool background, std::vector<engine::InputEv
     out.push_back(ev);
 }
 
-void InputTranslator::translate(const SDL_Event& e, const Viewport& v, engine::Size windowPoints,
-                                std::vector<engine::InputEvent>& out) {
+WindowRequest InputTranslator::keyDown(const SDL_Event& e, const Viewport& v,
+                                       std::vector<engine::InputEvent>& out) {
+    if (e.key.repeat != 0) return WindowRequest::None;
+    const SDL_Keycode key = e.key.keysym.sym;
+    const bool enter = key == SDLK_RETURN || key == SDLK_KP_ENTER;
+    if (key == SDLK_F11 || (enter && (e.key.keysym.mod & KMOD_ALT) != 0)) {
+        return WindowRequest::ToggleFullscreen;
+    }
+    if (key == SDLK_m) {
+        engine::InputEvent ev;
+        ev.type = engine::InputEvent::Type::ToggleMute;
+        out.push_back(ev);
+        return WindowRequest::None;
+    }
+    float share = 0.0f;  // of the layout's width
+    if (enter || key == SDLK_SPACE) {
+        share = 0.5f;
+    } else if (key == SDLK_LEFT) {
+        share = 0.25f;
+    } else if (key == SDLK_RIGHT) {
+        share = 0.75f;
+    } else {
+        return WindowRequest::None;
+    }
+    if (touch_ != Touch::None) return WindowRequest::None;  // a touch is already down
+    engine::InputEvent ev;
+    ev.position = {v.layoutWidth * share, engine::kDesignHeight / 2.0f};
+    ev.touchId = 0;
+    ev.type = engine::InputEvent::Type::TouchDown;
+    out.push_back(ev);
+    ev.type = engine::InputEvent::Type::TouchUp;
+    out.push_back(ev);
+    return WindowRequest::None;
+}
+
+WindowRequest InputTranslator::translate(const SDL_Event& e, const Viewport& v,
+                                         engine::Size windowPoints,
+                                         std::vector<engine::InputEvent>& out) {
     using Type = engine::InputEvent::Type;
     auto touch = [&](Type type, float px, float py) {
         engine::InputEvent ev;
@@ -55,8 +91,18 @@ void InputTranslator::translate(const SDL_Event& e, const Viewport& v, engine::S
                   e.tfinger.y * v.pixels.height);
             break;
         }
+        case SDL_KEYDOWN:
+            return keyDown(e, v, out);
         case SDL_KEYUP:
-            simple(Type::KeyUp, e.key.keysym.sym);
+            switch (e.key.keysym.sym) {
+                case SDLK_ESCAPE:
+                case SDLK_BACKSPACE:
+                case SDLK_AC_BACK:
+                    simple(Type::KeyUp, SDLK_AC_BACK);
+                    break;
+                default:
+                    break;
+            }
             break;
         case SDL_QUIT:
             simple(Type::Quit, 0);
@@ -71,10 +117,12 @@ void InputTranslator::translate(const SDL_Event& e, const Viewport& v, engine::S
             switch (e.window.event) {
                 case SDL_WINDOWEVENT_MINIMIZED:
                 case SDL_WINDOWEVENT_HIDDEN:
+                case SDL_WINDOWEVENT_FOCUS_LOST:
                     setBackground(true, out);
                     break;
                 case SDL_WINDOWEVENT_RESTORED:
                 case SDL_WINDOWEVENT_SHOWN:
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
                     setBackground(false, out);
                     break;
                 default:
@@ -84,6 +132,7 @@ void InputTranslator::translate(const SDL_Event& e, const Viewport& v, engine::S
         default:
             break;
     }
+    return WindowRequest::None;
 }
 
 }  // namespace platform

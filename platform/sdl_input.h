@@ -11,6 +11,17 @@
 // - Mouse events SDL makes from fingers are ignored (the finger events count); only the left
 //   mouse button touches.
 // - Background and Foreground are emitted only on a change of state, starting in the foreground.
+//   Losing the window's focus, or minimising or hiding it, is the background; getting the focus
+//   back, restoring or showing it, the foreground.
+// - Keys, as players of desktop games expect (everything else does nothing):
+//     Escape, Backspace, the Back key   released: KeyUp with SDLK_AC_BACK (the game's back key)
+//     Space, Enter                      pressed: a tap in the middle of the layout
+//     Left, Right                       pressed: a tap at 1/4 or 3/4 of the layout's width,
+//                                       mid height (both modes play from the keyboard)
+//     M                                 pressed: ToggleMute
+//     F11, Alt+Enter                    pressed: the window asks for fullscreen on or off
+//   Key taps are a touch down and up at once, so they follow the one-touch rule (ignored while
+//   the mouse or a finger is down); held keys' repeats do nothing.
 #pragma once
 
 #include <cstdint>
@@ -23,13 +34,22 @@ union SDL_Event;
 
 namespace platform {
 
+// What an event asks of the window itself rather than of the game.
+enum class WindowRequest {
+    None,
+    ToggleFullscreen,
+};
+
 class InputTranslator {
 public:
-    // Appends to `out` what `e` means, if anything.
-    void translate(const SDL_Event& e, const Viewport& v, engine::Size windowPoints,
-                   std::vector<engine::InputEvent>& out);
+    // Appends to `out` what `e` means for the game, if anything, and returns what it asks of the
+    // window.
+    WindowRequest translate(const SDL_Event& e, const Viewport& v, engine::Size windowPoints,
+                            std::vector<engine::InputEvent>& out);
 
 private:
+    WindowRequest keyDown(const SDL_Event& e, const Viewport& v,
+                          std::vector<engine::InputEvent>& out);
     void setBackground(bool background, std::vector<engine::InputEvent>& out);
 
     enum class Touch { None, Mouse, Finger };

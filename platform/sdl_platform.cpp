@@ -3,6 +3,8 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_mixer.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -18,6 +20,30 @@ namespace {
 // Share of the display's usable height the fitted window takes.
 constexpr float kDisplayShare = 0.9f;
 constexpr int kMixChannels = 16;
+// The picture that must stay whole in the window.
+constexpr const char* kHeptagonPicture = "heptagon.png";
+
+// Standard error sent to /dev/null while it lives: the audio libraries print a page of their own
+// messages while they look for a device that is not there.
+class QuietStderr {
+public:
+    QuietStderr() {
+        saved_ = dup(STDERR_FILENO);
+        const int null = ::open("/dev/null", O_WRONLY);
+        if (saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
+        if (null >= 0) ::close(null);
+    }
+    ~QuietStderr() {
+        if (saved_ < 0) return;
+        dup2(saved_, STDERR_FILENO);
+        ::close(saved_);
+    }
+    QuietStderr(const QuietStderr&) = delete;
+    QuietStderr& operator=(const QuietStderr&) = delete;
+
+private:
+    int saved_ = -1;
+};
 
 }  // namespace
 
@@ -93,9 +119,14 @@ void SdlPlatform::setIcon(const std::string& pngPath) {
 }
 
 void SdlPlatform::openAudio() {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 ||
-        Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-        link_.log(std::string("sound: no audio device, playing silently (") + Mix_GetError() + ")");
+    bool opened = false;
+    {
+        QuietStderr quiet;
+        opened = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 &&
+                 Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) == 0;
+    }
+    if (!opened) {
+        link_.log("no audio device; playing without sound");
         return;
     }
     Mix_Init(MIX_INIT_MP3);
@@ -126,13 +157,65 @@ engine::Size SdlPlatform::screenPixels() const {
 // ---------------------------------------------------------------------------------------------
 // Frames
 
+const engine::DrawList& SdlPlatform::withHostCard(const engine::DrawList& frame) {
+    if (!host_.showing()) return frame;
+    framed_ = frame;
+    host_.appendDrawing(framed_);
+    return framed_;
+}
+
 void SdlPlatform::present(const engine::DrawList& frame) {
-    drawer_->draw(frame, screenPixels());
+    drawer_->draw(withHostCard(frame), screenPixels());
     SDL_RenderPresent(renderer_);
+    host_.frameShown();
 }
 
 bool SdlPlatform::screenshot(const engine::DrawList& frame, const std::string& pngPath) {
-    return canvas_.writePng(frame, screenPixels(), pngPath);
+    return canvas_.writePng(withHostCard(frame), screenPixels(), pngPath);
+}
+
+void SdlPlatform::hostMessage(const std::string& json, const engine::Store& saved) {
+    host_.receive(json, saved);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Window habits
+
+void SdlPlatform::attach(const engine::PlatformLink& link) {
+    link_.attach(link);
+    if (window_ == nullptr || link.assetsDir.empty()) return;
+    engine::Size picture;
+    heptagonUnits_ =
+        assets_.imageSize(link_.assetFile(kHeptagonPicture), picture) ? picture.width : 0.0f;
+    updateMinimumSize();
+}
+
+void SdlPlatform::updateMinimumSize() {
+    if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0) return;
+    int w = 0;
+    int h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    // At a height of h points the design area has h / 1334 points per unit; the heptagon, drawn
+    // at scale 1, needs its picture's width in units.
+    const int minHeight = kMinWindowHeight;
+    const float height = static_cast<float>(std::max(h, minHeight));
+    const int minWidth =
+        std::max(1, static_cast<int>(std::ceil(heptagonUnits_ * height / engine::kDesignHeight)));
+    int oldW = 0;
+    int oldH = 0;
+    SDL_GetWindowMinimumSize(window_, &oldW, &oldH);
+    if (oldW != minWidth || oldH != minHeight) {
+        SDL_SetWindowMinimumSize(window_, minWidth, minHeight);
+    }
+}
+
+void SdlPlatform::toggleFullscreen() {
+    const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+    if (SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+        link_.log(std::string("window: cannot change fullscreen (") + SDL_GetError() + ")");
+        return;
+    }
+    if (full) updateMinimumSize();
 }
 
 int SdlPlatform::waitForFrames() {
@@ -154,8 +237,18 @@ void SdlPlatform::pollInput(std::vector<engine::InputEvent>& out, const engine::
     int wh = 0;
     SDL_GetWindowSize(window_, &ww, &wh);
     const engine::Size points{static_cast<float>(ww), static_cast<float>(wh)};
+    const std::size_t first = out.size();
     SDL_Event e;
-    while (SDL_PollEvent(&e) != 0) input_.translate(e, v, points, out);
+    while (SDL_PollEvent(&e) != 0) {
+        if (input_.translate(e, v, points, out) == WindowRequest::ToggleFullscreen) {
+            toggleFullscreen();
+        }
+        if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+            updateMinimumSize();
+        }
+    }
+    // The player's touches while the host's card shows only close it.
+    host_.filterInput(out, first);
 }
 
 // ---------------------------------------------------------------------------------------------

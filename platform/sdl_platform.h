@@ -7,8 +7,15 @@
 //   size for the mapping, for drawing and for label rasterisation; drawing and input map with the
 //   same Viewport, built from the layout width the engine reports.
 // - Input is translated by InputTranslator (sdl_input.h): one touch at a time, lifecycle events
-//   once per transition.
-// - Without an audio device the game runs silently: one log line, loadSound answers false.
+//   once per transition (focus included), the desktop key map; F11 and Alt+Enter toggle
+//   fullscreen (the desktop's own size, no mode change).
+// - The window never gets narrower than the heptagon picture at the current height (the
+//   fixed-height mapping), nor lower than kMinWindowHeight; the minimum follows the height on
+//   every resize; it is set when the engine attaches (and so tells where the pictures are).
+// - Host messages go to the DesktopHost (desktop_host.h): its card is drawn over the game in the
+//   window and in the window's screenshots, and its frames count down per presented frame.
+// - Without an audio device the game runs silently after one plain line; the audio libraries'
+//   own messages while the device is looked for are kept off the terminal.
 #pragma once
 
 #include <map>
@@ -19,6 +26,7 @@
 #include "engine/platform.h"
 #include "platform/backend_link.h"
 #include "platform/backends.h"
+#include "platform/desktop_host.h"
 #include "platform/frame_pacer.h"
 #include "platform/sdl_assets.h"
 #include "platform/sdl_input.h"
@@ -60,7 +68,12 @@ public:
     void resumeSounds() override;
 
     engine::Persistence& persistence() override { return *persistence_; }
-    void attach(const engine::PlatformLink& link) override { link_.attach(link); }
+    void attach(const engine::PlatformLink& link) override;
+
+    void hostMessage(const std::string& json, const engine::Store& saved) override;
+
+    // The lowest window height the minimum size allows, in window points.
+    static constexpr int kMinWindowHeight = 320;
 
 private:
     SdlPlatform();
@@ -68,6 +81,11 @@ private:
     // Gives the window the picture in `pngPath` as its icon; logs a file it cannot read.
     void setIcon(const std::string& pngPath);
     void openAudio();
+    // The window's minimum size for the current height (see the invariants).
+    void updateMinimumSize();
+    void toggleFullscreen();
+    // The frame as the player sees it: the game's, with the host's card over it when one shows.
+    const engine::DrawList& withHostCard(const engine::DrawList& frame);
     Mix_Chunk* chunk(const std::string& path);
 
     // Declared first so the link and the fonts outlive the drawer and the canvas.
@@ -81,6 +99,9 @@ private:
     std::unique_ptr<FramePacer> pacer_;
 
     InputTranslator input_;
+    DesktopHost host_;
+    engine::DrawList framed_;     // the game's frame plus the host's card, while one shows
+    float heptagonUnits_ = 0.0f;  // the heptagon picture's width, design units; 0: unknown
 
     // Sound.
     bool audio_ = false;

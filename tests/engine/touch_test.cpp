@@ -198,6 +198,29 @@ TEST_F(MenuTest, ActivatesOnlyWhenTheTouchEndsOnTheItem) {
     }
 }
 
+TEST_F(MenuTest, APressedItemIsDrawnDarkerWhileItsNodeStaysAsItIs) {
+    auto itemColor = [this]() {
+        for (const auto& c : engine_->buildDrawList().commands) {
+            if (c.texture == item_->texture()) return c.color;
+        }
+        ADD_FAILURE() << "the item is not drawn";
+        return engine::Color3{};
+    };
+    item_->setColor({200, 100, 255});
+    EXPECT_EQ(itemColor().r, 200);
+    platform_->touchDown({200, 300});
+    tick();
+    const engine::Color3 held = itemColor();
+    EXPECT_EQ(held.r, 140);
+    EXPECT_EQ(held.g, 70);
+    EXPECT_EQ(held.b, 178);
+    EXPECT_EQ(item_->color().r, 200);  // what the dump shows is unchanged
+    platform_->touchUp({200, 300});
+    tick();
+    EXPECT_EQ(itemColor().r, 200);
+    EXPECT_EQ(activated_, 1);
+}
+
 TEST_F(MenuTest, ShowsTheSelectedImageWhileHeldAndIgnoresInvisibleItems) {
     platform_->touchDown({200, 300});
     tick();

@@ -1,8 +1,9 @@
 // SDL events -> engine input: positions through the same mapping as drawing (HiDPI included),
-// one touch at a time, and lifecycle events once per transition.
+// one touch at a time, lifecycle events once per transition, and the desktop key map.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "platform/sdl_input.h"
@@ -138,19 +139,113 @@ TEST_F(InputTest, LifecycleTransitionsAreEmittedOnce) {
                                         Type::Foreground}));
 }
 
-TEST_F(InputTest, KeysAndQuit) {
-    SDL_Event back = plain(SDL_KEYUP);
-    back.key.keysym.sym = SDLK_AC_BACK;
-    SDL_Event escape = plain(SDL_KEYUP);
-    escape.key.keysym.sym = SDLK_ESCAPE;
-    SDL_Event pressed = plain(SDL_KEYDOWN);  // only releases count
-    pressed.key.keysym.sym = SDLK_a;
-    auto out = feed({back, pressed, escape, plain(SDL_QUIT)});
-    ASSERT_EQ(out.size(), 3u);
-    EXPECT_EQ(out[0].type, Type::KeyUp);
-    EXPECT_EQ(out[0].key, SDLK_AC_BACK);
-    EXPECT_EQ(out[1].key, SDLK_ESCAPE);
-    EXPECT_EQ(out[2].type, Type::Quit);
+SDL_Event key(Uint32 type, SDL_Keycode sym, Uint16 mod = KMOD_NONE, Uint8 repeat = 0) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.keysym.sym = sym;
+    e.key.keysym.mod = mod;
+    e.key.repeat = repeat;
+    return e;
+}
+
+// One line per event: "down X Y", "up X Y", "key K", "mute", "background", ..., "fullscreen"
+// for a window request.
+std::string describe(const std::vector<engine::InputEvent>& events, platform::WindowRequest r) {
+    std::string s;
+    for (const auto& e : events) {
+        if (!s.empty()) s += ", ";
+        switch (e.type) {
+            case Type::TouchDown:
+            case Type::TouchUp:
+                s += (e.type == Type::TouchDown ? "down " : "up ") +
+                     std::to_string(static_cast<int>(e.position.x)) + " " +
+                     std::to_string(static_cast<int>(e.position.y));
+                break;
+            case Type::KeyUp:
+                s += "key " + std::to_string(e.key);
+                break;
+            case Type::ToggleMute:
+                s += "mute";
+                break;
+            case Type::Background:
+                s += "background";
+                break;
+            case Type::Foreground:
+                s += "foreground";
+                break;
+            case Type::Quit:
+                s += "quit";
+                break;
+        }
+    }
+    if (r == platform::WindowRequest::ToggleFullscreen)
+        s += s.empty() ? "fullscreen" : ", fullscreen";
+    return s;
+}
+
+TEST_F(InputTest, DesktopKeyMap) {
+    const std::string back = "key " + std::to_string(SDLK_AC_BACK);
+    // The layout is 750 units wide: taps at 375, 187.5 and 562.5, mid height 667.
+    const struct {
+        const char* name;
+        SDL_Event event;
+        std::string means;
+    } cases[] = {
+        {"Escape released", key(SDL_KEYUP, SDLK_ESCAPE), back},
+        {"Backspace released", key(SDL_KEYUP, SDLK_BACKSPACE), back},
+        {"Back released", key(SDL_KEYUP, SDLK_AC_BACK), back},
+        {"Escape pressed", key(SDL_KEYDOWN, SDLK_ESCAPE), ""},
+        {"Space pressed", key(SDL_KEYDOWN, SDLK_SPACE), "down 375 667, up 375 667"},
+        {"Enter pressed", key(SDL_KEYDOWN, SDLK_RETURN), "down 375 667, up 375 667"},
+        {"keypad Enter pressed", key(SDL_KEYDOWN, SDLK_KP_ENTER), "down 375 667, up 375 667"},
+        {"Left pressed", key(SDL_KEYDOWN, SDLK_LEFT), "down 187 667, up 187 667"},
+        {"Right pressed", key(SDL_KEYDOWN, SDLK_RIGHT), "down 562 667, up 562 667"},
+        {"Space released", key(SDL_KEYUP, SDLK_SPACE), ""},
+        {"Space held (repeat)", key(SDL_KEYDOWN, SDLK_SPACE, KMOD_NONE, 1), ""},
+        {"M pressed", key(SDL_KEYDOWN, SDLK_m), "mute"},
+        {"M released", key(SDL_KEYUP, SDLK_m), ""},
+        {"F11 pressed", key(SDL_KEYDOWN, SDLK_F11), "fullscreen"},
+        {"Alt+Enter pressed", key(SDL_KEYDOWN, SDLK_RETURN, KMOD_LALT), "fullscreen"},
+        {"Alt+Enter released", key(SDL_KEYUP, SDLK_RETURN, KMOD_LALT), ""},
+        {"A pressed", key(SDL_KEYDOWN, SDLK_a), ""},
+        {"A released", key(SDL_KEYUP, SDLK_a), ""},
+        {"Q released", key(SDL_KEYUP, SDLK_q), ""},
+        {"window closed", plain(SDL_QUIT), "quit"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::InputTranslator fresh;
+        std::vector<engine::InputEvent> out;
+        const platform::WindowRequest r = fresh.translate(c.event, view, points, out);
+        EXPECT_EQ(describe(out, r), c.means);
+    }
+}
+
+TEST_F(InputTest, KeyTapsKeepToOneTouchAtATimeAndFollowTheStartLayout) {
+    // While the mouse is down a key tap is not a second touch.
+    auto out = feed({mouse(SDL_MOUSEBUTTONDOWN, 10, 10), key(SDL_KEYDOWN, SDLK_SPACE),
+                     mouse(SDL_MOUSEBUTTONUP, 10, 10), key(SDL_KEYDOWN, SDLK_LEFT)});
+    EXPECT_EQ(describe(out, platform::WindowRequest::None),
+              "down 21 1313, up 21 1313, down 187 667, up 187 667");
+    // A window resized wider keeps the layout it started with: the halves are the layout's.
+    const platform::Viewport wide = platform::makeViewport({1500, 1334}, 750.0f);
+    std::vector<engine::InputEvent> taps;
+    input.translate(key(SDL_KEYDOWN, SDLK_RIGHT), wide, {1500, 1334}, taps);
+    EXPECT_EQ(describe(taps, platform::WindowRequest::None), "down 562 667, up 562 667");
+}
+
+TEST_F(InputTest, FocusIsTheBackgroundAndTheForeground) {
+    auto out = feed({
+        window(SDL_WINDOWEVENT_FOCUS_GAINED),  // already in the foreground
+        window(SDL_WINDOWEVENT_FOCUS_LOST),
+        window(SDL_WINDOWEVENT_MINIMIZED),  // already away
+        window(SDL_WINDOWEVENT_RESTORED),
+        window(SDL_WINDOWEVENT_FOCUS_GAINED),
+        window(SDL_WINDOWEVENT_FOCUS_LOST),
+        window(SDL_WINDOWEVENT_FOCUS_GAINED),
+    });
+    EXPECT_EQ(describe(out, platform::WindowRequest::None),
+              "background, foreground, background, foreground");
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // record in the trace and what they ask of the platform.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "engine/engine.h"
 #include "engine/trace_event.h"
 #include "platform/backends.h"
@@ -88,6 +90,18 @@ TEST_F(ServicesTest, HostMessagesAreTracedBeforeTheSinksGetThem) {
     EXPECT_EQ(events(), std::vector<std::string>{"host:" + msg});
 }
 
+TEST_F(ServicesTest, ThePlatformsOwnHostGetsEachMessageLastWithTheSavedRecords) {
+    std::size_t hostCallsAtSink = 99;
+    engine->host().addSink([&](const std::string&) { hostCallsAtSink = fake->hostCalls.size(); });
+    engine->store().setInt("HIGHSCORE", 9);
+    const std::string msg = R"({"calling_method_name":"ShowLeaderboard"})";
+    engine->host().deliver(msg);
+    EXPECT_EQ(hostCallsAtSink, 0u);
+    ASSERT_EQ(fake->hostCalls.size(), 1u);
+    EXPECT_EQ(fake->hostCalls[0].json, msg);
+    EXPECT_EQ(fake->hostCalls[0].saved, (std::map<std::string, int>{{"HIGHSCORE", 9}}));
+}
+
 TEST_F(ServicesTest, StoreWritesAndFlushesAndLogLinesAreTraced) {
     engine->store().setInt("HIGHSCORE", 5);
     engine->store().flush();
@@ -95,6 +109,57 @@ TEST_F(ServicesTest, StoreWritesAndFlushesAndLogLinesAreTraced) {
     EXPECT_EQ(events(),
               (std::vector<std::string>{"store_set:HIGHSCORE", "store_flush", "log:game state 1"}));
     EXPECT_EQ(seen[0].json["value"], 5);
+}
+
+// The mute request across two runs on one store file.
+TEST(MuteTest, RememberedBetweenRunsAndTheGamesRecordsAreLeftAlone) {
+    TempDir dir;
+    const std::string file = dir.file("store.json");
+    writeFile(file, R"({"GAMESPLAYED":2,"HIGHSCORE":7,"HIGHSCORETWO":4})");
+    engine::InputEvent mute;
+    mute.type = engine::InputEvent::Type::ToggleMute;
+
+    // One run: loud, then muted by the player; plays are traced either way.
+    struct Run {
+        std::vector<std::string> events;
+        std::size_t played = 0;
+    };
+    auto run = [&](bool pressMute) {
+        auto platform = std::make_unique<testing_support::FakePlatform>();
+        auto* fake = platform.get();
+        engine::EngineDef def;
+        def.storeFile = file;
+        engine::Engine e(std::move(platform), def);
+        e.log().setQuiet(true);
+        Run r;
+        e.trace().addObserver([&](const engine::TraceEvent& ev) {
+            r.events.push_back(ev.name() + (ev.json.contains("key")
+                                                ? ":" + ev.json["key"].get<std::string>() + "=" +
+                                                      std::to_string(ev.json["value"].get<int>())
+                                                : ""));
+        });
+        e.sound().play("point1.mp3");
+        if (pressMute) e.tick({mute});
+        e.sound().play("point1.mp3");
+        r.played = fake->sounds.size();
+        return r;
+    };
+
+    const Run first = run(/*pressMute=*/true);
+    EXPECT_EQ(first.played, 1u);  // the play after the mute is silent
+    EXPECT_EQ(first.events, (std::vector<std::string>{"sound", "store_set:MUTED=1", "store_flush",
+                                                      "log", "sound"}));
+    EXPECT_EQ(readFile(file), R"({"GAMESPLAYED":2,"HIGHSCORE":7,"HIGHSCORETWO":4,"MUTED":1})"
+                              "\n");
+
+    const Run second = run(/*pressMute=*/false);
+    EXPECT_EQ(second.played, 0u);  // starts muted
+    EXPECT_EQ(second.events, (std::vector<std::string>{"sound", "sound"}));
+
+    const Run third = run(/*pressMute=*/true);
+    EXPECT_EQ(third.played, 1u);  // unmuted by the press
+    EXPECT_EQ(readFile(file), R"({"GAMESPLAYED":2,"HIGHSCORE":7,"HIGHSCORETWO":4,"MUTED":0})"
+                              "\n");
 }
 
 class StoreInEngineTest : public ServicesTest {

@@ -1,5 +1,7 @@
 #include "tests/support/fake_platform.h"
 
+#include "engine/store.h"
+
 namespace testing_support {
 
 namespace {
@@ -39,6 +41,10 @@ void FakePlatform::key(int code) {
 void FakePlatform::pollInput(std::vector<engine::InputEvent>& out, const engine::Size&) {
     out.insert(out.end(), queue_.begin(), queue_.end());
     queue_.clear();
+}
+
+void FakePlatform::hostMessage(const std::string& json, const engine::Store& saved) {
+    hostCalls.push_back({json, saved.values()});
 }
 
 void FakePlatform::present(const engine::DrawList& frame) {

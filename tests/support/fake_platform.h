@@ -8,6 +8,7 @@
 //   setMissing() fail.
 // - Input: push() queues events; the engine's next tick polls them all, in order.
 // - Sounds: every playSound call is recorded in `sounds`; pause/resume are counted.
+// - hostMessage() records each message with the saved records it was handed.
 // - present() counts frames and keeps the last draw list; screenshot() keeps the list and writes
 //   nothing.
 #pragma once
@@ -47,6 +48,12 @@ public:
     void touchUp(engine::Vec2 p, int id = 0);
     void key(int code = 1);
 
+    struct HostCall {
+        std::string json;
+        std::map<std::string, int> saved;  // the store's values when it came
+    };
+    std::vector<HostCall> hostCalls;
+
     std::vector<PlayedSound> sounds;
     int pauses = 0;
     int resumes = 0;
@@ -73,6 +80,7 @@ public:
     void attach(const engine::PlatformLink& link) override { link_ = link; }
     // What the engine handed over.
     const engine::PlatformLink& link() const { return link_; }
+    void hostMessage(const std::string& json, const engine::Store& saved) override;
 
 private:
     bool isMissing(const std::string& path) const;

@@ -1,0 +1,131 @@
+#include "platform/desktop_host.h"
+
+#include <SDL.h>
+
+#include <nlohmann/json.hpp>
+#include <utility>
+
+#include "engine/store.h"
+#include "platform/viewport.h"
+
+namespace platform {
+
+namespace {
+
+constexpr const char* kHeadingFont = "Avenir-Black.ttf";
+constexpr const char* kLineFont = "Avenir.ttf";
+constexpr float kHeadingSize = 48.0f;  // design units
+constexpr float kLineSize = 34.0f;
+constexpr float kLineGap = 58.0f;  // between baselines of the lines, design units
+constexpr engine::Color4 kVeil{20, 20, 20, 210};
+
+bool sdlClipboard(const std::string& text) {
+    return SDL_SetClipboardText(text.c_str()) == 0;
+}
+
+std::string number(const engine::Store& saved, const char* key) {
+    return std::to_string(saved.getInt(key));
+}
+
+}  // namespace
+
+DesktopHost::DesktopHost(DesktopHostDef def) : def_(std::move(def)) {
+    if (!def_.setClipboard) def_.setClipboard = sdlClipboard;
+}
+
+void DesktopHost::receive(const std::string& json, const engine::Store& saved) {
+    const nlohmann::json message = nlohmann::json::parse(json, nullptr, /*allow_exceptions=*/false);
+    if (!message.is_object()) return;
+    const auto name = message.find("calling_method_name");
+    if (name == message.end() || !name->is_string()) return;
+    const std::string& method = name->get_ref<const std::string&>();
+
+    if (method == "ShowLeaderboard") {
+        show({"Best scores", "First mode: " + number(saved, "HIGHSCORE"),
+              "Second mode: " + number(saved, "HIGHSCORETWO"),
+              "Games played: " + number(saved, "GAMESPLAYED")});
+    } else if (method == "LoadShare") {
+        const auto params = message.find("calling_method_params");
+        if (params == message.end() || !params->is_object()) return;
+        const auto score = params->find("score");
+        if (score == params->end() || !score->is_string()) return;
+        const std::string line =
+            "I scored " + score->get_ref<const std::string&>() + " in tiltorbit!";
+        if (def_.setClipboard(line)) {
+            show({"Share", "Copied to the clipboard:", line});
+        } else {
+            show({"Share", "Could not copy to the clipboard:", line});
+        }
+    } else if (method == "LoadRate") {
+        show({"Rate tiltorbit", "On a phone this opens", "the store's rating page."});
+    } else if (method == "LoadSquare") {
+        show({"Square", "On a phone this opens", "the host app's square screen."});
+    } else if (method == "ShowVideoAd") {
+        show({"Free life", "No video on the desktop:", "the next game continues",
+              "from this score."});
+    }
+}
+
+void DesktopHost::show(std::vector<std::string> lines) {
+    lines_ = std::move(lines);
+    framesLeft_ = def_.showFrames;
+}
+
+void DesktopHost::close() {
+    lines_.clear();
+    framesLeft_ = 0;
+}
+
+void DesktopHost::frameShown() {
+    if (!showing()) return;
+    if (--framesLeft_ <= 0) close();
+}
+
+void DesktopHost::filterInput(std::vector<engine::InputEvent>& events, std::size_t from) {
+    using Type = engine::InputEvent::Type;
+    std::size_t kept = from;
+    for (std::size_t i = from; i < events.size(); ++i) {
+        const engine::InputEvent& ev = events[i];
+        bool take = false;
+        if (ev.type == Type::TouchDown && showing()) {
+            close();
+            swallowTouchEnd_ = true;
+            take = true;
+        } else if (ev.type == Type::TouchUp && swallowTouchEnd_) {
+            swallowTouchEnd_ = false;
+            take = true;
+        } else if (ev.type == Type::KeyUp && showing()) {
+            close();
+            take = true;
+        }
+        if (!take) events[kept++] = ev;
+    }
+    events.resize(kept);
+}
+
+void DesktopHost::appendDrawing(engine::DrawList& frame) const {
+    if (!showing()) return;
+    engine::DrawCommand veil;
+    veil.kind = engine::DrawCommand::Kind::Fill;
+    veil.fill = kVeil;
+    frame.commands.push_back(veil);
+
+    const float x = frame.visibleSize.width / 2.0f;
+    // The lines centred as a block about mid height.
+    float y =
+        engine::kDesignHeight / 2.0f + kLineGap * static_cast<float>(lines_.size() - 1) / 2.0f;
+    for (std::size_t i = 0; i < lines_.size(); ++i) {
+        engine::DrawCommand c;
+        c.kind = engine::DrawCommand::Kind::Label;
+        c.font = i == 0 ? kHeadingFont : kLineFont;
+        c.fontSize = i == 0 ? kHeadingSize : kLineSize;
+        c.text = lines_[i];
+        c.position = {x, y};
+        c.anchor = {0.5f, 0.5f};
+        c.color = {255, 255, 255};
+        frame.commands.push_back(std::move(c));
+        y -= kLineGap;
+    }
+}
+
+}  // namespace platform

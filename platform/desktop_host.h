@@ -1,0 +1,77 @@
+// The desktop's own host: on a phone the host app answers the game's messages (a leaderboard, a
+// rating page, sharing, a rewarded video); on the desktop this small host answers them with a
+// card drawn over the game, so the results buttons visibly do something. The messages, the trace
+// and the --host file are not touched: it only reads each message after they have had it.
+//
+// Invariants:
+// - What it shows per message: "ShowLeaderboard" both modes' best scores and the games played
+//   (read from the store handed in); "LoadShare" puts a line with the score on the clipboard and
+//   says so (or says that it could not); "LoadRate", "LoadSquare" and "ShowVideoAd" say what they
+//   would open or do. Every other message (advertisements, analytics, "SubmitScore") and any text
+//   that is not such a message shows nothing.
+// - A card shows for kShowFrames presented frames (2 s at 60 frames a second) or until the
+//   player touches the screen or releases the back key, whichever comes first. A newer card
+//   replaces the one showing.
+// - While a card shows, the player's touches that begin then and back-key releases only close it:
+//   they are taken out of the input and never reach the game. A touch that was already down when
+//   the card came ends in the game as usual. Events injected by a script or the built-in player
+//   do not pass through here.
+// - Drawing: a dark veil over the layout and centred white lines, appended after the game's own
+//   commands, so it never changes the game's frame.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/platform.h"
+
+namespace engine {
+class Store;
+}
+
+namespace platform {
+
+// How to create the desktop host.
+struct DesktopHostDef {
+    // Presented frames a card stays up; 120 (2 s at 60 frames a second).
+    int showFrames = 120;
+    // Puts text on the system clipboard; true when it did. Null: SDL_SetClipboardText.
+    std::function<bool(const std::string& text)> setClipboard;
+};
+
+class DesktopHost {
+public:
+    explicit DesktopHost(DesktopHostDef def = {});
+
+    // Answers one host message (the compact JSON text); `saved` is read at once, not kept.
+    void receive(const std::string& json, const engine::Store& saved);
+
+    // Takes the player's events from `events[from]` on that only close the card (see above).
+    void filterInput(std::vector<engine::InputEvent>& events, std::size_t from);
+
+    // One frame was presented with the card on it: counts its time down.
+    void frameShown();
+
+    // Whether a card shows now.
+    bool showing() const { return !lines_.empty(); }
+    // The card's lines, first (the heading) to last; empty when none shows.
+    const std::vector<std::string>& lines() const { return lines_; }
+
+    // Appends the card's drawing (nothing when none shows) to `frame`, whose visible size says
+    // where the layout lies.
+    void appendDrawing(engine::DrawList& frame) const;
+
+private:
+    void show(std::vector<std::string> lines);
+    void close();
+
+    DesktopHostDef def_;
+    std::vector<std::string> lines_;
+    int framesLeft_ = 0;
+    // A touch began while the card showed: its end is not the game's either.
+    bool swallowTouchEnd_ = false;
+};
+
+}  // namespace platform

@@ -1,0 +1,203 @@
+// The desktop's own host: which messages show a card and what it says (the leaderboard's numbers
+// come from the store), the share line on the clipboard, the card closing after its frames or on
+// the player's touch or back key without that input reaching the game, and the card's drawing.
+#include "platform/desktop_host.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/store.h"
+
+namespace {
+
+using Type = engine::InputEvent::Type;
+
+engine::InputEvent event(Type type, float x = 0, float y = 0) {
+    engine::InputEvent e;
+    e.type = type;
+    e.position = {x, y};
+    return e;
+}
+
+class DesktopHostTest : public testing::Test {
+protected:
+    DesktopHostTest() {
+        saved.setInt("HIGHSCORE", 12);
+        saved.setInt("HIGHSCORETWO", 40);
+        saved.setInt("GAMESPLAYED", 3);
+    }
+
+    platform::DesktopHost makeHost(bool clipboardWorks = true) {
+        platform::DesktopHostDef def;
+        def.setClipboard = [this, clipboardWorks](const std::string& text) {
+            clipboard.push_back(text);
+            return clipboardWorks;
+        };
+        return platform::DesktopHost(def);
+    }
+
+    engine::Store saved;
+    std::vector<std::string> clipboard;
+};
+
+TEST_F(DesktopHostTest, WhatEachMessageShows) {
+    const struct {
+        const char* json;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {R"({"calling_method_name":"ShowLeaderboard"})",
+         {"Best scores", "First mode: 12", "Second mode: 40", "Games played: 3"}},
+        {R"({"calling_method_name":"LoadShare","calling_method_params":{"score":"7"}})",
+         {"Share", "Copied to the clipboard:", "I scored 7 in tiltorbit!"}},
+        {R"({"calling_method_name":"LoadRate"})",
+         {"Rate tiltorbit", "On a phone this opens", "the store's rating page."}},
+        {R"({"calling_method_name":"LoadSquare"})",
+         {"Square", "On a phone this opens", "the host app's square screen."}},
+        {R"({"calling_method_name":"ShowVideoAd"})",
+         {"Free life", "No video on the desktop:", "the next game continues", "from this score."}},
+        // No ads on the desktop, and the game's bookkeeping messages show nothing.
+        {R"({"calling_method_name":"LoadChartboost"})", {}},
+        {R"({"calling_method_name":"LoadAppZap"})", {}},
+        {R"({"calling_method_name":"gameSceneAnalytics"})", {}},
+        {R"({"calling_method_name":"GameScreenCalled"})", {}},
+        {R"({"calling_method_name":"GameOverScreenCalled"})", {}},
+        {R"({"calling_method_name":"SubmitScore","calling_method_params":{"high":"12"}})", {}},
+        // Not a message the game sends: nothing, and no crash.
+        {R"({"calling_method_name":"LoadShare"})", {}},
+        {R"({"calling_method_name":"LoadShare","calling_method_params":{"score":7}})", {}},
+        {R"({"calling_method_name":5})", {}},
+        {R"([1,2])", {}},
+        {"not json", {}},
+        {"", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.json);
+        platform::DesktopHost host = makeHost();
+        host.receive(c.json, saved);
+        EXPECT_EQ(host.lines(), c.lines);
+        EXPECT_EQ(host.showing(), !c.lines.empty());
+    }
+}
+
+TEST_F(DesktopHostTest, ShareCopiesItsLineAndSaysWhenItCouldNot) {
+    const std::string share =
+        R"({"calling_method_name":"LoadShare","calling_method_params":{"score":"25"}})";
+    platform::DesktopHost host = makeHost();
+    host.receive(share, saved);
+    EXPECT_EQ(clipboard, std::vector<std::string>{"I scored 25 in tiltorbit!"});
+
+    platform::DesktopHost broken = makeHost(/*clipboardWorks=*/false);
+    broken.receive(share, saved);
+    ASSERT_EQ(broken.lines().size(), 3u);
+    EXPECT_EQ(broken.lines()[1], "Could not copy to the clipboard:");
+}
+
+TEST_F(DesktopHostTest, TheRealClipboardHoldsTheShareLine) {
+    // SDL keeps the clipboard itself where the video driver has none (the dummy driver).
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    platform::DesktopHost host;  // SDL_SetClipboardText
+    host.receive(R"({"calling_method_name":"LoadShare","calling_method_params":{"score":"3"}})",
+                 saved);
+    char* text = SDL_GetClipboardText();
+    EXPECT_STREQ(text, "I scored 3 in tiltorbit!");
+    SDL_free(text);
+    EXPECT_EQ(host.lines()[1], "Copied to the clipboard:");
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+TEST_F(DesktopHostTest, TheCardGoesAfterItsFramesOrOnTheFirstTouch) {
+    const std::string board = R"({"calling_method_name":"ShowLeaderboard"})";
+    {
+        SCOPED_TRACE("after 120 presented frames");
+        platform::DesktopHost host = makeHost();
+        host.receive(board, saved);
+        for (int i = 0; i < 119; ++i) host.frameShown();
+        EXPECT_TRUE(host.showing());
+        host.frameShown();
+        EXPECT_FALSE(host.showing());
+    }
+    {
+        SCOPED_TRACE("a newer card starts its time again");
+        platform::DesktopHost host = makeHost();
+        host.receive(board, saved);
+        for (int i = 0; i < 100; ++i) host.frameShown();
+        host.receive(R"({"calling_method_name":"LoadRate"})", saved);
+        for (int i = 0; i < 100; ++i) host.frameShown();
+        ASSERT_TRUE(host.showing());
+        EXPECT_EQ(host.lines()[0], "Rate tiltorbit");
+    }
+    {
+        SCOPED_TRACE("a touch closes it and neither its start nor its end reaches the game");
+        platform::DesktopHost host = makeHost();
+        host.receive(board, saved);
+        std::vector<engine::InputEvent> events{event(Type::Foreground),
+                                               event(Type::TouchDown, 5, 5)};
+        host.filterInput(events, 0);
+        EXPECT_FALSE(host.showing());
+        ASSERT_EQ(events.size(), 1u);
+        EXPECT_EQ(events[0].type, Type::Foreground);
+        // The next frame: its end is held back too, then touches are the game's again.
+        events = {event(Type::TouchUp, 5, 5), event(Type::TouchDown, 6, 6),
+                  event(Type::TouchUp, 6, 6)};
+        host.filterInput(events, 0);
+        ASSERT_EQ(events.size(), 2u);
+        EXPECT_EQ(events[0].type, Type::TouchDown);
+        EXPECT_EQ(events[1].type, Type::TouchUp);
+    }
+    {
+        SCOPED_TRACE("the back key closes it without ending the game");
+        platform::DesktopHost host = makeHost();
+        host.receive(board, saved);
+        std::vector<engine::InputEvent> events{event(Type::KeyUp), event(Type::KeyUp)};
+        host.filterInput(events, 0);
+        EXPECT_FALSE(host.showing());
+        EXPECT_EQ(events.size(), 1u);  // the second release, with no card, is the game's
+    }
+    {
+        SCOPED_TRACE("a touch that was down before the card ends in the game");
+        platform::DesktopHost host = makeHost();
+        host.receive(board, saved);
+        std::vector<engine::InputEvent> events{event(Type::TouchUp, 1, 1)};
+        host.filterInput(events, 0);
+        EXPECT_EQ(events.size(), 1u);
+        EXPECT_TRUE(host.showing());
+    }
+    {
+        SCOPED_TRACE("events before `from` are not looked at");
+        platform::DesktopHost host = makeHost();
+        host.receive(board, saved);
+        std::vector<engine::InputEvent> events{event(Type::TouchDown), event(Type::TouchUp)};
+        host.filterInput(events, 2);
+        EXPECT_EQ(events.size(), 2u);
+        EXPECT_TRUE(host.showing());
+    }
+}
+
+TEST_F(DesktopHostTest, TheCardIsDrawnOverTheGameOnlyWhileItShows) {
+    platform::DesktopHost host = makeHost();
+    engine::DrawList frame;
+    frame.visibleSize = {750, 1334};
+    host.appendDrawing(frame);
+    EXPECT_TRUE(frame.commands.empty());
+
+    host.receive(R"({"calling_method_name":"ShowLeaderboard"})", saved);
+    host.appendDrawing(frame);
+    ASSERT_EQ(frame.commands.size(), 5u);  // the veil, then the four lines
+    EXPECT_EQ(frame.commands[0].kind, engine::DrawCommand::Kind::Fill);
+    EXPECT_LT(frame.commands[0].fill.a, 255);  // the game shows through
+    float lastY = 1e9f;
+    for (std::size_t i = 1; i < frame.commands.size(); ++i) {
+        const engine::DrawCommand& c = frame.commands[i];
+        EXPECT_EQ(c.kind, engine::DrawCommand::Kind::Label);
+        EXPECT_EQ(c.text, host.lines()[i - 1]);
+        EXPECT_FLOAT_EQ(c.position.x, 375.0f);  // centred in the layout
+        EXPECT_LT(c.position.y, lastY);         // top to bottom
+        lastY = c.position.y;
+    }
+}
+
+}  // namespace
