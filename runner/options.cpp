@@ -222,6 +222,24 @@ bool parseOptions(const std::vector<std::string>& args, Options& out, std::strin
     return true;
 }
 
+namespace {
+
+// The keys of a window, for the usage text (the window backend's input mapping does them).
+struct KeyHelp {
+    const char* keys;
+    const char* meaning;
+};
+constexpr KeyHelp kKeys[] = {
+    {"mouse, touch", "tap where pressed"},
+    {"Space, Enter", "tap the middle of the screen"},
+    {"Left, Right", "tap the left or the right half (the second mode's turns)"},
+    {"Escape, Backspace", "the back key: ends the game (closes a host card first)"},
+    {"M", "sound off or on (remembered)"},
+    {"F11, Alt+Enter", "fullscreen on or off"},
+};
+
+}  // namespace
+
 std::string usage() {
     constexpr std::size_t kWidth = 80;
     const std::string lead = "usage: tiltorbit";
@@ -241,6 +259,12 @@ std::string usage() {
         std::string left = "  " + withValue(f);
         left.resize(std::max<std::size_t>(left.size() + 2, 22), ' ');
         text += left + f.help + "\n";
+    }
+    text += "\nkeys in a window (every other key does nothing):\n";
+    for (const KeyHelp& k : kKeys) {
+        std::string left = std::string("  ") + k.keys;
+        left.resize(std::max<std::size_t>(left.size() + 2, 22), ' ');
+        text += left + k.meaning + "\n";
     }
     return text;
 }

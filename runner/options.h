@@ -81,8 +81,8 @@ constexpr int kDefaultHeadlessFrames = 600;
 // naming the problem ("--frames: \"abc\" is not a whole number of frames").
 bool parseOptions(const std::vector<std::string>& args, Options& out, std::string& error);
 
-// The usage text, made from flags(): a synopsis wrapped at 80 columns, then one line a flag
-// (several lines, ends with a newline).
+// The usage text, made from flags(): a synopsis wrapped at 80 columns, then one line a flag,
+// then the keys of a window (several lines, ends with a newline).
 std::string usage();
 
 }  // namespace runner
