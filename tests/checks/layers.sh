@@ -11,7 +11,8 @@
 #   runner        runner/ includes only engine/, runner/ and player/ (it builds the player)
 #   player        player/ includes only engine/ (input-source interface included) and player/
 #   game          app/ and scenes/ include only engine/, app/ and scenes/
-#   startup       app/main.cpp wires everything: engine/ app/ scenes/ platform/ runner/ player/
+#   startup       the entry points (app/main.cpp, web/ for the browser) wire everything: engine/
+#                 app/ scenes/ platform/ runner/ player/
 #   tools         tools/ includes only tools/
 #   spelling      project headers are spelled from the source root ("engine/node.h"), never
 #                 relative ("node.h", "../platform/backends.h")
@@ -19,12 +20,13 @@
 #   chipmunk      Chipmunk and pugixml only inside engine/
 #   sdl           SDL only in platform/ and tools/
 #   cairo         cairo and FreeType only in tools/
+#   emscripten    the browser's headers only in platform/ and the web entry point
 # tests/, bench/ and fuzz/ are outside the layers: they may look inside (white-box physics tests, the
 # bench's bare-Chipmunk reference).
 set -u
 cd "$1" || exit 2
 
-project='engine|platform|runner|player|app|scenes|tools|tests|bench|fuzz'
+project='engine|platform|runner|player|app|scenes|tools|web|tests|bench|fuzz'
 status=0
 
 broken() {  # broken RULE WHERE WHAT WHY
@@ -34,7 +36,7 @@ broken() {  # broken RULE WHERE WHAT WHY
 
 layer_of() {  # sets layer, allowed and why for the file $1; returns 1 outside the layers
     case $1 in
-        app/main.cpp)
+        app/main.cpp | web/*)
             layer=startup allowed='engine|app|scenes|platform|runner|player'
             why='start-up wires the engine, the game, a backend, the runner and the player' ;;
         engine/*) layer=engine allowed='engine' why='the engine sees no backend, runner or game' ;;
@@ -47,8 +49,8 @@ layer_of() {  # sets layer, allowed and why for the file $1; returns 1 outside t
     esac
 }
 
-check_include() {  # check_include WHERE TEXT (layer, allowed, why set for its file)
-    local where=$1 text=$2
+check_include() {  # check_include FILE WHERE TEXT (layer, allowed, why set for the file)
+    local file=$1 where=$2 text=$3
     [[ $text =~ ^[[:space:]]*#[[:space:]]*include[[:space:]]*([\"\<])([^\"\>]*) ]] || return
     local delim=${BASH_REMATCH[1]} path=${BASH_REMATCH[2]}
     local what=${text#"${text%%[![:space:]]*}"}
@@ -79,16 +81,19 @@ check_include() {  # check_include WHERE TEXT (layer, allowed, why set for its f
         cairo* | ft2build.h | freetype*)
             [[ $layer == tools ]] ||
                 broken cairo "$where" "$what" 'cairo and FreeType draw the assets at build time only' ;;
+        emscripten*)
+            [[ $layer == platform || $file == web/* ]] ||
+                broken emscripten "$where" "$what" 'the browser is a platform (and its entry point)' ;;
     esac
 }
 
-layers=(engine platform runner player app scenes tools)
+layers=(engine platform runner player app scenes tools web)
 existing=()
 for folder in "${layers[@]}"; do [ -d "$folder" ] && existing+=("$folder"); done
 layer='' allowed='' why=''
 while IFS=: read -r file number text; do
     layer_of "$file" || continue
-    check_include "$file:$number" "$text"
+    check_include "$file" "$file:$number" "$text"
 done < <(grep -rnE '^[[:space:]]*#[[:space:]]*include' "${existing[@]}" \
              --include='*.h' --include='*.hpp' --include='*.cpp' --include='*.c' | sort -t: -k1,1 -k2,2n)
 

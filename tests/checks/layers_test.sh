@@ -7,8 +7,8 @@ root=$1
 check="$root/tests/checks/layers.sh"
 copy=$(mktemp -d)
 trap 'rm -rf "$copy"' EXIT
-for folder in engine platform runner player app scenes tools; do
-    cp -r "$root/$folder" "$copy/"
+for folder in engine platform runner player app scenes tools web; do
+    [ -d "$root/$folder" ] && cp -r "$root/$folder" "$copy/"
 done
 
 failures=0
@@ -42,7 +42,11 @@ plants=(
     'sdl|engine/planted.cpp|#include <SDL.h>'
     'sdl|player/planted.cpp|#include <SDL_mixer.h>'
     'sdl|app/main.cpp|#include <SDL.h>'
+    'startup|web/planted.cpp|#include "bench/game_loop.h"'
+    'sdl|web/planted.cpp|#include <SDL.h>'
     'cairo|engine/planted.cpp|#include <cairo.h>'
+    'emscripten|engine/planted.cpp|#include <emscripten.h>'
+    'emscripten|runner/planted.cpp|#include <emscripten/html5.h>'
 )
 for plant in "${plants[@]}"; do
     IFS='|' read -r rule file line <<<"$plant"
