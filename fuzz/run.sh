@@ -7,6 +7,7 @@
 #
 #   fuzz/run.sh [SECONDS] [TARGET...]     SECONDS per target (default 60; 0: replay only)
 #   PARALLEL=2 (default) targets fuzzed at once; each fuzzer runs on one core
+#   JOBS (default PARALLEL) compile jobs for the build
 #   TARGET: script, options, store, shape_cache (default: all four)
 set -euo pipefail
 
@@ -21,8 +22,9 @@ fi
 parallel="${PARALLEL:-2}"
 build="$root/build-fuzz"
 
+"$root/scripts/setup.sh"  # clang and libFuzzer among the test packages
 cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz -j"$parallel"
+cmake --build --preset fuzz -j"${JOBS:-$parallel}"
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
