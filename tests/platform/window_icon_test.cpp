@@ -20,17 +20,17 @@ bool haveTools() {
                "command -v xprop; } >/dev/null 2>&1") == 0;
 }
 
-// Runs the game in a window with `assets` for two seconds; meanwhile waits for its window and
-// writes what xprop says of its _NET_WM_ICON to icon.txt. Answers the game's exit code.
+// Runs the game in a window with `assets` for two seconds; meanwhile asks xprop for its window's
+// _NET_WM_ICON (into icon.txt) until an icon shows or the game ends. Answers the game's exit code.
 int runAndReadIcon(const scenario::TempFolder& f, const std::string& assets) {
     std::ostringstream inner;
     inner << "'" << TILT_BINARY << "' --assets '" << assets << "' --store '" << f.file("store.json")
           << "' --frames 120 2>'" << f.file("stderr.txt") << "' & game=$!; "
-          << "for i in $(seq 100); do "
+          << "while kill -0 $game 2>/dev/null; do "
           << "id=$(xwininfo -root -tree | awk '/\"tiltorbit\"/ {print $1; exit}'); "
-          << "[ -n \"$id\" ] && break; sleep 0.05; done; "
-          << "[ -n \"$id\" ] && xprop -id \"$id\" _NET_WM_ICON | head -c 200 >'"
-          << f.file("icon.txt") << "'; wait $game";
+          << "if [ -n \"$id\" ]; then xprop -id \"$id\" _NET_WM_ICON 2>/dev/null | head -c 200 >'"
+          << f.file("icon.txt") << "'; grep -q 'Icon (' '" << f.file("icon.txt")
+          << "' && break; fi; sleep 0.05; done; wait $game";
     { std::ofstream(f.file("run.sh")) << inner.str() << "\n"; }
     std::ostringstream cmd;
     // As in the other window tests: the X libraries' leftovers are not ours to leak-check.
