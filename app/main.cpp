@@ -108,6 +108,7 @@ int main(int argc, char** argv) {
         def.storeFile = backend->persistence().defaultStorePath(noStoreReason);
     }
     def.assetsDir = assets;
+    def.symbols = options.symbols;
     engine::Engine engine(std::move(backend), def);
     outputs.attach(engine, /*logHost=*/interactive);
     if (!noStoreReason.empty()) {

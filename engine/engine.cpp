@@ -58,6 +58,7 @@ Engine::Engine(std::unique_ptr<Platform> platform, const EngineDef& def)
     store.trace = &trace_;
     store_ = std::make_unique<Store>(store);
     sound_.setMuted(store_->getInt(kMutedStoreKey) != 0);
+    setSymbols(def.symbols || store_->getInt(kSymbolsStoreKey) != 0);
     host_.answerOnPlatform(*platform_, *store_);
     input_.reserve(16);
 }
@@ -139,6 +140,9 @@ void Engine::dispatchInput(const std::vector<InputEvent>& events) {
             case InputEvent::Type::ToggleMute:
                 toggleMute();
                 break;
+            case InputEvent::Type::ToggleSymbols:
+                toggleSymbols();
+                break;
         }
     }
 }
@@ -149,6 +153,22 @@ void Engine::toggleMute() {
     store_->setInt(kMutedStoreKey, sound_.muted() ? 1 : 0);
     store_->flush();
     log_.write(sound_.muted() ? "sound: off" : "sound: on");
+}
+
+void Engine::setSymbols(bool on) {
+    textures_.setVariant(on ? kSymbolsFolder : "");
+}
+
+bool Engine::symbols() const {
+    return !textures_.variant().empty();
+}
+
+void Engine::toggleSymbols() {
+    setSymbols(!symbols());
+    // Remembered for the next run under a key of its own, like the sound.
+    store_->setInt(kSymbolsStoreKey, symbols() ? 1 : 0);
+    store_->flush();
+    log_.write(symbols() ? "symbols: on" : "symbols: off");
 }
 
 void Engine::tick(const std::vector<InputEvent>& injected) {
@@ -256,6 +276,11 @@ DrawList Engine::buildDrawList() const {
     DrawList list;
     list.visibleSize = director_.visibleSize();
     if (const Scene* s = director_.runningScene()) drawTree(*s, DrawState{}, list);
+    if (!textures_.variant().empty()) {
+        for (DrawCommand& c : list.commands) {
+            if (c.kind == DrawCommand::Kind::Sprite) c.texture = textures_.drawnName(c.texture);
+        }
+    }
     return list;
 }
 

@@ -3,7 +3,7 @@
 // One frame is exactly 1/60 s of game time. Inside a frame, in this order:
 //   (1) input events that arrived are dispatched (touches to the running scene's listeners,
 //       key releases to the fixed-priority key listeners, lifecycle events to the application,
-//       a mute request to the sound effects);
+//       a mute request to the sound effects, a symbols request to the texture lookup);
 //   (2) actions of the running scene advance (those started in (1) included);
 //   (3) its per-frame updates run;
 //   (4) its due one-shot timers fire;
@@ -48,6 +48,9 @@ struct EngineDef {
     std::string storeFile;
     // Folder of the asset files; asset names are looked up below it.
     std::string assetsDir = "assets";
+    // Draw the colour-blind symbols from the start (default off: the store's kSymbolsStoreKey
+    // decides). Not saved; only a toggle (InputEvent::Type::ToggleSymbols) is.
+    bool symbols = false;
 };
 
 // A fixed-priority keyboard listener: belongs to no node and is never paused.
@@ -81,6 +84,11 @@ public:
     Scheduler& scheduler() { return *scheduler_; }
     ActionManager& actions() { return *actions_; }
     EventDispatcher& events() { return *events_; }
+
+    // The colour-blind symbols: while on, pictures are drawn from the assets' kSymbolsFolder
+    // where it has them (texture names in the scene stay the same). Not saved by this call.
+    void setSymbols(bool on);
+    bool symbols() const;
 
     // Full path of an asset name ("green.png" -> "<assetsDir>/green.png").
     std::string assetPath(const std::string& name) const;
@@ -119,6 +127,8 @@ private:
     void dispatchInput(const std::vector<InputEvent>& events);
     // Mutes or unmutes the sound effects and saves the choice under kMutedStoreKey.
     void toggleMute();
+    // Turns the symbols on or off and saves the choice under kSymbolsStoreKey.
+    void toggleSymbols();
 
     std::unique_ptr<Platform> platform_;
     EngineDef def_;

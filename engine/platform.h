@@ -18,13 +18,14 @@ class Store;
 // One input event, positions already in design units (origin bottom-left).
 struct InputEvent {
     enum class Type {
-        TouchDown,   // a touch begins at `position`
-        TouchUp,     // that touch ends at `position`
-        KeyUp,       // a key is released (`key` is the platform's key code)
-        Background,  // the app goes to the background
-        Foreground,  // the app comes back
-        Quit,        // the window was closed
-        ToggleMute,  // the player asked for sound off, or back on (the desktop's M key)
+        TouchDown,      // a touch begins at `position`
+        TouchUp,        // that touch ends at `position`
+        KeyUp,          // a key is released (`key` is the platform's key code)
+        Background,     // the app goes to the background
+        Foreground,     // the app comes back
+        Quit,           // the window was closed
+        ToggleMute,     // the player asked for sound off, or back on (the desktop's M key)
+        ToggleSymbols,  // the player asked for the colour-blind symbols, or to hide them (S)
     };
     Type type = Type::TouchDown;
     Vec2 position;

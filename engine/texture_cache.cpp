@@ -47,4 +47,21 @@ bool TextureCache::measureText(const std::string& font, float fontSize, const st
     return true;
 }
 
+void TextureCache::setVariant(const std::string& folder) {
+    if (folder == variant_) return;
+    variant_ = folder;
+    drawn_.clear();
+}
+
+const std::string& TextureCache::drawnName(const std::string& file) const {
+    if (variant_.empty() || file.empty() || file.front() == '/') return file;
+    auto it = drawn_.find(file);
+    if (it == drawn_.end()) {
+        const std::string candidate = variant_ + "/" + file;
+        const bool present = platform_.fileExists(assetPathIn(assetsDir_, candidate));
+        it = drawn_.emplace(file, present ? candidate : file).first;
+    }
+    return it->second;
+}
+
 }  // namespace engine

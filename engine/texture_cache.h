@@ -1,6 +1,11 @@
 // Knows each texture's pixel size, from the real file (also headless), and measures text with the
 // real font. A texture or font file that cannot be read gives one log line (the first time) and
 // the size 0 x 0.
+//
+// Picture variants: with a variant folder set (the colour-blind symbols, kSymbolsFolder), a
+// picture is drawn from "<folder>/<name>" wherever the asset folder has that file, else from its
+// own name. Nodes keep their texture names; only what is drawn changes. A variant has the size
+// of its picture (its size is still read from the picture itself).
 #pragma once
 
 #include <map>
@@ -13,6 +18,11 @@ namespace engine {
 
 class Log;
 class Platform;
+
+// The folder, below the assets folder, of the pictures with the colour-blind symbols.
+constexpr const char* kSymbolsFolder = "symbols";
+// The store key that remembers between runs whether the player wants the symbols (1) or not.
+constexpr const char* kSymbolsStoreKey = "SYMBOLS";
 
 class TextureCache {
 public:
@@ -29,12 +39,23 @@ public:
     // 0 x 0 when the font cannot be read.
     bool measureText(const std::string& font, float fontSize, const std::string& text, Size& out);
 
+    // Draws pictures from the variant folder `folder` below the assets folder where it has
+    // them; empty (the default): every picture as named.
+    void setVariant(const std::string& folder);
+    const std::string& variant() const { return variant_; }
+    // The asset name a sprite of `file` is drawn from: "<variant>/<file>" when a variant is set
+    // and that file exists (asked of the platform once per name), else `file`.
+    const std::string& drawnName(const std::string& file) const;
+
 private:
     Platform& platform_;
     Log& log_;
     std::string assetsDir_;
     std::map<std::string, Size> sizes_;
     std::set<std::string> badFonts_;
+    std::string variant_;
+    // What each picture is drawn from under the current variant (a lookup, filled on use).
+    mutable std::map<std::string, std::string> drawn_;
 };
 
 }  // namespace engine

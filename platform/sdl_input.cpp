@@ -21,9 +21,10 @@ WindowRequest InputTranslator::keyDown(const SDL_Event& e, const Viewport& v,
     if (key == SDLK_F11 || (enter && (e.key.keysym.mod & KMOD_ALT) != 0)) {
         return WindowRequest::ToggleFullscreen;
     }
-    if (key == SDLK_m) {
+    if (key == SDLK_m || key == SDLK_s) {
         engine::InputEvent ev;
-        ev.type = engine::InputEvent::Type::ToggleMute;
+        ev.type = key == SDLK_m ? engine::InputEvent::Type::ToggleMute
+                                : engine::InputEvent::Type::ToggleSymbols;
         out.push_back(ev);
         return WindowRequest::None;
     }

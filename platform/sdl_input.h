@@ -19,6 +19,7 @@
 //     Left, Right                       pressed: a tap at 1/4 or 3/4 of the layout's width,
 //                                       mid height (both modes play from the keyboard)
 //     M                                 pressed: ToggleMute
+//     S                                 pressed: ToggleSymbols (the colour-blind symbols)
 //     F11, Alt+Enter                    pressed: the window asks for fullscreen on or off
 //   Key taps are a touch down and up at once, so they follow the one-touch rule (ignored while
 //   the mouse or a finger is down); held keys' repeats do nothing.

@@ -112,6 +112,8 @@ const std::vector<Flag> kFlags = {
     {"--size", "WxH", "screen size in pixels (headless default 750x1334)", setSize},
     {"--host", "FILE", "also write each host message, one JSON text a line", keep<&Options::host>},
     {"--assets", "DIR", "folder of the asset files", keep<&Options::assets>},
+    {"--symbols", "", "draw a symbol for each colour on the heptagon and the ball",
+     turnOn<&Options::symbols>},
     {"--help", "", "print this text", turnOn<&Options::help>},
     {"--version", "", "print the name and version", turnOn<&Options::version>},
 };

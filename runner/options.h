@@ -45,6 +45,9 @@ struct Options {
     std::string host;
     // Folder of the asset files; empty: next to the binary, then the installed location.
     std::string assets;
+    // Draw the colour-blind symbols on the heptagon's sides and the ball for this run (not
+    // saved); off: as the store remembers (the S key in a window toggles and saves).
+    bool symbols = false;
     // Print the usage and exit 0.
     bool help = false;
     // Print "tiltorbit VERSION" and exit 0 (after --help, if both are given).

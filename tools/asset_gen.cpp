@@ -1,8 +1,9 @@
 // tilt_asset_gen: draws every picture, writes the shape file and synthesises the sound effects.
 //   tilt_asset_gen <assets dir> <wav dir> <bold font .ttf> <icons dir>
-// Pictures go to <assets dir>, the shape file to <assets dir>/physics/multiple.plist, the sounds
-// as WAV files to <wav dir> (the build encodes them to MP3), the application icon in every size
-// to <icons dir>/<size>x<size>/apps/tiltorbit.png (an icon theme's layout). Exits non-zero on any
+// Pictures go to <assets dir> (those with the colour-blind symbols to <assets dir>/symbols),
+// the shape file to <assets dir>/physics/multiple.plist, the sounds as WAV files to <wav dir>
+// (the build encodes them to MP3), the application icon in every size to
+// <icons dir>/<size>x<size>/apps/tiltorbit.png (an icon theme's layout). Exits non-zero on any
 // failure.
 #include <filesystem>
 #include <iostream>
@@ -54,6 +55,14 @@ int main(int argc, char** argv) {
         ok &= assets::writeBall((out / c.texture).string(), c.rgb);
     }
     ok &= assets::writeHeptagon((out / "heptagon.png").string());
+    // The same pictures with the colour-blind symbols, under the same names in their folder.
+    const std::filesystem::path symbols = out / assets::kSymbolsFolder;
+    std::filesystem::create_directories(symbols, error);
+    for (int side = 1; side <= assets::kSides; ++side) {
+        const assets::Colour& c = assets::sideColour(side);
+        ok &= assets::writeBall((symbols / c.texture).string(), c.rgb, assets::sideSymbol(side));
+    }
+    ok &= assets::writeHeptagon((symbols / "heptagon.png").string(), true);
     ok &= assets::writeShadow((out / "shadow.png").string());
     ok &= assets::writeTitle((out / "title.png").string(), bold.face());
     for (const ButtonArt& b : kButtons) {

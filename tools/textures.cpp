@@ -54,19 +54,99 @@ void centredText(cairo_t* cr, const std::string& text, const cairo_text_extents_
     cairo_show_text(cr, text.c_str());
 }
 
+// Adds the outline of `symbol` to the path: reach 1 around the origin, its top towards +y.
+void symbolPath(cairo_t* cr, Symbol symbol) {
+    auto polygon = [cr](const Point* points, int count) {
+        cairo_move_to(cr, points[0].x, points[0].y);
+        for (int i = 1; i < count; ++i) cairo_line_to(cr, points[i].x, points[i].y);
+        cairo_close_path(cr);
+    };
+    switch (symbol) {
+        case Symbol::Dot:
+            cairo_arc(cr, 0.0, 0.0, 0.45, 0.0, 2.0 * kPi);
+            break;
+        case Symbol::Triangle: {
+            Point p[3];
+            for (int i = 0; i < 3; ++i) {
+                const double a = kPi / 2.0 + i * 2.0 * kPi / 3.0;
+                p[i] = {std::cos(a), std::sin(a)};
+            }
+            polygon(p, 3);
+            break;
+        }
+        case Symbol::Square: {
+            const double h = 0.7;
+            const Point p[4] = {{-h, -h}, {h, -h}, {h, h}, {-h, h}};
+            polygon(p, 4);
+            break;
+        }
+        case Symbol::Diamond: {
+            // Narrower than tall, so that even turned it is not the square.
+            const Point p[4] = {{0.0, 1.0}, {-0.7, 0.0}, {0.0, -1.0}, {0.7, 0.0}};
+            polygon(p, 4);
+            break;
+        }
+        case Symbol::Star: {
+            Point p[10];
+            for (int i = 0; i < 10; ++i) {
+                const double a = kPi / 2.0 + i * kPi / 5.0;
+                const double r = i % 2 == 0 ? 1.0 : 0.4;
+                p[i] = {r * std::cos(a), r * std::sin(a)};
+            }
+            polygon(p, 10);
+            break;
+        }
+        case Symbol::Cross: {
+            const double w = 0.3;
+            const double l = 0.92;
+            const Point p[12] = {{-w, l}, {w, l},   {w, w},   {l, w},   {l, -w}, {w, -w},
+                                 {w, -l}, {-w, -l}, {-w, -w}, {-l, -w}, {-l, w}, {-w, w}};
+            polygon(p, 12);
+            break;
+        }
+        case Symbol::Ring:
+            cairo_new_sub_path(cr);
+            cairo_arc(cr, 0.0, 0.0, 0.88, 0.0, 2.0 * kPi);
+            cairo_new_sub_path(cr);
+            cairo_arc_negative(cr, 0.0, 0.0, 0.5, 2.0 * kPi, 0.0);
+            break;
+    }
+}
+
+// Draws `symbol` white with a dark outline, centred on (x, y) in the current user space (1 unit
+// = 1 px), `reach` px, turned by `turn` radians; `yUp` says which way the user space's y runs.
+void drawSymbol(cairo_t* cr, Symbol symbol, Point at, double reach, double turn, bool yUp) {
+    cairo_save(cr);
+    cairo_translate(cr, at.x, at.y);
+    cairo_rotate(cr, yUp ? turn : -turn);
+    cairo_scale(cr, reach, yUp ? reach : -reach);
+    cairo_new_path(cr);
+    symbolPath(cr, symbol);
+    cairo_restore(cr);  // the path stays; the outline's width is in pixels again
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+    cairo_set_source_rgb(cr, 1.0, 1.0, 1.0);
+    cairo_fill_preserve(cr);
+    cairo_set_line_width(cr, kSymbolOutline);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_set_source_rgba(cr, 0.0, 0.0, 0.0, 0.6);
+    cairo_stroke(cr);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+}
+
 }  // namespace
 
-bool writeBall(const std::string& path, Rgb colour) {
-    return paintPng(path, kBallSide, kBallSide, [colour](cairo_t* cr) {
+bool writeBall(const std::string& path, Rgb colour, std::optional<Symbol> symbol) {
+    return paintPng(path, kBallSide, kBallSide, [colour, symbol](cairo_t* cr) {
         const double half = kBallSide / 2.0;
         cairo_arc(cr, half, half, half - 0.5, 0.0, 2.0 * kPi);
         setColour(cr, colour);
         cairo_fill(cr);
+        if (symbol) drawSymbol(cr, *symbol, {half, half}, kBallSymbolReach, 0.0, false);
     });
 }
 
-bool writeHeptagon(const std::string& path) {
-    return paintPng(path, kHeptagonPictureSide, kHeptagonPictureSide, [](cairo_t* cr) {
+bool writeHeptagon(const std::string& path, bool symbols) {
+    return paintPng(path, kHeptagonPictureSide, kHeptagonPictureSide, [symbols](cairo_t* cr) {
         // Design units, y up, origin at the picture's centre.
         const double centre = kHeptagonPictureSide / 2.0;
         cairo_translate(cr, centre, centre);
@@ -80,6 +160,11 @@ bool writeHeptagon(const std::string& path) {
             cairo_close_path(cr);
             setColour(cr, sideColour(side).rgb);
             cairo_fill(cr);
+        }
+        if (!symbols) return;
+        for (int side = 1; side <= kSides; ++side) {
+            drawSymbol(cr, sideSymbol(side), sideSymbolCentre(side), kSideSymbolReach,
+                       sideSymbolTurn(side), true);
         }
     });
 }

@@ -5,9 +5,11 @@
 
 #include <cairo.h>
 
+#include <optional>
 #include <string>
 
 #include "tools/heptagon_geometry.h"
+#include "tools/symbol_layout.h"
 
 namespace assets {
 
@@ -24,11 +26,13 @@ constexpr int kSquareIconSide = 256;
 
 // Each writer returns false (with a message on stderr) when the file cannot be written.
 
-// A flat disc of one colour filling the square, transparent around it.
-bool writeBall(const std::string& path, Rgb colour);
+// A flat disc of one colour filling the square, transparent around it; with `symbol`, that
+// symbol upright in its middle (kBallSymbolReach).
+bool writeBall(const std::string& path, Rgb colour, std::optional<Symbol> symbol = std::nullopt);
 
-// The seven sides at rotation 0, centred on the picture, kHeptagonPictureSide px square.
-bool writeHeptagon(const std::string& path);
+// The seven sides at rotation 0, centred on the picture, kHeptagonPictureSide px square; with
+// `symbols`, each side carries its symbol (tools/symbol_layout.h).
+bool writeHeptagon(const std::string& path, bool symbols = false);
 
 // A soft, semi-transparent grey ellipse.
 bool writeShadow(const std::string& path);

@@ -13,6 +13,7 @@
 #include "screen_check.h"
 #include "tests/support/scenario.h"
 #include "tools/heptagon_geometry.h"
+#include "tools/symbol_layout.h"
 
 namespace {
 
@@ -177,6 +178,92 @@ TEST(GameScreenshot, PortraitScreensCutNothingOffAndOverlapNothing) {
                 }
             }
             EXPECT_EQ(corners, 14);
+        }
+    }
+}
+
+bool isBall(const std::string& texture) {
+    for (int side = 1; side <= assets::kSides; ++side) {
+        if (texture == assets::sideColour(side).texture) return true;
+    }
+    return false;
+}
+
+// --symbols: the same game draws the same screen but for the symbols, on each side (turned with
+// the heptagon) and on the ball, wherever the dump puts them.
+TEST(GameScreenshot, SymbolsChangeTheScreenOnlyAtTheSymbols) {
+    for (const char* size : {"750x1334", "1125x2436"}) {
+        SCOPED_TRACE(size);
+        scenario::TempFolder shots;
+        nlohmann::json dump;
+        for (const char* shot : {"plain.png", "symbols.png"}) {
+            scenario::RunDef def;
+            def.script = "0 tap 375 600\n10 tap 375 600\n";
+            def.frames = 20;
+            def.extraArgs = {"--screenshot", shots.file(shot), "--size", size};
+            if (shot == std::string("symbols.png")) def.extraArgs.push_back("--symbols");
+            const scenario::Result r = scenario::run(def);
+            ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+            if (!dump.is_null()) {
+                EXPECT_EQ(r.dump, dump) << "the scene is the same";
+            }
+            dump = r.dump;
+        }
+        const testimg::Image plain(shots.file("plain.png"));
+        const testimg::Image marked(shots.file("symbols.png"));
+        ASSERT_TRUE(plain.ok() && marked.ok());
+        ASSERT_EQ(plain.width(), marked.width());
+        const double scale = plain.height() / 1334.0;
+
+        // Where the symbols are on screen, pixels: centre and radius.
+        struct Spot {
+            std::string what;
+            double x, y, r;
+            int changed = 0;
+        };
+        std::vector<Spot> spots;
+        auto add = [&](const std::string& what, double x, double y, double radius) {
+            // Two pixels more for the smoothing of a turned or scaled picture.
+            spots.push_back({what, x * scale, plain.height() - y * scale, radius * scale + 2.0});
+        };
+        for (const auto& n : dump["scene"]["nodes"]) {
+            if (!n["visible"].get<bool>()) continue;
+            const std::string texture = n.value("texture", "");
+            const double x = n["x"].get<double>(), y = n["y"].get<double>();
+            if (texture == "heptagon.png") {
+                const double rot = n["rotation"].get<double>() * assets::kPi / 180.0;
+                for (int side = 1; side <= assets::kSides; ++side) {
+                    const assets::Point c = assets::sideSymbolCentre(side);
+                    add("side " + std::to_string(side),
+                        x + c.x * std::cos(rot) + c.y * std::sin(rot),
+                        y - c.x * std::sin(rot) + c.y * std::cos(rot),
+                        assets::symbolBound(assets::kSideSymbolReach));
+                }
+            } else if (isBall(texture)) {
+                // A ball picture, 50 px shown at its scale.
+                add(texture, x, y,
+                    assets::symbolBound(assets::kBallSymbolReach) * n["scale_x"].get<double>());
+            }
+        }
+        ASSERT_GE(spots.size(), 8u) << "seven sides and a ball";
+        int changedElsewhere = 0;
+        for (int py = 0; py < plain.height(); ++py) {
+            for (int px = 0; px < plain.width(); ++px) {
+                const testimg::Rgba a = plain.at(px, py), b = marked.at(px, py);
+                const bool differs = a.r != b.r || a.g != b.g || a.b != b.b;
+                bool inside = false;
+                for (Spot& s : spots) {
+                    if (std::hypot(px + 0.5 - s.x, py + 0.5 - s.y) > s.r) continue;
+                    inside = true;
+                    s.changed += differs;
+                }
+                changedElsewhere += differs && !inside;
+            }
+        }
+        EXPECT_EQ(changedElsewhere, 0);
+        for (const Spot& s : spots) {
+            EXPECT_GT(s.changed, 0.3 * s.r * s.r)
+                << s.what << " shows no symbol";  // a tenth of its circle
         }
     }
 }

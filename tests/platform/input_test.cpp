@@ -176,6 +176,9 @@ std::string describe(const std::vector<engine::InputEvent>& events, platform::Wi
             case Type::Quit:
                 s += "quit";
                 break;
+            case Type::ToggleSymbols:
+                s += "symbols";
+                break;
         }
     }
     if (r == platform::WindowRequest::ToggleFullscreen)
@@ -204,6 +207,9 @@ TEST_F(InputTest, DesktopKeyMap) {
         {"Space held (repeat)", key(SDL_KEYDOWN, SDLK_SPACE, KMOD_NONE, 1), ""},
         {"M pressed", key(SDL_KEYDOWN, SDLK_m), "mute"},
         {"M released", key(SDL_KEYUP, SDLK_m), ""},
+        {"S pressed", key(SDL_KEYDOWN, SDLK_s), "symbols"},
+        {"S released", key(SDL_KEYUP, SDLK_s), ""},
+        {"S held (repeat)", key(SDL_KEYDOWN, SDLK_s, KMOD_NONE, 1), ""},
         {"F11 pressed", key(SDL_KEYDOWN, SDLK_F11), "fullscreen"},
         {"Alt+Enter pressed", key(SDL_KEYDOWN, SDLK_RETURN, KMOD_LALT), "fullscreen"},
         {"Alt+Enter released", key(SDL_KEYUP, SDLK_RETURN, KMOD_LALT), ""},

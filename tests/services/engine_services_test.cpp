@@ -5,6 +5,8 @@
 #include <map>
 
 #include "engine/engine.h"
+#include "engine/scene.h"
+#include "engine/sprite.h"
 #include "engine/trace_event.h"
 #include "platform/backends.h"
 #include "tests/services/temp_dir.h"
@@ -160,6 +162,80 @@ TEST(MuteTest, RememberedBetweenRunsAndTheGamesRecordsAreLeftAlone) {
     EXPECT_EQ(third.played, 1u);  // unmuted by the press
     EXPECT_EQ(readFile(file), R"({"GAMESPLAYED":2,"HIGHSCORE":7,"HIGHSCORETWO":4,"MUTED":0})"
                               "\n");
+}
+
+// The colour-blind symbols across runs on one store file: the toggle is saved under a key of its
+// own and flushed, --symbols shows them without saving, and only pictures the assets have a
+// variant of are drawn from it; the scene's nodes keep their texture names.
+TEST(SymbolsTest, RememberedBetweenRunsAndOnlyPicturesWithAVariantChange) {
+    TempDir dir;
+    const std::string file = dir.file("store.json");
+    writeFile(file, R"({"GAMESPLAYED":2,"HIGHSCORE":7,"HIGHSCORETWO":4})");
+    engine::InputEvent toggle;
+    toggle.type = engine::InputEvent::Type::ToggleSymbols;
+
+    struct Run {
+        std::vector<std::string> drawn;   // sprite textures of the draw list
+        std::vector<std::string> writes;  // store and log events
+        std::string nodeTexture;
+    };
+    auto run = [&](bool pressS, bool flag) {
+        auto platform = std::make_unique<testing_support::FakePlatform>();
+        platform->setMissing("symbols/shadow.png");
+        engine::EngineDef def;
+        def.storeFile = file;
+        def.symbols = flag;
+        engine::Engine e(std::move(platform), def);
+        e.log().setQuiet(true);
+        Run r;
+        e.trace().addObserver([&](const engine::TraceEvent& ev) {
+            if (ev.name() == "store_set") {
+                r.writes.push_back(ev.json["key"].get<std::string>() + "=" +
+                                   std::to_string(ev.json["value"].get<int>()));
+            } else if (ev.name() == "store_flush") {
+                r.writes.push_back("flush");
+            } else if (ev.name() == "log") {
+                r.writes.push_back(ev.json["text"].get<std::string>());
+            }
+        });
+        auto scene = engine::Scene::create({"S"});
+        auto* ball = scene->addChild(engine::Sprite::create("green.png"));
+        scene->addChild(engine::Sprite::create("shadow.png"));
+        e.director().runWithScene(std::move(scene));
+        e.tick(pressS ? std::vector<engine::InputEvent>{toggle}
+                      : std::vector<engine::InputEvent>{});
+        for (const engine::DrawCommand& c : e.buildDrawList().commands) {
+            if (c.kind == engine::DrawCommand::Kind::Sprite) r.drawn.push_back(c.texture);
+        }
+        r.nodeTexture = ball->texture();
+        return r;
+    };
+    const std::vector<std::string> plain{"green.png", "shadow.png"};
+    const std::vector<std::string> symbols{"symbols/green.png", "shadow.png"};
+    const std::string records = R"("GAMESPLAYED":2,"HIGHSCORE":7,"HIGHSCORETWO":4)";
+
+    const Run first = run(/*pressS=*/false, /*flag=*/false);
+    EXPECT_EQ(first.drawn, plain);
+    EXPECT_TRUE(first.writes.empty());
+
+    const Run pressed = run(true, false);
+    EXPECT_EQ(pressed.drawn, symbols);
+    EXPECT_EQ(pressed.nodeTexture, "green.png");
+    EXPECT_EQ(pressed.writes, (std::vector<std::string>{"SYMBOLS=1", "flush", "symbols: on"}));
+    EXPECT_EQ(readFile(file), "{" + records + ",\"SYMBOLS\":1}\n");
+
+    const Run next = run(false, false);
+    EXPECT_EQ(next.drawn, symbols) << "remembered";
+    EXPECT_TRUE(next.writes.empty());
+
+    const Run off = run(true, false);
+    EXPECT_EQ(off.drawn, plain);
+    EXPECT_EQ(off.writes, (std::vector<std::string>{"SYMBOLS=0", "flush", "symbols: off"}));
+
+    const Run flagged = run(false, true);
+    EXPECT_EQ(flagged.drawn, symbols) << "--symbols";
+    EXPECT_TRUE(flagged.writes.empty());
+    EXPECT_EQ(readFile(file), "{" + records + ",\"SYMBOLS\":0}\n") << "the flag is not saved";
 }
 
 class StoreInEngineTest : public ServicesTest {
