@@ -27,7 +27,7 @@ jobs="$(nproc)"
 if [ "$jobs" -gt 6 ]; then jobs=6; fi
 
 # Packages: the native build's, then the browser build's.
-"$root/scripts/setup.sh"
+"$root/scripts/setup.sh" play
 packages=(emscripten ninja-build fonttools chromium)
 missing=()
 for p in "${packages[@]}"; do
@@ -48,7 +48,8 @@ export NODE_PATH="${NODE_PATH:-/usr/share/nodejs}"
 
 # The assets come from the native build: its generator draws them with cairo.
 if [ ! -f "$native/CMakeCache.txt" ]; then
-  cmake -S "$root" -B "$native" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake -S "$root" -B "$native" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF \
+    -DTILT_BUILD_BENCH=OFF >/dev/null
 fi
 cmake --build "$native" --target tilt_assets tiltorbit -j"$jobs"
 

@@ -7,13 +7,17 @@ namespace platform {
 bool IdbPersistence::replace(const std::string& path, const std::string& bytes,
                              std::string& error) {
     if (!files_.replace(path, bytes, error)) return false;
+    mirrorSave(path, bytes);
     persistSaves();
     return true;
 }
 
 std::string IdbPersistence::setAside(const std::string& path, std::string& error) {
     std::string moved = files_.setAside(path, error);
-    if (!moved.empty()) persistSaves();
+    if (!moved.empty()) {
+        forgetSave(path);
+        persistSaves();
+    }
     return moved;
 }
 

@@ -4,7 +4,8 @@
 // Invariants:
 // - Every replace() and setAside() that succeeds is followed by a write-back of the save folder
 //   (platform/web/web_page.h: persistSaves), so a flush of the store reaches IndexedDB without
-//   waiting for the page to close.
+//   waiting for the page to close, and a replace is mirrored at once into localStorage
+//   (mirrorSave), which survives a page closed before IndexedDB has finished.
 // - The store's file defaults to "<kSaveFolder>/store.json".
 #pragma once
 

@@ -16,6 +16,16 @@ EM_JS(void, tilt_mount_saves, (const char* folder), {
     FS.mount(IDBFS, {}, path);
     FS.syncfs(true, function(err) {
         if (err) console.warn('tiltorbit: saved data could not be read: ' + err);
+        // The synchronous mirror is never older than IndexedDB's copy.
+        try {
+            for (var i = 0; i < localStorage.length; ++i) {
+                var key = localStorage.key(i);
+                if (key.indexOf('tiltorbit:' + path + '/') !== 0) continue;
+                FS.writeFile(key.slice('tiltorbit:'.length), localStorage.getItem(key));
+            }
+        } catch (e) {
+            console.warn('tiltorbit: the saved data mirror could not be read: ' + e);
+        }
         _tilt_saves_loaded();
     });
 });
@@ -38,6 +48,19 @@ EM_JS(void, tilt_persist_saves, (), {
         });
     };
     run();
+});
+// clang-format on
+
+// clang-format off
+EM_JS(void, tilt_mirror_save, (const char* path, const char* bytes, int length), {
+    try {
+        var key = 'tiltorbit:' + UTF8ToString(path);
+        if (bytes) localStorage.setItem(key, UTF8ToString(bytes, length));
+        else localStorage.removeItem(key);
+    } catch (e) {
+        if (!Module.tiltMirrorWarned) console.warn('tiltorbit: saved data is not mirrored: ' + e);
+        Module.tiltMirrorWarned = true;
+    }
 });
 // clang-format on
 
@@ -66,6 +89,14 @@ void mountSaves(void (*ready)()) {
 
 void persistSaves() {
     tilt_persist_saves();
+}
+
+void mirrorSave(const std::string& path, const std::string& bytes) {
+    tilt_mirror_save(path.c_str(), bytes.c_str(), static_cast<int>(bytes.size()));
+}
+
+void forgetSave(const std::string& path) {
+    tilt_mirror_save(path.c_str(), nullptr, 0);
 }
 
 void sendHostMessageToPage(const std::string& json) {

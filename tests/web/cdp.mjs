@@ -13,7 +13,9 @@ export class Browser {
     if (!exe) throw new Error('no chromium found: install Debian\'s chromium or set CHROMIUM');
     const args = ['--headless=new', '--remote-debugging-pipe', `--user-data-dir=${profileDir}`,
       '--no-first-run', '--no-default-browser-check', '--disable-extensions',
-      '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--autoplay-policy=no-user-gesture-required',
+      // WebGL through SwiftShader (no GPU here); ANGLE's own SwiftShader backend takes 0.4 s more
+      // to make a context.
+      '--enable-unsafe-swiftshader', '--autoplay-policy=no-user-gesture-required',
       '--window-size=390,844', 'about:blank'];
     // Chromium refuses its sandbox as root (CI runs as root).
     if (process.getuid && process.getuid() === 0) args.unshift('--no-sandbox');
