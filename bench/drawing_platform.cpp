@@ -4,6 +4,7 @@
 
 #include <chrono>
 
+#include "platform/backend_link.h"
 #include "platform/sdl_assets.h"
 
 namespace bench {
@@ -23,7 +24,8 @@ void DrawingPlatform::present(const engine::DrawList& frame) {
 }  // namespace bench
 
 double bench::softwareFrameMs(const engine::DrawList& frame, engine::Size pixels,
-                              const platform::DrawOptions& options, int frames) {
+                              const std::string& assetsDir, const platform::DrawOptions& options,
+                              int frames) {
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(pixels.width),
                                                           static_cast<int>(pixels.height), 32,
                                                           SDL_PIXELFORMAT_ARGB8888);
@@ -31,7 +33,9 @@ double bench::softwareFrameMs(const engine::DrawList& frame, engine::Size pixels
     double ms = 0.0;
     if (renderer != nullptr) {
         platform::FontCache fonts;
-        platform::Drawer drawer(renderer, &fonts, nullptr, options);
+        platform::BackendLink link;
+        link.attach({nullptr, assetsDir});
+        platform::Drawer drawer(renderer, &fonts, &link, options);
         drawer.draw(frame, pixels);  // pictures and labels loaded before the clock starts
         SDL_RenderFlush(renderer);
         const auto t0 = std::chrono::steady_clock::now();
@@ -42,6 +46,8 @@ double bench::softwareFrameMs(const engine::DrawList& frame, engine::Size pixels
         ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
                  .count() /
              frames;
+        // A frame with a turned picture that was never kept measured something else.
+        if (options.keepTurnedPictures && drawer.turnedCopies() == 0) ms = -1.0;
     }
     if (renderer != nullptr) SDL_DestroyRenderer(renderer);
     if (surface != nullptr) SDL_FreeSurface(surface);

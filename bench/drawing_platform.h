@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "platform/headless_platform.h"
 #include "platform/sdl_draw.h"
@@ -32,8 +33,11 @@ private:
 };
 
 // Milliseconds per frame of drawing `frame` `frames` times at `pixels` with SDL's software
-// renderer through the game's drawing path, drawn with `options`.
+// renderer through the game's drawing path, drawn with `options`, its pictures read below
+// `assetsDir`. -1 when the options keep turned pictures and none was drawn from one (the frame
+// has no turned picture, or its pictures could not be read).
 double softwareFrameMs(const engine::DrawList& frame, engine::Size pixels,
-                       const platform::DrawOptions& options, int frames);
+                       const std::string& assetsDir, const platform::DrawOptions& options,
+                       int frames);
 
 }  // namespace bench

@@ -116,7 +116,9 @@ void measureSoftwareFrame(bool quick) {
          {true, true}},
     };
     for (const Way& w : ways) {
-        row(w.what, format("%.2f", bench::softwareFrameMs(frame, pixels, w.options, frames)),
+        row(w.what,
+            format("%.2f",
+                   bench::softwareFrameMs(frame, pixels, TILT_ASSETS_DIR, w.options, frames)),
             w.options.keepTurnedPictures ? "< 16.7 (60 frames/s)" : "");
     }
 }
