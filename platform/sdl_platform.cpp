@@ -95,6 +95,11 @@ bool SdlPlatform::open(const WindowDef& def, std::string& error) {
         return false;
     }
     if (!def.iconFile.empty()) setIcon(def.iconFile);
+    // A software renderer presents the window's own pixels (X's shared memory), not a GL texture
+    // of them: under Mesa's software OpenGL that texture costs more than drawing the frame (a
+    // 1080x1920 window then misses 60 frames/s). SDL_FRAMEBUFFER_ACCELERATION in the environment
+    // still decides.
+    SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
     renderer_ =
         SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
