@@ -237,6 +237,7 @@ constexpr KeyHelp kKeys[] = {
     {"Left, Right", "tap the left or the right half (the second mode's turns)"},
     {"Escape, Backspace", "the back key: ends the game (closes a host card first)"},
     {"M", "sound off or on (remembered)"},
+    {"S", "colour-blind symbols on or off (remembered)"},
     {"F11, Alt+Enter", "fullscreen on or off"},
 };
 
