@@ -95,6 +95,8 @@ cmake_lib() {
   local p="$1" dir
   shift
   dir="$(unpack "$p")"
+  # A package's own preparation, when it has one (prepare_freetype below).
+  if declare -F "prepare_${p//-/_}" >/dev/null; then "prepare_${p//-/_}" "$dir"; fi
   local s="$dir"
   [ -n "${CMAKE_SUBDIR:-}" ] && s="$dir/$CMAKE_SUBDIR"
   echo "web libs: $p" >&2
@@ -103,6 +105,19 @@ cmake_lib() {
     -DBUILD_SHARED_LIBS=OFF -DCMAKE_POSITION_INDEPENDENT_CODE=OFF "$@" >>"$log" 2>&1
   cmake --build "$dir/build" -j "$jobs" >>"$log" 2>&1
   cmake --install "$dir/build" >>"$log" 2>&1
+}
+
+# FreeType with the modules the game's TrueType fonts need and nothing else (CFF, Type 1, PCF,
+# BDF, the SDF and SVG renderers... are left out: a third of its size).
+prepare_freetype() {
+  cat >"$1/include/freetype/config/ftmodule.h" <<'MODULES'
+FT_USE_MODULE( FT_Module_Class, autofit_module_class )
+FT_USE_MODULE( FT_Driver_ClassRec, tt_driver_class )
+FT_USE_MODULE( FT_Module_Class, psnames_module_class )
+FT_USE_MODULE( FT_Module_Class, sfnt_module_class )
+FT_USE_MODULE( FT_Renderer_Class, ft_smooth_renderer_class )
+FT_USE_MODULE( FT_Renderer_Class, ft_raster1_renderer_class )
+MODULES
 }
 
 build_all() {
@@ -115,7 +130,9 @@ build_all() {
     -DBUILD_STATIC=ON -DINSTALL_STATIC=ON -DFORCE_CLANG_BLOCKS=OFF
   cmake_lib freetype "${rel[@]}" -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
     -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
-  cmake_lib harfbuzz "${rel[@]}" -DHB_HAVE_FREETYPE=ON -DHB_BUILD_SUBSET=OFF -DHB_BUILD_UTILS=OFF \
+  # HarfBuzz's lean configuration: shaping stays whole; what goes is what SDL_ttf never asks
+  # for (its own metrics and drawing, CFF, colour, variations, serialising, ...).
+  cmake_lib harfbuzz "${rel[@]}" -DCMAKE_CXX_FLAGS=-DHB_LEAN -DCMAKE_C_FLAGS=-DHB_LEAN -DHB_HAVE_FREETYPE=ON -DHB_BUILD_SUBSET=OFF -DHB_BUILD_UTILS=OFF \
     -DHB_HAVE_GLIB=OFF -DHB_HAVE_ICU=OFF -DHB_HAVE_GOBJECT=OFF -DHB_BUILD_TESTS=OFF
   # mpg123's CMake port: CheckTypeSize is used before it is included, and the off_t check gives a
   # wrong width under emcc; both types are 4 and 8 bytes on wasm32.

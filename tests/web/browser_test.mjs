@@ -274,6 +274,13 @@ try {
   check(await shownBest() === best, 'the saved best survives a browser restart, offline', `${await shownBest()}`);
   check(JSON.stringify(await stackOf(page)) === '["IntroScene"]', 'the game starts offline after the first load');
 
+  // A desktop browser: a mouse click starts a game too.
+  for (const type of ['mousePressed', 'mouseReleased']) {
+    await page.send('Input.dispatchMouseEvent', {type, x: 195, y: 422, button: 'left', clickCount: 1});
+  }
+  await page.waitFor(`Module.UTF8ToString(Module._tilt_dump()).includes('"GameScene"')`, 'a game started by the mouse', 5000)
+    .then(() => check(true, 'a mouse click starts a game'), (e) => check(false, 'a mouse click starts a game', e.message));
+
   // A key ends the game; the page says so and offers to start again.
   await page.send('Input.dispatchKeyEvent', {type: 'keyDown', key: 'Escape', code: 'Escape', windowsVirtualKeyCode: 27});
   await page.send('Input.dispatchKeyEvent', {type: 'keyUp', key: 'Escape', code: 'Escape', windowsVirtualKeyCode: 27});
