@@ -123,6 +123,9 @@ async function openGame(browser, url) {
   await page.send('Runtime.enable');
   await page.send('Log.enable');
   await page.send('Page.enable');
+  // Every host message the page hears, from the first one on.
+  await page.send('Page.addScriptToEvaluateOnNewDocument', {source:
+    "window.tiltHost = []; addEventListener('tiltorbit-host', (e) => tiltHost.push(e.detail));"});
   await page.send('Emulation.setDeviceMetricsOverride', {width: 390, height: 844, deviceScaleFactor: 2, mobile: true});
   await page.send('Emulation.setTouchEmulationEnabled', {enabled: true, maxTouchPoints: 1});
   await navigate(page, url);
@@ -215,6 +218,13 @@ try {
   // Left alone, the ball lands on a wrong side sooner or later: the results screen appears.
   await page.waitFor(`Module.UTF8ToString(Module._tilt_dump()).includes('"GameOver"')`, 'the results scene', 30000);
   check(traced('push', (e) => e.scene === 'GameOver').length === 1, 'a lost game shows the results screen');
+  // Each host message reaches the page as an event: its text as the game sent it, and parsed.
+  const heard = await page.evaluate('tiltHost');
+  const sent = traced('host').map((e) => e.json);
+  const submit = heard.find((d) => d.message && d.message.calling_method_name === 'SubmitScore');
+  check(JSON.stringify(heard.map((d) => d.json)) === JSON.stringify(sent) && submit &&
+    submit.message.calling_method_params.high === '0', 'the page hears every host message',
+    `${JSON.stringify(heard.map((d) => d.json))} vs ${JSON.stringify(sent)}`);
 
   // The page hidden freezes the game; shown again, it goes on. (The window's start-up already
   // traced one pair: SDL recreates it for its GL renderer.)
