@@ -11,7 +11,7 @@ set -eEuo pipefail
 shopt -s inherit_errexit
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-cache="${TILT_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/tiltorbit-web}"
+cache="${TILT_WEB_CACHE:-${XDG_CACHE_HOME:-${HOME:-/tmp}/.cache}/tiltorbit-web}"
 # The prefix is named after this script's contents: changing a flag here rebuilds everything.
 key="$(sha256sum "${BASH_SOURCE[0]}" | cut -c1-12)"
 prefix="$cache/libs-$key"
@@ -163,4 +163,6 @@ trap 'echo "web libs: build failed; the last lines of $log:" >&2; tail -40 "$log
 build_all
 rm -rf "$work"
 touch "$prefix/.complete"
+# Prefixes of earlier versions of this script are not used again.
+find "$cache" -maxdepth 1 -name 'libs-*' ! -name "libs-$key" ! -name "libs-$key.log" -exec rm -rf {} +
 echo "$prefix"
