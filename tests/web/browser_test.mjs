@@ -192,7 +192,6 @@ try {
   await page.waitFor(`Module.UTF8ToString(Module._tilt_dump()).includes('"GameScene"')`, 'the play scene');
   check(traced('touch').length >= 2, 'the touch reached the game as a touch', JSON.stringify(traced('touch')));
   check(traced('push', (e) => e.scene === 'GameScene').length === 1, 'a touch on the title starts a game');
-
   // Taps turn the heptagon by one side each.
   // (The turn lasts 0.085 s; the ball lands soon after the start, so the angle is read as soon
   // as it has settled.)
@@ -214,6 +213,15 @@ try {
   const turned = ((Math.abs(after - before) % 360) + 360) % 360;
   check(Math.abs(turned - 360 / 7) < 0.01 || Math.abs(turned - 6 * 360 / 7) < 0.01,
     'a tap turns the heptagon by one side', `${before} -> ${after}`);
+
+  // Sound held back (as a browser holds it before the first gesture, or iOS after a trip to the
+  // background) starts again with the next tap. (Headless chromium never holds it back itself,
+  // so the test does; the tap is in a corner, clear of every button.)
+  const held = await page.evaluate('Module.SDL2.audioContext.suspend().then(() => Module.SDL2.audioContext.state)');
+  await tap(page, 10, 10);
+  const resumed = await page.waitFor('Module.SDL2.audioContext.state === "running" && "running"', 'the sound', 3000)
+    .catch(() => page.evaluate('Module.SDL2.audioContext.state'));
+  check(held === 'suspended' && resumed === 'running', 'held-back sound starts with the next tap', `${held} -> ${resumed}`);
 
   // Left alone, the ball lands on a wrong side sooner or later: the results screen appears.
   await page.waitFor(`Module.UTF8ToString(Module._tilt_dump()).includes('"GameOver"')`, 'the results scene', 30000);
