@@ -82,7 +82,7 @@ cpBool beginContact(cpArbiter* arb, cpSpace*, cpDataPointer data) {
 
 }  // namespace
 
-PhysicsWorld::PhysicsWorld(Scene* scene) : scene_(scene), impl_(std::make_unique<WorldImpl>()) {
+PhysicsWorld::PhysicsWorld(Scene* scene) : impl_(std::make_unique<WorldImpl>()) {
     impl_->scene = scene;
     impl_->world = this;
     impl_->space = newSpaceQuietly();

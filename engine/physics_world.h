@@ -35,7 +35,6 @@ public:
     WorldImpl* impl() const { return impl_.get(); }
 
 private:
-    Scene* scene_;
     std::unique_ptr<WorldImpl> impl_;
 };
 

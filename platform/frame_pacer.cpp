@@ -19,7 +19,8 @@ int FramePacer::framesDue(std::uint64_t now) {
     std::uint64_t frames = acc60_ / rate_;
     acc60_ -= frames * rate_;
     if (elapsed > stallTicks_ || frames > static_cast<std::uint64_t>(maxFrames_)) {
-        if (frames > static_cast<std::uint64_t>(maxFrames_)) frames = maxFrames_;
+        if (frames > static_cast<std::uint64_t>(maxFrames_))
+            frames = static_cast<std::uint64_t>(maxFrames_);
         acc60_ = 0;
     }
     return static_cast<int>(frames);

@@ -70,7 +70,7 @@ std::array<Point, 4> sidePolygon(int side, double widen) {
 
 const Colour& sideColour(int side) {
     checkSide(side);
-    return kColours[side - 1];
+    return kColours[static_cast<std::size_t>(side - 1)];
 }
 
 const Colour& ballColour(int ballTag) {
@@ -78,7 +78,7 @@ const Colour& ballColour(int ballTag) {
         throw std::out_of_range("ball tag " + std::to_string(ballTag) +
                                 " has no colour; pass a ball tag from 8 to 14");
     }
-    return kColours[ballTag - 8];
+    return kColours[static_cast<std::size_t>(ballTag - 8)];
 }
 
 std::string sideBodyName(int side) {
