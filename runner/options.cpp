@@ -179,7 +179,7 @@ bool parseOptions(const std::vector<std::string>& args, Options& out, std::strin
         std::string name = args[i];
         std::optional<std::string> inlineValue;
         if (name.rfind("--", 0) != 0) {
-            error = "unexpected argument " + quoted(name);
+            error = "unexpected argument " + runner::quoted(name);
             return false;
         }
         const std::size_t eq = name.find('=');
@@ -189,7 +189,7 @@ bool parseOptions(const std::vector<std::string>& args, Options& out, std::strin
         }
         const Flag* flag = findFlag(name);
         if (flag == nullptr) {
-            error = "unknown flag " + quoted(name);
+            error = "unknown flag " + runner::quoted(name);
             return false;
         }
 
@@ -211,13 +211,13 @@ bool parseOptions(const std::vector<std::string>& args, Options& out, std::strin
             }
             // "--trace --dump d.json" forgot the trace's file: refuse rather than write "--dump".
             if (!inlineValue && value.rfind("--", 0) == 0) {
-                error = name + " needs a value (found the flag " + quoted(value) + ")";
+                error = name + " needs a value (found the flag " + runner::quoted(value) + ")";
                 return false;
             }
         }
         std::string why;
         if (!flag->apply(value, out, why)) {
-            error = name + ": " + quoted(value) + " " + why;
+            error = name + ": " + runner::quoted(value) + " " + why;
             return false;
         }
     }
