@@ -10,10 +10,8 @@
 //
 // TILT_KILLS=10000 runs that many kills instead of 300; TILT_KILL_SEED=N replays the choices of
 // one chain (not the timing).
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -32,8 +30,6 @@
 
 #include "tests/support/scenario.h"
 
-extern char** environ;
-
 namespace {
 
 using Values = std::map<std::string, long long>;
@@ -45,19 +41,7 @@ int envNumber(const char* name, int fallback) {
 
 // Starts the binary with `args`; standard output and error go to `logPath`. -1 on failure.
 pid_t start(const std::vector<std::string>& args, const std::string& logPath) {
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, logPath.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-    pid_t pid = -1;
-    const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    return rc == 0 ? pid : -1;
+    return scenario::startProcess(args, logPath);
 }
 
 // Waits for `pid`; its wait status.

@@ -44,12 +44,8 @@ std::vector<std::string> splitLines(const std::string& text) {
     return out;
 }
 
-namespace {
-
-// Starts `args` (args[0] is the program) with standard output and error sent to the two files;
-// returns the exit code.
-int spawnAndWait(const std::vector<std::string>& args, const std::string& outPath,
-                 const std::string& errPath) {
+pid_t startProcess(const std::vector<std::string>& args, const std::string& outPath,
+                   const std::string& errPath) {
     std::vector<char*> argv;
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -59,13 +55,26 @@ int spawnAndWait(const std::vector<std::string>& args, const std::string& outPat
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = 0;
+    if (errPath.empty()) {
+        posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    }
+    pid_t pid = -1;
     const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) {
-        ADD_FAILURE() << "cannot start " << args[0] << ": " << std::strerror(rc);
+    return rc == 0 ? pid : -1;
+}
+
+namespace {
+
+// Starts `args` and waits for it; returns the exit code (128 + signal when killed).
+int spawnAndWait(const std::vector<std::string>& args, const std::string& outPath,
+                 const std::string& errPath) {
+    const pid_t pid = startProcess(args, outPath, errPath);
+    if (pid < 0) {
+        ADD_FAILURE() << "cannot start " << args[0];
         return -1;
     }
     int status = 0;

@@ -14,6 +14,8 @@
 // add_dependencies(<target> tiltorbit) so the binary is built first.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -86,6 +88,12 @@ struct Result {
 
 // Runs the binary as `def` says and collects what it wrote.
 Result run(const RunDef& def);
+
+// Starts `args` (args[0] is the program) without waiting, standard input from /dev/null,
+// standard output to `outPath` and standard error to `errPath` (empty: to `outPath` as well).
+// Returns the process id, or -1 when it cannot start.
+pid_t startProcess(const std::vector<std::string>& args, const std::string& outPath,
+                   const std::string& errPath = "");
 
 // Nodes of a dump (or of a node) matching `match`, depth first in draw order of the tree.
 std::vector<nlohmann::json> findNodes(const nlohmann::json& dumpOrNode,
