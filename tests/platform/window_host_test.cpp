@@ -11,22 +11,15 @@
 
 #include "test_images.h"
 #include "tests/support/scenario.h"
+#include "xvfb.h"
 
 namespace {
-
-bool haveXvfb() {
-    return std::system("command -v xvfb-run >/dev/null 2>&1 && command -v Xvfb >/dev/null 2>&1") ==
-           0;
-}
 
 // Runs the game in a 750x1334 window with `script`; returns the exit code.
 int runWindowed(const scenario::TempFolder& f, const std::string& script, int frames) {
     { std::ofstream(f.file("script.txt")) << script; }
     std::ostringstream cmd;
-    // As in window_test.cpp: a display number of our own, the leak check off for the X libraries.
-    cmd << "ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 "
-        << "SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=x11 xvfb-run -a -n " << 600 + getpid() % 300
-        << " -s '-screen 0 1280x1600x24' '" << TILT_BINARY << "' --assets '" << TILT_ASSETS_DIR
+    cmd << xvfb::prefix() << "'" << TILT_BINARY << "' --assets '" << TILT_ASSETS_DIR
         << "' --seed 1 --size 750x1334 --store '" << f.file("store.json") << "' --frames " << frames
         << " --script '" << f.file("script.txt") << "' --trace '" << f.file("trace.jsonl")
         << "' --host '" << f.file("host.txt") << "' >'" << f.file("stdout.txt") << "' 2>'"
@@ -48,7 +41,7 @@ int whitePixels(const testimg::Image& img, int x0, int y0, int x1, int y1) {
 }
 
 TEST(WindowHost, TheLeaderboardShowsACardOverTheGameForTwoSeconds) {
-    if (!haveXvfb()) GTEST_SKIP() << "xvfb-run or Xvfb is not installed";
+    if (!xvfb::available()) GTEST_SKIP() << "xvfb-run or Xvfb is not installed";
     // Headless first: when the first game is lost and where the leaderboard button is.
     scenario::RunDef def;
     def.script = "0 tap 375 667\n";

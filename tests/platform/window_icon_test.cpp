@@ -11,14 +11,9 @@
 #include <sstream>
 
 #include "tests/support/scenario.h"
+#include "xvfb.h"
 
 namespace {
-
-bool haveTools() {
-    return std::system(
-               "{ command -v xvfb-run && command -v Xvfb && command -v xwininfo && "
-               "command -v xprop; } >/dev/null 2>&1") == 0;
-}
 
 // Runs the game in a window with `assets` for two seconds; meanwhile asks xprop for its window's
 // _NET_WM_ICON (into icon.txt) until an icon shows or the game ends. Answers the game's exit code.
@@ -33,16 +28,14 @@ int runAndReadIcon(const scenario::TempFolder& f, const std::string& assets) {
           << "' && break; fi; sleep 0.05; done; wait $game";
     { std::ofstream(f.file("run.sh")) << inner.str() << "\n"; }
     std::ostringstream cmd;
-    // As in the other window tests: the X libraries' leftovers are not ours to leak-check.
-    cmd << "ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 "
-        << "SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=x11 xvfb-run -a -n " << 600 + getpid() % 300
-        << " -s '-screen 0 1280x1600x24' bash '" << f.file("run.sh") << "' >/dev/null 2>&1";
+    cmd << xvfb::prefix() << "bash '" << f.file("run.sh") << "' >/dev/null 2>&1";
     const int status = std::system(cmd.str().c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
 }
 
 TEST(WindowIcon, TheWindowCarriesTheApplicationIcon) {
-    if (!haveTools()) GTEST_SKIP() << "xvfb-run, Xvfb, xwininfo or xprop is not installed";
+    if (!xvfb::available("xwininfo xprop"))
+        GTEST_SKIP() << "xvfb-run, Xvfb, xwininfo or xprop is not installed";
     scenario::TempFolder f;
     EXPECT_EQ(runAndReadIcon(f, TILT_ASSETS_DIR), 0) << scenario::readFile(f.file("stderr.txt"));
     EXPECT_NE(scenario::readFile(f.file("icon.txt")).find("Icon (128 x 128)"), std::string::npos)
@@ -50,7 +43,8 @@ TEST(WindowIcon, TheWindowCarriesTheApplicationIcon) {
 }
 
 TEST(WindowIcon, AnUnreadableIconIsLoggedAndTheWindowOpensWithoutIt) {
-    if (!haveTools()) GTEST_SKIP() << "xvfb-run, Xvfb, xwininfo or xprop is not installed";
+    if (!xvfb::available("xwininfo xprop"))
+        GTEST_SKIP() << "xvfb-run, Xvfb, xwininfo or xprop is not installed";
     scenario::TempFolder f;
     // The game's assets, with an icon.png that is not a picture.
     const std::filesystem::path assets = f.file("assets");

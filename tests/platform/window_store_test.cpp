@@ -9,30 +9,25 @@
 #include <sstream>
 
 #include "tests/support/scenario.h"
+#include "xvfb.h"
 
 namespace {
-
-bool haveXvfb() {
-    return std::system("command -v xvfb-run >/dev/null 2>&1 && command -v Xvfb >/dev/null 2>&1") ==
-           0;
-}
 
 // Runs the game for a few frames in a window, with `env` (arguments of env(1)) before it;
 // standard error.
 std::string runWindowed(const scenario::TempFolder& f, const std::string& env) {
     std::ostringstream cmd;
     // From inside the run's folder, where a relative path would land.
-    cmd << "cd '" << f.path() << "' && ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 "
-        << "SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=x11 xvfb-run -a -n " << 600 + getpid() % 300
-        << " -s '-screen 0 800x1000x24' env " << env << " '" << TILT_BINARY << "' --assets '"
-        << TILT_ASSETS_DIR << "' --seed 1 --frames 5 2>'" << f.file("stderr.txt") << "'";
+    cmd << "cd '" << f.path() << "' && " << xvfb::prefix("800x1000") << "env " << env << " '"
+        << TILT_BINARY << "' --assets '" << TILT_ASSETS_DIR << "' --seed 1 --frames 5 2>'"
+        << f.file("stderr.txt") << "'";
     const int status = std::system(cmd.str().c_str());
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << cmd.str();
     return scenario::readFile(f.file("stderr.txt"));
 }
 
 TEST(WindowStore, LivesInTheUsersDataFolderOrInMemoryWithALineThatSaysSo) {
-    if (!haveXvfb()) GTEST_SKIP() << "xvfb-run or Xvfb is not installed";
+    if (!xvfb::available()) GTEST_SKIP() << "xvfb-run or Xvfb is not installed";
     namespace fs = std::filesystem;
     scenario::TempFolder f;
     const std::string data = f.file("data");

@@ -12,13 +12,9 @@
 
 #include "screen_check.h"
 #include "tests/support/scenario.h"
+#include "xvfb.h"
 
 namespace {
-
-bool haveXvfb() {
-    return std::system("command -v xvfb-run >/dev/null 2>&1 && command -v Xvfb >/dev/null 2>&1") ==
-           0;
-}
 
 struct WindowRun {
     int exitCode = -1;
@@ -32,16 +28,12 @@ WindowRun runWindowed(const scenario::TempFolder& f, const std::string& script, 
                       const std::string& size) {
     { std::ofstream(f.file("script.txt")) << script; }
     std::ostringstream cmd;
-    // Start the display search at a number of our own so parallel runs rarely collide.
-    // The X and GL libraries a window loads keep a few allocations to the end (libdbus, unloaded
-    // drivers); in sanitizer builds the leak check of this one child is off for that reason. The
-    // headless runs keep it.
-    cmd << "ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 "
-        << "SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=x11 xvfb-run -a -n " << 100 + getpid() % 500
-        << " -s '-screen 0 1280x1600x24' '" << TILT_BINARY << "' --assets '" << TILT_ASSETS_DIR
-        << "' --seed 1 --store '" << f.file("store.json") << "' --frames " << frames
-        << " --script '" << f.file("script.txt") << "' --screenshot '" << f.file("window.png")
-        << "' --trace '" << f.file("trace.jsonl") << "' --dump '" << f.file("dump.json") << "'";
+    // Display numbers of its own, apart from the other window tests'.
+    cmd << xvfb::prefix("1280x1600", 100, 500) << "'" << TILT_BINARY << "' --assets '"
+        << TILT_ASSETS_DIR << "' --seed 1 --store '" << f.file("store.json") << "' --frames "
+        << frames << " --script '" << f.file("script.txt") << "' --screenshot '"
+        << f.file("window.png") << "' --trace '" << f.file("trace.jsonl") << "' --dump '"
+        << f.file("dump.json") << "'";
     if (!size.empty()) cmd << " --size " << size;
     cmd << " >'" << f.file("stdout.txt") << "' 2>'" << f.file("stderr.txt") << "'";
     WindowRun r;
@@ -67,7 +59,7 @@ int firstFrameOf(const WindowRun& r, const std::string& event, const std::string
 }
 
 TEST(Window, TitleLooksAsHeadless) {
-    if (!haveXvfb()) GTEST_SKIP() << "xvfb-run or Xvfb is not installed";
+    if (!xvfb::available()) GTEST_SKIP() << "xvfb-run or Xvfb is not installed";
     scenario::TempFolder f;
     const WindowRun w = runWindowed(f, "", 30, "750x1334");
     ASSERT_EQ(w.exitCode, 0) << w.stderrText;
@@ -94,7 +86,7 @@ TEST(Window, TitleLooksAsHeadless) {
 }
 
 TEST(Window, TapStartsAGameAndAKeyEndsTheProgram) {
-    if (!haveXvfb()) GTEST_SKIP() << "xvfb-run or Xvfb is not installed";
+    if (!xvfb::available()) GTEST_SKIP() << "xvfb-run or Xvfb is not installed";
     scenario::TempFolder f;
     const WindowRun w = runWindowed(f, "30 tap 375 600\n60 key\n", 600, "");
     ASSERT_EQ(w.exitCode, 0) << w.stderrText;
