@@ -2,11 +2,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/universal.h"
 #include "engine/design.h"
 #include "engine/director.h"
 #include "engine/dump.h"
 #include "engine/engine.h"
+#include "game/universal.h"
 #include "scenes/title/intro_scene.h"
 
 namespace {

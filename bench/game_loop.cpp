@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "app/universal.h"
+#include "game/universal.h"
 #include "platform/backends.h"
 
 namespace bench {

@@ -32,8 +32,8 @@
 #include "bench/game_loop.h"
 #include "engine/design.h"
 #include "engine/director.h"
-#include "engine/node.h"
-#include "engine/scene.h"
+#include "engine/scene_graph/node.h"
+#include "engine/scene_graph/scene.h"
 
 extern char** environ;
 

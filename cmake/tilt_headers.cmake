@@ -1,7 +1,7 @@
 # Include trees per target. No target exports the source root: each one lists the headers its
 # users may include (PUBLIC) and the ones only its own sources see (PRIVATE). At configure time
 # the lists become trees of symbolic links under build/include/<target>/{public,private}, spelled
-# from the source root as the sources spell them ("engine/node.h"), so a layer that includes a
+# from the source root as the sources spell them ("engine/scene_graph/node.h"), so a layer that includes a
 # header of a target it does not link is refused by the compiler ("No such file").
 #
 #   tilt_headers(<target> [PUBLIC <header>...] [PRIVATE <header>...] [INTERNALS <name>])

@@ -7,7 +7,7 @@
 #include <iterator>
 
 #include "engine/engine.h"
-#include "engine/scene.h"
+#include "engine/scene_graph/scene.h"
 
 namespace engine {
 

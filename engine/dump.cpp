@@ -4,10 +4,10 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/engine.h"
-#include "engine/label.h"
-#include "engine/physics_body.h"
-#include "engine/scene.h"
-#include "engine/sprite.h"
+#include "engine/physics/physics_body.h"
+#include "engine/scene_graph/label.h"
+#include "engine/scene_graph/scene.h"
+#include "engine/scene_graph/sprite.h"
 
 namespace engine {
 

@@ -3,17 +3,17 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "engine/action_manager.h"
+#include "engine/actions/action_manager.h"
+#include "engine/actions/scheduler.h"
 #include "engine/application.h"
-#include "engine/color_layer.h"
 #include "engine/event_dispatcher.h"
-#include "engine/label.h"
-#include "engine/menu.h"
-#include "engine/physics_world.h"
-#include "engine/scene.h"
-#include "engine/scheduler.h"
-#include "engine/sprite.h"
-#include "engine/transform.h"
+#include "engine/physics/physics_world.h"
+#include "engine/scene_graph/color_layer.h"
+#include "engine/scene_graph/label.h"
+#include "engine/scene_graph/menu.h"
+#include "engine/scene_graph/scene.h"
+#include "engine/scene_graph/sprite.h"
+#include "engine/scene_graph/transform.h"
 
 namespace engine {
 

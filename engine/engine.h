@@ -22,15 +22,15 @@
 #include <vector>
 
 #include "engine/director.h"
-#include "engine/host_bridge.h"
-#include "engine/log.h"
+#include "engine/physics/shape_cache.h"
 #include "engine/platform.h"
-#include "engine/random.h"
-#include "engine/shape_cache.h"
-#include "engine/sound.h"
-#include "engine/store.h"
-#include "engine/texture_cache.h"
-#include "engine/trace.h"
+#include "engine/services/host_bridge.h"
+#include "engine/services/log.h"
+#include "engine/services/random.h"
+#include "engine/services/sound.h"
+#include "engine/services/store.h"
+#include "engine/services/texture_cache.h"
+#include "engine/services/trace.h"
 
 namespace engine {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/scene.h"
+#include "engine/scene_graph/scene.h"
 
 namespace engine {
 

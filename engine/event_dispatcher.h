@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "engine/engine.h"
-#include "engine/node.h"
+#include "engine/scene_graph/node.h"
 
 namespace engine {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/persistence.h"
+#include "engine/services/persistence.h"
 #include "engine/types.h"
 
 namespace engine {

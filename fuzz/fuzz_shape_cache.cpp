@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/node.h"
-#include "engine/physics_body.h"
-#include "engine/physics_world.h"
-#include "engine/scene.h"
-#include "engine/shape_cache.h"
+#include "engine/physics/physics_body.h"
+#include "engine/physics/physics_world.h"
+#include "engine/physics/shape_cache.h"
+#include "engine/scene_graph/node.h"
+#include "engine/scene_graph/scene.h"
 #include "fuzz/fuzz_env.h"
 
 namespace {

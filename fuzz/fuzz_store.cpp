@@ -6,9 +6,9 @@
 #include <map>
 #include <string>
 
-#include "engine/log.h"
-#include "engine/persistence.h"
-#include "engine/store.h"
+#include "engine/services/log.h"
+#include "engine/services/persistence.h"
+#include "engine/services/store.h"
 #include "fuzz/fuzz_env.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "platform/backend_link.h"
 
-#include "engine/log.h"
+#include "engine/services/log.h"
 
 namespace platform {
 

@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <utility>
 
-#include "engine/store.h"
+#include "engine/services/store.h"
 #include "platform/viewport.h"
 
 namespace platform {

@@ -9,7 +9,7 @@
 // - A failed replace() removes its own temporary file; only a killed process leaves one.
 #pragma once
 
-#include "engine/persistence.h"
+#include "engine/services/persistence.h"
 
 namespace platform {
 

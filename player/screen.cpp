@@ -2,10 +2,10 @@
 
 #include <cstring>
 
-#include "engine/label.h"
-#include "engine/menu.h"
-#include "engine/scene.h"
-#include "engine/sprite.h"
+#include "engine/scene_graph/label.h"
+#include "engine/scene_graph/menu.h"
+#include "engine/scene_graph/scene.h"
+#include "engine/scene_graph/sprite.h"
 
 namespace player {
 namespace {

@@ -12,7 +12,7 @@
 #include <array>
 #include <cstddef>
 
-#include "engine/node.h"
+#include "engine/scene_graph/node.h"
 
 // The delay between a ball's new texture and its new tag, seconds (15 frames).
 constexpr float kColourTagDelaySeconds = 0.25f;

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "engine/engine.h"
-#include "engine/physics_world.h"
-#include "engine/scene.h"
+#include "engine/physics/physics_world.h"
+#include "engine/scene_graph/scene.h"
 
 template <class Layer>
 std::unique_ptr<Layer> createLayer(const char* name) {

@@ -4,12 +4,12 @@
 #include <utility>
 #include <vector>
 
-#include "app/host_messages.h"
-#include "app/modes.h"
-#include "app/universal.h"
-#include "engine/actions.h"
+#include "engine/actions/actions.h"
 #include "engine/engine.h"
-#include "engine/physics_world.h"
+#include "engine/physics/physics_world.h"
+#include "game/host_messages.h"
+#include "game/modes.h"
+#include "game/universal.h"
 #include "scenes/results/game_over.h"
 #include "scenes/scene_factory.h"
 

@@ -18,11 +18,11 @@
 #include <cstdint>
 #include <memory>
 
-#include "engine/color_layer.h"
-#include "engine/label.h"
-#include "engine/physics_body.h"
-#include "engine/scene.h"
-#include "engine/sprite.h"
+#include "engine/physics/physics_body.h"
+#include "engine/scene_graph/color_layer.h"
+#include "engine/scene_graph/label.h"
+#include "engine/scene_graph/scene.h"
+#include "engine/scene_graph/sprite.h"
 #include "scenes/colour_timers.h"
 
 struct Turn;

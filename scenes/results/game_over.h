@@ -13,9 +13,9 @@
 
 #include <memory>
 
-#include "engine/label.h"
-#include "engine/menu.h"
-#include "engine/scene.h"
+#include "engine/scene_graph/label.h"
+#include "engine/scene_graph/menu.h"
+#include "engine/scene_graph/scene.h"
 #include "scenes/title/demo_host.h"
 
 struct Mode;

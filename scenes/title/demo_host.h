@@ -9,9 +9,9 @@
 // lifts demoContactLocked.
 #pragma once
 
-#include "engine/color_layer.h"
-#include "engine/physics_body.h"
-#include "engine/sprite.h"
+#include "engine/physics/physics_body.h"
+#include "engine/scene_graph/color_layer.h"
+#include "engine/scene_graph/sprite.h"
 #include "scenes/colour_timers.h"
 
 struct DemoSettings {

@@ -3,13 +3,13 @@
 #include <cstdio>
 #include <utility>
 
-#include "app/host_messages.h"
-#include "app/modes.h"
-#include "app/universal.h"
 #include "engine/engine.h"
-#include "engine/label.h"
-#include "engine/physics_world.h"
-#include "engine/sprite.h"
+#include "engine/physics/physics_world.h"
+#include "engine/scene_graph/label.h"
+#include "engine/scene_graph/sprite.h"
+#include "game/host_messages.h"
+#include "game/modes.h"
+#include "game/universal.h"
 #include "scenes/play/game_scene.h"
 #include "scenes/scene_factory.h"
 

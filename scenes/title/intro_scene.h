@@ -8,8 +8,8 @@
 
 #include <memory>
 
-#include "engine/node.h"
-#include "engine/scene.h"
+#include "engine/scene_graph/node.h"
+#include "engine/scene_graph/scene.h"
 #include "scenes/title/demo_host.h"
 
 class IntroScene : public DemoHost {

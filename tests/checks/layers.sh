@@ -10,13 +10,14 @@
 #   platform      platform/ includes only engine/ and platform/
 #   runner        runner/ includes only engine/, runner/ and player/ (it builds the player)
 #   player        player/ includes only engine/ (input-source interface included) and player/
-#   game          app/ and scenes/ include only engine/, app/ and scenes/
-#   startup       the entry points (app/main.cpp, web/ for the browser) wire everything: engine/
-#                 app/ scenes/ platform/ runner/ player/
+#   game          game/ includes only engine/ and game/
+#   scenes        scenes/ includes only engine/, game/ and scenes/
+#   startup       app/ (the start-up and main.cpp) and web/ (the browser's entry point) wire
+#                 everything: engine/ game/ scenes/ app/ platform/ runner/ player/
 #   tools         tools/ includes only tools/
-#   spelling      project headers are spelled from the source root ("engine/node.h"), never
+#   spelling      project headers are spelled from the source root ("engine/scene_graph/node.h"), never
 #                 relative ("node.h", "../platform/backends.h")
-#   physics-impl  engine/physics_impl.h only inside engine/
+#   physics-impl  engine/physics/physics_impl.h only inside engine/
 #   chipmunk      Chipmunk and pugixml only inside engine/
 #   sdl           SDL only in platform/ and tools/
 #   cairo         cairo and FreeType only in tools/
@@ -26,7 +27,7 @@
 set -u
 cd "$1" || exit 2
 
-project='engine|platform|runner|player|app|scenes|tools|web|tests|bench|fuzz'
+project='engine|platform|runner|player|game|app|scenes|tools|web|tests|bench|fuzz'
 status=0
 
 broken() {  # broken RULE WHERE WHAT WHY
@@ -36,14 +37,15 @@ broken() {  # broken RULE WHERE WHAT WHY
 
 layer_of() {  # sets layer, allowed and why for the file $1; returns 1 outside the layers
     case $1 in
-        app/main.cpp | web/*)
-            layer=startup allowed='engine|app|scenes|platform|runner|player'
+        app/* | web/*)
+            layer=startup allowed='engine|game|scenes|app|platform|runner|player'
             why='start-up wires the engine, the game, a backend, the runner and the player' ;;
         engine/*) layer=engine allowed='engine' why='the engine sees no backend, runner or game' ;;
         platform/*) layer=platform allowed='engine|platform' why='a backend sees only the engine' ;;
         runner/*) layer=runner allowed='engine|runner|player' why='the runner sees the engine and the player it builds' ;;
         player/*) layer=player allowed='engine|player' why='the player sees the engine only (engine/input_source.h is its interface)' ;;
-        app/* | scenes/*) layer=game allowed='engine|app|scenes' why='the game talks only to the engine' ;;
+        game/*) layer=game allowed='engine|game' why='the shared state and modes see only the engine' ;;
+        scenes/*) layer=scenes allowed='engine|game|scenes' why='the scenes talk only to the engine and the game state' ;;
         tools/*) layer=tools allowed='tools' why='the asset generator stands alone' ;;
         *) return 1 ;;
     esac
@@ -60,7 +62,7 @@ check_include() {  # check_include FILE WHERE TEXT (layer, allowed, why set for 
     fi
     local top=${path%%/*}
     if [[ $top =~ ^($project)$ && $path == */* ]]; then
-        if [[ $path == engine/physics_impl.h && $layer != engine ]]; then
+        if [[ $path == engine/physics/physics_impl.h && $layer != engine ]]; then
             broken physics-impl "$where" "$what" 'the Chipmunk side of bodies stays inside the engine'
         elif ! [[ $top =~ ^($allowed)$ ]]; then
             broken "$layer" "$where" "$what" "$why; it may include only ${allowed//|/\/, }/"
@@ -87,7 +89,7 @@ check_include() {  # check_include FILE WHERE TEXT (layer, allowed, why set for 
     esac
 }
 
-layers=(engine platform runner player app scenes tools web)
+layers=(engine platform runner player game scenes app tools web)
 existing=()
 for folder in "${layers[@]}"; do [ -d "$folder" ] && existing+=("$folder"); done
 layer='' allowed='' why=''

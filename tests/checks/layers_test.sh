@@ -7,7 +7,7 @@ root=$1
 check="$root/tests/checks/layers.sh"
 copy=$(mktemp -d)
 trap 'rm -rf "$copy"' EXIT
-for folder in engine platform runner player app scenes tools web; do
+for folder in engine platform runner player game scenes app tools web; do
     [ -d "$root/$folder" ] && cp -r "$root/$folder" "$copy/"
 done
 
@@ -27,16 +27,18 @@ plants=(
     'engine|engine/planted.cpp|#include "platform/backends.h"'
     'engine|engine/planted.h|#include "runner/run.h"'
     'platform|platform/planted.cpp|#include "runner/options.h"'
-    'runner|runner/planted.cpp|#include "app/universal.h"'
+    'runner|runner/planted.cpp|#include "game/universal.h"'
     'player|player/planted.cpp|#include "runner/run.h"'
-    'game|scenes/play/planted.cpp|#include "platform/backends.h"'
-    'game|app/planted.cpp|  #  include "runner/options.h"'
+    'scenes|scenes/play/planted.cpp|#include "platform/backends.h"'
+    'scenes|scenes/planted.cpp|  #  include "runner/options.h"'
+    'game|game/planted.cpp|#include "scenes/play/game_scene.h"'
+    'game|game/planted.h|#include "platform/backends.h"'
     'startup|app/main.cpp|#include "tools/textures.h"'
-    'tools|tools/planted.cpp|#include "engine/node.h"'
+    'tools|tools/planted.cpp|#include "engine/scene_graph/node.h"'
     'spelling|scenes/planted.cpp|#include "../platform/backends.h"'
     'spelling|platform/planted.cpp|#include "sdl_draw.h"'
-    'physics-impl|scenes/planted.cpp|#include "engine/physics_impl.h"'
-    'physics-impl|app/main.cpp|#include "engine/physics_impl.h"'
+    'physics-impl|scenes/planted.cpp|#include "engine/physics/physics_impl.h"'
+    'physics-impl|app/main.cpp|#include "engine/physics/physics_impl.h"'
     'chipmunk|scenes/planted.cpp|#include <chipmunk/chipmunk.h>'
     'chipmunk|platform/planted.cpp|#include <pugixml.hpp>'
     'sdl|engine/planted.cpp|#include <SDL.h>'

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "engine/engine.h"
-#include "engine/scene.h"
-#include "engine/trace_event.h"
+#include "engine/scene_graph/scene.h"
+#include "engine/services/trace_event.h"
 #include "tests/support/fake_platform.h"
 
 class EngineTest : public ::testing::Test {

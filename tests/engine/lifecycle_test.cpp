@@ -3,11 +3,11 @@
 // the frame; covered scenes are released while the bottom one stays; the current engine.
 #include <gtest/gtest.h>
 
-#include "engine/action_manager.h"
-#include "engine/actions.h"
+#include "engine/actions/action_manager.h"
+#include "engine/actions/actions.h"
+#include "engine/actions/scheduler.h"
 #include "engine/application.h"
-#include "engine/node.h"
-#include "engine/scheduler.h"
+#include "engine/scene_graph/node.h"
 #include "tests/engine/engine_fixture.h"
 
 using engine::InputEvent;

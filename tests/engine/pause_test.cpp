@@ -5,11 +5,11 @@
 
 #include <map>
 
-#include "engine/actions.h"
+#include "engine/actions/actions.h"
 #include "engine/director.h"
-#include "engine/node.h"
-#include "engine/physics_body.h"
-#include "engine/sprite.h"
+#include "engine/physics/physics_body.h"
+#include "engine/scene_graph/node.h"
+#include "engine/scene_graph/sprite.h"
 #include "tests/engine/engine_fixture.h"
 
 using engine::Node;

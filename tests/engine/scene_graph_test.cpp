@@ -5,12 +5,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/color_layer.h"
 #include "engine/director.h"
 #include "engine/dump.h"
-#include "engine/label.h"
-#include "engine/menu.h"
-#include "engine/sprite.h"
+#include "engine/scene_graph/color_layer.h"
+#include "engine/scene_graph/label.h"
+#include "engine/scene_graph/menu.h"
+#include "engine/scene_graph/sprite.h"
 #include "tests/engine/engine_fixture.h"
 
 using engine::Node;

@@ -4,8 +4,8 @@
 // dispatch), from the next frame when anything else does.
 #include <gtest/gtest.h>
 
-#include "engine/actions.h"
-#include "engine/node.h"
+#include "engine/actions/actions.h"
+#include "engine/scene_graph/node.h"
 #include "tests/engine/engine_fixture.h"
 
 using engine::Node;

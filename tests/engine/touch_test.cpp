@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/menu.h"
-#include "engine/node.h"
-#include "engine/sprite.h"
+#include "engine/scene_graph/menu.h"
+#include "engine/scene_graph/node.h"
+#include "engine/scene_graph/sprite.h"
 #include "tests/engine/engine_fixture.h"
 
 using engine::Node;

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "app/universal.h"
-#include "engine/physics_body.h"
+#include "engine/physics/physics_body.h"
+#include "game/universal.h"
 #include "tests/game/game_env.h"
 
 using A = GameSceneTestAccess;

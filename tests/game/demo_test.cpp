@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <string>
 
-#include "app/universal.h"
-#include "engine/physics_body.h"
+#include "engine/physics/physics_body.h"
+#include "game/universal.h"
 #include "tests/game/game_env.h"
 
 using D = DemoHostTestAccess;

@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "app/game_app.h"
-#include "app/universal.h"
 #include "engine/director.h"
 #include "engine/engine.h"
-#include "engine/scene.h"
-#include "engine/trace_event.h"
+#include "engine/scene_graph/scene.h"
+#include "engine/services/trace_event.h"
+#include "game/universal.h"
 #include "platform/backends.h"
 #include "scenes/play/game_scene.h"
 #include "scenes/title/intro_scene.h"

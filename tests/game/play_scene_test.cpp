@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/universal.h"
-#include "engine/label.h"
+#include "engine/scene_graph/label.h"
+#include "game/universal.h"
 #include "tests/game/game_env.h"
 
 using A = GameSceneTestAccess;

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "app/host_messages.h"
-#include "app/universal.h"
 #include "engine/dump.h"
-#include "engine/label.h"
+#include "engine/scene_graph/label.h"
+#include "game/host_messages.h"
+#include "game/universal.h"
 #include "tests/game/game_env.h"
 
 using game_test::Game;

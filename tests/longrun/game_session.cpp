@@ -1,6 +1,6 @@
 #include "tests/longrun/game_session.h"
 
-#include "app/universal.h"
+#include "game/universal.h"
 #include "platform/backends.h"
 
 namespace longrun {

@@ -2,8 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/universal.h"
-#include "engine/trace_event.h"
+#include "engine/services/trace_event.h"
+#include "game/universal.h"
 
 namespace longrun {
 namespace {

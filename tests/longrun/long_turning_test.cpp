@@ -7,11 +7,11 @@
 #include <cmath>
 #include <memory>
 
-#include "engine/actions.h"
+#include "engine/actions/actions.h"
 #include "engine/engine.h"
-#include "engine/physics_body.h"
-#include "engine/scene.h"
-#include "engine/sprite.h"
+#include "engine/physics/physics_body.h"
+#include "engine/scene_graph/scene.h"
+#include "engine/scene_graph/sprite.h"
 #include "tests/support/fake_platform.h"
 
 namespace {

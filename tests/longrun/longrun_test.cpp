@@ -14,9 +14,9 @@
 #include <tuple>
 #include <vector>
 
-#include "engine/physics_body.h"
-#include "engine/scene.h"
-#include "engine/sprite.h"
+#include "engine/physics/physics_body.h"
+#include "engine/scene_graph/scene.h"
+#include "engine/scene_graph/sprite.h"
 #include "tests/longrun/game_session.h"
 #include "tests/support/scenario.h"
 #include "tools/heptagon_geometry.h"

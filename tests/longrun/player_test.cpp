@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/color_layer.h"
 #include "engine/engine.h"
-#include "engine/label.h"
-#include "engine/menu.h"
-#include "engine/scene.h"
-#include "engine/sprite.h"
+#include "engine/scene_graph/color_layer.h"
+#include "engine/scene_graph/label.h"
+#include "engine/scene_graph/menu.h"
+#include "engine/scene_graph/scene.h"
+#include "engine/scene_graph/sprite.h"
 #include "player/autoplay.h"
 #include "player/ball_tracker.h"
 #include "tests/support/fake_platform.h"

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/physics_impl.h"
+#include "engine/physics/physics_impl.h"
 #include "tests/physics/physics_env.h"
 
 using engine::Node;

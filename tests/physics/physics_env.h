@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "engine/engine.h"
-#include "engine/node.h"
-#include "engine/physics_body.h"
-#include "engine/physics_world.h"
-#include "engine/scene.h"
+#include "engine/physics/physics_body.h"
+#include "engine/physics/physics_world.h"
+#include "engine/scene_graph/node.h"
+#include "engine/scene_graph/scene.h"
 #include "tests/support/fake_platform.h"
 
 namespace physics_test {

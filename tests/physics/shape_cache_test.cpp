@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/physics_impl.h"
-#include "engine/trace_event.h"
+#include "engine/physics/physics_impl.h"
+#include "engine/services/trace_event.h"
 #include "tests/physics/physics_env.h"
 
 using engine::PhysicsBody;

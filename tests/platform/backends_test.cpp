@@ -9,9 +9,9 @@
 #include <string>
 
 #include "app/game_app.h"
-#include "app/universal.h"
 #include "engine/dump.h"
 #include "engine/engine.h"
+#include "game/universal.h"
 #include "platform/template/template_platform.h"
 #include "runner/run.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/store.h"
+#include "engine/services/store.h"
 
 namespace {
 

@@ -14,13 +14,13 @@
 #include <vector>
 
 #include "app/game_app.h"
-#include "app/universal.h"
 #include "engine/engine.h"
-#include "engine/label.h"
-#include "engine/menu.h"
-#include "engine/physics_body.h"
-#include "engine/scene.h"
-#include "engine/trace_event.h"
+#include "engine/physics/physics_body.h"
+#include "engine/scene_graph/label.h"
+#include "engine/scene_graph/menu.h"
+#include "engine/scene_graph/scene.h"
+#include "engine/services/trace_event.h"
+#include "game/universal.h"
 #include "platform/backends.h"
 
 namespace {

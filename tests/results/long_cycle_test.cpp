@@ -7,11 +7,11 @@
 #include <memory>
 
 #include "app/game_app.h"
-#include "app/universal.h"
 #include "engine/engine.h"
-#include "engine/menu.h"
-#include "engine/scene.h"
-#include "engine/trace_event.h"
+#include "engine/scene_graph/menu.h"
+#include "engine/scene_graph/scene.h"
+#include "engine/services/trace_event.h"
+#include "game/universal.h"
 #include "platform/backends.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include <map>
 
 #include "engine/engine.h"
-#include "engine/scene.h"
-#include "engine/sprite.h"
-#include "engine/trace_event.h"
+#include "engine/scene_graph/scene.h"
+#include "engine/scene_graph/sprite.h"
+#include "engine/services/trace_event.h"
 #include "platform/backends.h"
 #include "tests/services/temp_dir.h"
 #include "tests/support/fake_platform.h"

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/random.h"
+#include "engine/services/random.h"
 #include "tests/support/scenario.h"
 
 namespace {

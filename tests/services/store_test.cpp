@@ -1,6 +1,6 @@
 // The store on its own (no engine) over real files: its log lines go to standard error, which
 // the tests read.
-#include "engine/store.h"
+#include "engine/services/store.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -1,12 +1,12 @@
 // The trace and the log on their own (no engine).
-#include "engine/trace.h"
+#include "engine/services/trace.h"
 
 #include <gtest/gtest.h>
 
 #include <sstream>
 
-#include "engine/log.h"
-#include "engine/trace_event.h"
+#include "engine/services/log.h"
+#include "engine/services/trace_event.h"
 #include "tests/support/scenario.h"
 
 using engine::Trace;

@@ -1,6 +1,6 @@
 #include "tests/support/fake_platform.h"
 
-#include "engine/store.h"
+#include "engine/services/store.h"
 
 namespace testing_support {
 

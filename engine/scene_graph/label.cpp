@@ -1,0 +1,34 @@
+#include "engine/scene_graph/label.h"
+
+#include "engine/engine.h"
+
+namespace engine {
+
+Label::Label() {
+    setAnchor({0.5f, 0.5f});
+}
+
+std::unique_ptr<Label> Label::createWithTTF(const std::string& text, const std::string& font,
+                                            float fontSize) {
+    auto label = std::make_unique<Label>();
+    label->text_ = text;
+    label->font_ = font;
+    label->fontSize_ = fontSize;
+    label->measure();
+    return label;
+}
+
+void Label::setString(const std::string& text) {
+    // Runs every frame in the play scene: the same text costs one comparison.
+    if (text == text_) return;
+    text_ = text;
+    measure();
+}
+
+void Label::measure() {
+    Size size;
+    Engine::current().textures().measureText(font_, fontSize_, text_, size);
+    setContentSize(size);
+}
+
+}  // namespace engine

@@ -1,0 +1,34 @@
+// A node that draws one texture, or nothing when it has none.
+// The content size is the texture's size in pixels, taken from the texture cache (known headless
+// too, since layout depends on it). Anchor defaults to the centre (0.5, 0.5).
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/scene_graph/node.h"
+
+namespace engine {
+
+class Sprite : public Node {
+public:
+    Sprite();
+
+    // An empty sprite: no texture, content size 0 x 0, draws nothing.
+    static std::unique_ptr<Sprite> create();
+    // A sprite of the texture file `file` (an asset name such as "green.png"). A file that
+    // cannot be read gives one log line and an empty sprite; never a crash.
+    static std::unique_ptr<Sprite> create(const std::string& file);
+
+    // Shows the whole of another texture from now on; the content size follows it.
+    void setTexture(const std::string& file);
+    // The texture's asset name, "" for none.
+    const std::string& texture() const { return texture_; }
+
+    const char* typeName() const override { return "sprite"; }
+
+private:
+    std::string texture_;
+};
+
+}  // namespace engine

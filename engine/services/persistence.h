@@ -1,0 +1,51 @@
+// Where saved data lives. The store (engine/services/store.h) keeps its key-value logic, its file
+// format and its rules for unreadable files; a platform supplies the file operations below: plain
+// files with an atomic replace on the desktop (platform/posix_persistence.h), files mirrored into
+// IndexedDB in a browser (a wrapper that syncs after each replace).
+//
+// Invariants:
+// - replace() is atomic: whenever the process dies, `path` holds the old bytes or the new ones,
+//   never a mix, and a replace that reports success has reached the disk.
+// - Nothing here logs. Every failure comes back with a short reason; the caller logs it once.
+// - A running replace() is never disturbed by removeLeftovers() in another process.
+#pragma once
+
+#include <string>
+
+namespace engine {
+
+// What read() found at a path.
+struct StoredText {
+    enum class State {
+        Absent,      // nothing there (or a folder on the way is missing): nothing saved yet
+        Text,        // a file; `text` holds its bytes
+        Unreadable,  // a file that cannot be read; `reason` says why
+        NotAFile,    // something else (a folder, a device...); `reason` says what, e.g. "a folder"
+    };
+    State state = State::Absent;
+    std::string text;
+    std::string reason;
+};
+
+class Persistence {
+public:
+    virtual ~Persistence() = default;
+
+    // The whole content of the file at `path`.
+    virtual StoredText read(const std::string& path) = 0;
+    // Replaces the file at `path` with `bytes` atomically, creating its folder when missing.
+    // False, with `error` set (e.g. "rename: Is a directory"), when it cannot; the old file is
+    // then untouched and nothing is left behind.
+    virtual bool replace(const std::string& path, const std::string& bytes, std::string& error) = 0;
+    // Renames the file at `path` to the first free "<path>.corrupt-N" (N = 1, 2, ...) and returns
+    // that name; empty, with `error` set, when it cannot be renamed.
+    virtual std::string setAside(const std::string& path, std::string& error) = 0;
+    // Removes what replace() calls on `path` left behind when their process died mid-way, but
+    // nothing that a running process is writing now. Returns how many files went.
+    virtual int removeLeftovers(const std::string& path) = 0;
+    // The store file to use when none is given; empty when there is no place for one (the store
+    // then lives in memory; `why` says why).
+    virtual std::string defaultStorePath(std::string& why) const = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,71 @@
+// The persistent key-value store of integers.
+//
+// File format: one JSON object of integers, e.g. {"GAMESPLAYED":3,"HIGHSCORE":12}. Where and how
+// the file is kept is the platform's business (engine/services/persistence.h): flush() hands the
+// whole text to Persistence::replace, which is atomic, so a crash at any instant leaves the old
+// file or the new one.
+//
+// Invariants:
+// - A file that cannot be read as such an object (not JSON, not an object, a value that is not
+//   an integer or lies outside the int range) is never overwritten silently: it is set aside as
+//   "<path>.corrupt-N", the log says so once, and the store starts empty.
+// - Something at the path that is not a file (a folder) is never moved or written: the log says
+//   what it is and the store keeps its values in memory for the run.
+// - When the file could not be set aside, the store keeps its values in memory and never writes.
+// - Loading first removes the temporary files that killed writers left next to the file.
+// - Without a path the store lives in memory only; flush() then succeeds and writes nothing.
+#pragma once
+
+#include <map>
+#include <string>
+
+namespace engine {
+
+class Log;
+class Persistence;
+class Trace;
+
+// How to create a store. None of the pointers is owned; each must outlive the store.
+struct StoreDef {
+    // The file; empty: in memory only.
+    std::string path;
+    // Reads and writes the file; required when `path` is set.
+    Persistence* persistence = nullptr;
+    // Where failures are reported; null: standard error.
+    Log* log = nullptr;
+    // Gets a "store_set" event per setInt and a "store_flush" per flush; null: none.
+    Trace* trace = nullptr;
+};
+
+class Store {
+public:
+    // Loads the file, if any. Aborts with a message when a path comes without a persistence.
+    explicit Store(const StoreDef& def = {});
+
+    // The integer under `key`, 0 when absent.
+    int getInt(const std::string& key) const;
+    void setInt(const std::string& key, int value);
+    // Writes the values to the file (nothing to do in memory). Returns false on failure (logged).
+    bool flush();
+
+    const std::string& path() const { return path_; }
+    const std::map<std::string, int>& values() const { return values_; }
+    // Whether the store has stopped writing to its file for this run (something that is not a
+    // file is at the path, or an unreadable file could not be set aside).
+    bool detached() const { return detached_; }
+
+private:
+    void load();
+    // Sets an unreadable file aside; when that fails the store detaches.
+    void setAside(const std::string& reason);
+    void logLine(const std::string& text) const;
+
+    std::string path_;
+    Persistence* persistence_ = nullptr;
+    Log* log_ = nullptr;
+    Trace* trace_ = nullptr;
+    std::map<std::string, int> values_;
+    bool detached_ = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,70 @@
+// The event trace: one JSON object per line, each with "frame" and "event", in the order things
+// happen. Events: "host" (json), "sound" (file), "log" (text), "store_set" (key, value),
+// "store_flush", "push" (scene), "exit", "background", "foreground", "touch" (phase, x, y).
+// Observers see every event in-process (tests, the long-run check); the file gets them only when
+// one is open. Nothing is built when there is neither. Only the JSON library's declarations are
+// seen here; observers that read an event's fields include engine/services/trace_event.h.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <nlohmann/json_fwd.hpp>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+struct TraceEvent;  // engine/services/trace_event.h: what an observer is handed
+
+class Trace {
+public:
+    using Observer = std::function<void(const TraceEvent&)>;
+
+    // Writes every event from now on to `out` (not owned; must outlive the trace), one line each.
+    void setOutput(std::ostream* out) { out_ = out; }
+    void addObserver(Observer observer);
+    bool active() const { return out_ != nullptr || !observers_.empty(); }
+
+    // The frame number stamped on events: the engine sets it at the start of each frame.
+    void setFrame(int frame) { frame_ = frame; }
+    int frame() const { return frame_; }
+
+    // Records `event` with extra `fields` (a JSON object), kept in their order after "frame" and
+    // "event". Does nothing (builds nothing) while inactive. Each line is flushed.
+    void record(const char* event);
+    void record(const char* event, const nlohmann::ordered_json& fields);
+
+    // Shorthands for the game's events; each costs one test while the trace is inactive.
+    void host(const std::string& json) {
+        if (active()) recordText("host", "json", json);
+    }
+    void sound(const std::string& file) {
+        if (active()) recordText("sound", "file", file);
+    }
+    void log(const std::string& text) {
+        if (active()) recordText("log", "text", text);
+    }
+    void storeSet(const std::string& key, int value) {
+        if (active()) recordStoreSet(key, value);
+    }
+    void storeFlush() { record("store_flush"); }
+    void push(const std::string& scene) {
+        if (active()) recordText("push", "scene", scene);
+    }
+    void touch(const char* phase, float x, float y) {
+        if (active()) recordTouch(phase, x, y);
+    }
+
+private:
+    void recordText(const char* event, const char* key, const std::string& value);
+    void recordStoreSet(const std::string& key, int value);
+    void recordTouch(const char* phase, float x, float y);
+    void deliver(const TraceEvent& event);
+
+    std::ostream* out_ = nullptr;
+    std::vector<Observer> observers_;
+    int frame_ = 0;
+};
+
+}  // namespace engine

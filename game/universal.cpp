@@ -1,0 +1,51 @@
+#include "game/universal.h"
+
+bool Universal::TOUCH_LOCK = false;
+std::int32_t Universal::SCORE = 0;
+std::int32_t Universal::HIGH_SCORE = 0;
+std::int32_t Universal::GAMESPLAYED = 0;
+std::int32_t Universal::BALL_TAG = 0;
+bool Universal::GAME_OVER = false;
+std::int32_t Universal::GAME_STATE = 0;
+std::int32_t Universal::SCORETWO = 0;
+std::int32_t Universal::HIGH_SCORETWO = 0;
+std::int32_t Universal::AD_COUNT = 0;
+bool Universal::REWARD_USED = false;
+bool Universal::REWARD_PRESSED = false;
+
+void Universal::reset() {
+    TOUCH_LOCK = false;
+    SCORE = 0;
+    HIGH_SCORE = 0;
+    GAMESPLAYED = 0;
+    BALL_TAG = 0;
+    GAME_OVER = false;
+    GAME_STATE = 0;
+    SCORETWO = 0;
+    HIGH_SCORETWO = 0;
+    AD_COUNT = 0;
+    REWARD_USED = false;
+    REWARD_PRESSED = false;
+}
+
+namespace colours {
+
+namespace {
+// Indexed by ball tag - 8 (and side tag - 1): green, red, orange, gray, blue, yellow, purple.
+constexpr const char* kBallTextures[kSides] = {"green.png", "red.png",    "orange.png", "gray.png",
+                                               "blue.png",  "yellow.png", "purple.png"};
+constexpr const char* kSideBodies[kSides] = {"heptagon",  "heptagon2", "heptagon3", "heptagon4",
+                                             "heptagon5", "heptagon6", "heptagon7"};
+}  // namespace
+
+const char* ballTexture(int ballTag) {
+    if (ballTag < kFirstBallTag || ballTag > kLastBallTag) return nullptr;
+    return kBallTextures[ballTag - kFirstBallTag];
+}
+
+const char* sideBodyName(int sideTag) {
+    if (sideTag < kFirstSideTag || sideTag >= kFirstSideTag + kSides) return nullptr;
+    return kSideBodies[sideTag - kFirstSideTag];
+}
+
+}  // namespace colours
