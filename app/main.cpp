@@ -12,7 +12,7 @@
 #include "app/game_app.h"
 #include "engine/engine.h"
 #include "platform/backends.h"
-#include "platform/paths.h"
+#include "platform/posix/paths.h"
 #include "runner/autoplay_factory.h"
 #include "runner/options.h"
 #include "runner/outputs.h"

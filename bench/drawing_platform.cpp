@@ -5,7 +5,7 @@
 #include <chrono>
 
 #include "platform/backend_link.h"
-#include "platform/sdl_assets.h"
+#include "platform/sdl/sdl_assets.h"
 
 namespace bench {
 

@@ -5,9 +5,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/headless_platform.h"
-#include "platform/sdl_draw.h"
-#include "platform/software_canvas.h"
+#include "platform/headless/headless_platform.h"
+#include "platform/sdl/sdl_draw.h"
+#include "platform/sdl/software_canvas.h"
 
 namespace platform {
 class FontCache;

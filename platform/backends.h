@@ -1,8 +1,8 @@
 // The platform backends: one table of every backend built in (name, whether it can open,
 // factory), and the factories of the two desktop ones. The program picks one row at start-up and
 // hands the backend to the engine, which owns it from then on. Each backend owns the Persistence
-// that keeps saved data: plain files with an atomic replace (platform/posix_persistence.h) unless
-// another is given (a browser wraps that one to sync after each replace).
+// that keeps saved data: plain files with an atomic replace (platform/posix/posix_persistence.h)
+// unless another is given (a browser wraps that one to sync after each replace).
 //
 // - headless: no window, no audio device; frames run back to back and are drawn only for
 //   screenshots, with SDL's software renderer at the given pixel size.

@@ -1,7 +1,7 @@
 // Where saved data lives. The store (engine/services/store.h) keeps its key-value logic, its file
 // format and its rules for unreadable files; a platform supplies the file operations below: plain
-// files with an atomic replace on the desktop (platform/posix_persistence.h), files mirrored into
-// IndexedDB in a browser (a wrapper that syncs after each replace).
+// files with an atomic replace on the desktop (platform/posix/posix_persistence.h), files mirrored
+// into IndexedDB in a browser (a wrapper that syncs after each replace).
 //
 // Invariants:
 // - replace() is atomic: whenever the process dies, `path` holds the old bytes or the new ones,

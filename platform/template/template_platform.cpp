@@ -1,6 +1,6 @@
 #include "platform/template/template_platform.h"
 
-#include "platform/posix_persistence.h"
+#include "platform/posix/posix_persistence.h"
 
 namespace platform {
 

@@ -26,17 +26,17 @@ public:
     // The drawable size in pixels, read again after every resize.
     engine::Size screenPixels() const override { return pixels_; }
     // The events since the last call, mapped from pixels to design units for `visible` (see
-    // platform/viewport.h for the fixed-height mapping the other backends share).
+    // platform/sdl/viewport.h for the fixed-height mapping the other backends share).
     void pollInput(std::vector<engine::InputEvent>& out, const engine::Size& visible) override;
     // True where a screen shows every frame.
     bool drawsEveryFrame() const override { return false; }
-    // Draws the list back to front and shows it (platform/sdl_draw.h draws onto any SDL
+    // Draws the list back to front and shows it (platform/sdl/sdl_draw.h draws onto any SDL
     // renderer).
     void present(const engine::DrawList& frame) override;
     // Writes the frame as a PNG; false when the file is not complete (check the close too).
     bool screenshot(const engine::DrawList& frame, const std::string& pngPath) override;
     // How many 1/60 s frames are due now. A desktop sleeps to the display; a browser answers
-    // from its call-back's clock (0, 1 or 2) and never sleeps (platform/frame_pacer.h counts).
+    // from its call-back's clock (0, 1 or 2) and never sleeps (platform/sdl/frame_pacer.h counts).
     int waitForFrames() override { return 1; }
 
     // Asset knowledge, full paths in.

@@ -9,7 +9,7 @@
 // - The store's file defaults to "<kSaveFolder>/store.json".
 #pragma once
 
-#include "platform/posix_persistence.h"
+#include "platform/posix/posix_persistence.h"
 
 namespace platform {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "platform/backends.h"
-#include "platform/frame_pacer.h"
+#include "platform/sdl/frame_pacer.h"
 #include "platform/web/idb_persistence.h"
 
 namespace platform {

@@ -2,7 +2,7 @@
 // units, and failures answered as false.
 #include <gtest/gtest.h>
 
-#include "platform/sdl_assets.h"
+#include "platform/sdl/sdl_assets.h"
 #include "test_images.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The desktop's own host: which messages show a card and what it says (the leaderboard's numbers
 // come from the store), the share line on the clipboard, the card closing after its frames or on
 // the player's touch or back key without that input reaching the game, and the card's drawing.
-#include "platform/desktop_host.h"
+#include "platform/sdl/desktop_host.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

@@ -8,8 +8,8 @@
 #include <memory>
 
 #include "platform/backends.h"
-#include "platform/sdl_assets.h"
-#include "platform/sdl_draw.h"
+#include "platform/sdl/sdl_assets.h"
+#include "platform/sdl/sdl_draw.h"
 #include "test_images.h"
 
 namespace {

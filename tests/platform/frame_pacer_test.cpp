@@ -1,6 +1,6 @@
 // Pacing fixed 1/60 s frames to a made-up clock: displays of any rate run the game at 60
 // frames a second, and a stall drops its backlog instead of racing to catch up.
-#include "platform/frame_pacer.h"
+#include "platform/sdl/frame_pacer.h"
 
 #include <gtest/gtest.h>
 

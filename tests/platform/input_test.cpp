@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/sdl_input.h"
+#include "platform/sdl/sdl_input.h"
 
 namespace {
 

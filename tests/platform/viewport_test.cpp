@@ -1,6 +1,6 @@
 // The fixed-height mapping: visible widths for many screens, pixel <-> design points, and the
 // layout kept centred after a resize.
-#include "platform/viewport.h"
+#include "platform/sdl/viewport.h"
 
 #include <gtest/gtest.h>
 

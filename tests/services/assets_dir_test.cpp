@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "platform/paths.h"
+#include "platform/posix/paths.h"
 #include "tests/services/temp_dir.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // Where the desktop keeps the store when no --store is given, for each shape of the environment.
 #include <gtest/gtest.h>
 
-#include "platform/paths.h"
+#include "platform/posix/paths.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/posix_persistence.h"
+#include "platform/posix/posix_persistence.h"
 #include "tests/services/temp_dir.h"
 
 using engine::Store;

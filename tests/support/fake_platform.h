@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "engine/platform.h"
-#include "platform/posix_persistence.h"
+#include "platform/posix/posix_persistence.h"
 
 namespace testing_support {
 

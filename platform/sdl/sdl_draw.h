@@ -28,7 +28,7 @@
 #include <tuple>
 
 #include "engine/platform.h"
-#include "platform/viewport.h"
+#include "platform/sdl/viewport.h"
 
 struct SDL_Renderer;
 struct SDL_Texture;

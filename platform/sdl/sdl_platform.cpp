@@ -1,4 +1,4 @@
-#include "platform/sdl_platform.h"
+#include "platform/sdl/sdl_platform.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -9,9 +9,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/posix_persistence.h"
-#include "platform/sdl_draw.h"
-#include "platform/viewport.h"
+#include "platform/posix/posix_persistence.h"
+#include "platform/sdl/sdl_draw.h"
+#include "platform/sdl/viewport.h"
 
 namespace platform {
 

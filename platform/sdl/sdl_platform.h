@@ -26,11 +26,11 @@
 #include "engine/platform.h"
 #include "platform/backend_link.h"
 #include "platform/backends.h"
-#include "platform/desktop_host.h"
-#include "platform/frame_pacer.h"
-#include "platform/sdl_assets.h"
-#include "platform/sdl_input.h"
-#include "platform/software_canvas.h"
+#include "platform/sdl/desktop_host.h"
+#include "platform/sdl/frame_pacer.h"
+#include "platform/sdl/sdl_assets.h"
+#include "platform/sdl/sdl_input.h"
+#include "platform/sdl/software_canvas.h"
 
 struct SDL_Window;
 struct SDL_Renderer;

@@ -1,11 +1,11 @@
-#include "platform/software_canvas.h"
+#include "platform/sdl/software_canvas.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
 
 #include <cmath>
 
-#include "platform/sdl_draw.h"
+#include "platform/sdl/sdl_draw.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "platform/posix_persistence.h"
+#include "platform/posix/posix_persistence.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "platform/paths.h"
+#include "platform/posix/paths.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "platform/sdl_assets.h"
+#include "platform/sdl/sdl_assets.h"
 
 #include <SDL.h>
 #include <SDL_image.h>

@@ -1,4 +1,4 @@
-#include "platform/sdl_draw.h"
+#include "platform/sdl/sdl_draw.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -8,7 +8,7 @@
 #include <cmath>
 
 #include "platform/backend_link.h"
-#include "platform/sdl_assets.h"
+#include "platform/sdl/sdl_assets.h"
 
 namespace platform {
 

@@ -20,7 +20,7 @@ public:
     std::string setAside(const std::string& path, std::string& error) override;
     int removeLeftovers(const std::string& path) override;
     // $XDG_DATA_HOME/tiltorbit/store.json, else $HOME/.local/share/tiltorbit/store.json
-    // (platform/paths.h).
+    // (platform/posix/paths.h).
     std::string defaultStorePath(std::string& why) const override;
 };
 

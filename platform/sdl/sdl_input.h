@@ -29,7 +29,7 @@
 #include <vector>
 
 #include "engine/platform.h"
-#include "platform/viewport.h"
+#include "platform/sdl/viewport.h"
 
 union SDL_Event;
 

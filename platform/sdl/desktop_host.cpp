@@ -1,4 +1,4 @@
-#include "platform/desktop_host.h"
+#include "platform/sdl/desktop_host.h"
 
 #include <SDL.h>
 
@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "engine/services/store.h"
-#include "platform/viewport.h"
+#include "platform/sdl/viewport.h"
 
 namespace platform {
 

@@ -9,8 +9,8 @@
 #include "engine/platform.h"
 #include "platform/backend_link.h"
 #include "platform/backends.h"
-#include "platform/sdl_assets.h"
-#include "platform/software_canvas.h"
+#include "platform/sdl/sdl_assets.h"
+#include "platform/sdl/software_canvas.h"
 
 namespace platform {
 
