@@ -12,7 +12,7 @@ namespace bench {
 DrawingPlatform::DrawingPlatform(engine::Size pixels)
     : platform::HeadlessPlatform(platform::HeadlessDef{pixels}),
       pixels_(pixels),
-      fonts_(std::make_unique<platform::FontCache>()),
+      fonts_(std::make_unique<platform::FontCache>(link().assets())),
       canvas_(fonts_.get(), &link()) {}
 
 DrawingPlatform::~DrawingPlatform() = default;
@@ -32,9 +32,9 @@ double bench::softwareFrameMs(const engine::DrawList& frame, engine::Size pixels
     SDL_Renderer* renderer = surface != nullptr ? SDL_CreateSoftwareRenderer(surface) : nullptr;
     double ms = 0.0;
     if (renderer != nullptr) {
-        platform::FontCache fonts;
         platform::BackendLink link;
         link.attach({nullptr, assetsDir});
+        platform::FontCache fonts(link.assets());
         platform::Drawer drawer(renderer, &fonts, &link, options);
         drawer.draw(frame, pixels);  // pictures and labels loaded before the clock starts
         SDL_RenderFlush(renderer);

@@ -1,5 +1,6 @@
 // The headless backend, but drawing every frame with SDL's software renderer into a picture in
-// memory through the game's one drawing path (what a window would draw, minus the display).
+// memory through the game's one drawing path (what a window would draw, minus the display), its
+// pictures and fonts read by name from the engine's asset folder as the backend reads them.
 #pragma once
 
 #include <memory>

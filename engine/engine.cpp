@@ -40,9 +40,9 @@ Engine::Engine(std::unique_ptr<Platform> platform, const EngineDef& def)
       log_(&trace_),
       random_(def.seed),
       host_(trace_),
-      sound_(*platform_, log_, trace_, def.assetsDir),
-      textures_(*platform_, log_, def.assetsDir),
-      shapes_(log_, def.assetsDir),
+      sound_(*platform_, log_, trace_),
+      textures_(*platform_, log_),
+      shapes_(*platform_, log_, def.assetsDir),
       director_(*this) {
     platform_->attach({&log_, def.assetsDir});
     // Current from here on, for the game's code and the nodes it creates.
@@ -85,10 +85,6 @@ Engine& Engine::current() {
 
 bool Engine::exists() {
     return g_current != nullptr;
-}
-
-std::string Engine::assetPath(const std::string& name) const {
-    return assetPathIn(def_.assetsDir, name);
 }
 
 int Engine::addKeyListener(KeyListener listener) {

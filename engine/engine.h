@@ -46,7 +46,8 @@ struct EngineDef {
     // The store's file; empty keeps the store in memory. It is read and written through the
     // platform's Persistence.
     std::string storeFile;
-    // Folder of the asset files; asset names are looked up below it.
+    // Folder of the asset files, handed to the platform (PlatformLink::assetsDir), which serves
+    // the assets by name from below it. The engine itself opens no file.
     std::string assetsDir = "assets";
     // Draw the colour-blind symbols from the start (default off: the store's kSymbolsStoreKey
     // decides). Not saved; only a toggle (InputEvent::Type::ToggleSymbols) is.
@@ -89,9 +90,6 @@ public:
     // where it has them (texture names in the scene stay the same). Not saved by this call.
     void setSymbols(bool on);
     bool symbols() const;
-
-    // Full path of an asset name ("green.png" -> "<assetsDir>/green.png").
-    std::string assetPath(const std::string& name) const;
 
     // Registers a key listener for the rest of the run; returns its id.
     int addKeyListener(KeyListener listener);

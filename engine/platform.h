@@ -1,8 +1,12 @@
 // The one narrow interface between the engine and a platform backend: input events in, frames
-// of draw commands out, sounds, what the engine must know of asset files (texture sizes, text
-// metrics), and where saved data lives. Two backends implement it: SDL2 (a window, an audio device)
-// and headless (neither; frames run back to back; the same SDL software drawing path makes
-// screenshots). The backend is chosen once at start-up.
+// of draw commands out, sounds, asset files by name (their bytes, texture sizes, text metrics),
+// and where saved data lives. Backends: SDL2 (a window, an audio device), headless (neither;
+// frames run back to back; the same SDL software drawing path makes screenshots) and the
+// browser's. The backend is chosen once at start-up.
+//
+// Assets are named, never given as file paths: "green.png", "physics/multiple.plist". Where a
+// name is found (a folder, a bundle, an APK's assets, a browser's preloaded files) is the
+// backend's business; the engine opens no file itself.
 #pragma once
 
 #include <string>
@@ -69,16 +73,11 @@ class Log;
 struct PlatformLink {
     // The engine's log (not owned); null: standard error. Every backend line goes here.
     Log* log = nullptr;
-    // Folder of the asset files; the asset names in draw commands are looked up below it.
+    // Folder of the asset files, for the backends that serve assets from one (the desktop's,
+    // headless, the browser's preloaded files); every asset name is looked up below it. Empty:
+    // the working folder.
     std::string assetsDir;
 };
-
-// The file of the asset `name` below `dir` ("assets" + "green.png" -> "assets/green.png"); the
-// name itself when `dir` is empty or the name is an absolute path.
-inline std::string assetPathIn(const std::string& dir, const std::string& name) {
-    if (dir.empty() || name.empty() || name.front() == '/') return name;
-    return dir + "/" + name;
-}
 
 class Platform {
 public:
@@ -86,7 +85,7 @@ public:
 
     // Called by the engine that owns the backend: once when it takes it (before anything else
     // is asked), and with an empty link when it goes. Until then backend lines go to standard
-    // error and asset names are used as file paths.
+    // error and asset names are looked up below the working folder.
     virtual void attach(const PlatformLink& link) = 0;
 
     // "sdl" or "headless".
@@ -107,17 +106,22 @@ public:
     // once). Returns how many game frames are due now (0, 1, or more after a short stall, capped).
     virtual int waitForFrames() = 0;
 
-    // Asset knowledge. Paths are full file paths.
-    virtual bool fileExists(const std::string& path) const = 0;
-    // Pixel size of an image file; false when it cannot be read.
-    virtual bool imageSize(const std::string& path, Size& out) = 0;
-    // Extent of `text` in `fontPath` at `fontSize`; false when the font cannot be read.
-    virtual bool measureText(const std::string& fontPath, float fontSize, const std::string& text,
+    // Asset files, by name below the platform's asset folder or bundle ("green.png",
+    // "physics/multiple.plist", "symbols/green.png").
+    // Whether the asset `name` exists.
+    virtual bool hasAsset(const std::string& name) const = 0;
+    // The whole content of the asset `name`; false (and `bytes` empty) when it cannot be read.
+    virtual bool readAsset(const std::string& name, std::string& bytes) = 0;
+    // Pixel size of the image asset `name`; false when it cannot be read.
+    virtual bool imageSize(const std::string& name, Size& out) = 0;
+    // Extent of `text` in the font asset `font` at `fontSize` design units; false when the font
+    // cannot be read.
+    virtual bool measureText(const std::string& font, float fontSize, const std::string& text,
                              TextMetrics& out) = 0;
 
-    // Sound. loadSound is false when the file cannot be decoded or there is no device.
-    virtual bool loadSound(const std::string& path) = 0;
-    virtual void playSound(const std::string& path, bool loop, float pitch, float pan,
+    // Sound, by asset name. loadSound is false when it cannot be decoded or there is no device.
+    virtual bool loadSound(const std::string& name) = 0;
+    virtual void playSound(const std::string& name, bool loop, float pitch, float pan,
                            float gain) = 0;
     virtual void pauseSounds() = 0;
     virtual void resumeSounds() = 0;

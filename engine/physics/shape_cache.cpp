@@ -259,12 +259,8 @@ Read<pugi::xml_node> findBodies(const pugi::xml_document& doc) {
     return bodies;
 }
 
-// What pugixml's answer means for the file; nothing when it parsed.
-std::optional<std::string> parseProblem(const pugi::xml_parse_result& parsed,
-                                        const std::string& path) {
-    if (parsed.status == pugi::status_file_not_found || parsed.status == pugi::status_io_error) {
-        return "cannot read " + path;
-    }
+// What pugixml's answer means for the file's text; nothing when it parsed.
+std::optional<std::string> parseProblem(const pugi::xml_parse_result& parsed) {
     if (!parsed) {
         std::ostringstream s;
         s << "XML parse error at offset " << parsed.offset << ": " << parsed.description();
@@ -277,25 +273,25 @@ std::optional<std::string> parseProblem(const pugi::xml_parse_result& parsed,
 
 struct ShapeCache::Entry : BodyDef {};
 
-ShapeCache::ShapeCache(Log& log, std::string assetsDir)
-    : log_(&log), assetsDir_(std::move(assetsDir)) {}
+ShapeCache::ShapeCache(Platform& platform, Log& log, std::string assetsDir)
+    : platform_(&platform), log_(&log), assetsDir_(std::move(assetsDir)) {}
 ShapeCache::~ShapeCache() = default;
 
 bool ShapeCache::addShapesWithFile(const std::string& file) {
-    const std::string path = assetPathIn(assetsDir_, file);
-    pugi::xml_document doc;
-    const pugi::xml_parse_result parsed = doc.load_file(path.c_str());
-    if (const auto problem = parseProblem(parsed, path)) {
-        log_->write("shape file " + file + ": " + *problem);
+    std::string bytes;
+    if (!platform_->readAsset(file, bytes)) {
+        // Named as the file below the asset folder, as the player would look for it.
+        const std::string where = assetsDir_.empty() ? file : assetsDir_ + "/" + file;
+        log_->write("shape file " + file + ": cannot read " + where);
         return false;
     }
-    return load(doc, file);
+    return loadText(bytes, file);
 }
 
 bool ShapeCache::loadText(const std::string& text, const std::string& name) {
     pugi::xml_document doc;
     const pugi::xml_parse_result parsed = doc.load_buffer(text.data(), text.size());
-    if (const auto problem = parseProblem(parsed, name)) {
+    if (const auto problem = parseProblem(parsed)) {
         log_->write("shape file " + name + ": " + *problem);
         return false;
     }

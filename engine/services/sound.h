@@ -1,6 +1,7 @@
 // Sound effects: preload, and play once with loop, pitch, pan and gain. Every play is recorded in
-// the trace ("sound" with "file"). A file that does not exist gives one log line naming it, the
-// first time it is asked for, and plays nothing; never a crash. Effects not preloaded load on
+// the trace ("sound" with "file"). Sounds are asset names the platform loads and plays. One that
+// does not exist gives one log line naming it, the first time it is asked for, and plays nothing;
+// never a crash. Effects not preloaded load on
 // first play. Muted, plays are still recorded (and loaded) but do not reach the platform, so a
 // muted run has the same trace as a loud one.
 #pragma once
@@ -26,9 +27,9 @@ struct SoundParams {
 
 class SoundEffects {
 public:
-    // Plays through `platform`, logs to `log`, traces to `trace` (none owned; each must outlive
-    // the effects); asset names are looked up below `assetsDir`.
-    SoundEffects(Platform& platform, Log& log, Trace& trace, std::string assetsDir);
+    // Plays through `platform` by asset name, logs to `log`, traces to `trace` (none owned; each
+    // must outlive the effects).
+    SoundEffects(Platform& platform, Log& log, Trace& trace);
 
     // Loads `file` (an asset name) ahead of its first play.
     void preload(const std::string& file);
@@ -47,10 +48,9 @@ private:
     Platform& platform_;
     Log& log_;
     Trace& trace_;
-    std::string assetsDir_;
     std::set<std::string> missingLogged_;
     std::set<std::string> loaded_;
-    // Files that exist but the platform could not load (no device, undecodable): not retried.
+    // Sounds that exist but the platform could not load (no device, undecodable): not retried.
     std::set<std::string> failed_;
     unsigned nextId_ = 1;
     bool muted_ = false;

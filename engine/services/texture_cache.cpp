@@ -1,20 +1,17 @@
 #include "engine/services/texture_cache.h"
 
-#include <utility>
-
 #include "engine/platform.h"
 #include "engine/services/log.h"
 
 namespace engine {
 
-TextureCache::TextureCache(Platform& platform, Log& log, std::string assetsDir)
-    : platform_(platform), log_(log), assetsDir_(std::move(assetsDir)) {}
+TextureCache::TextureCache(Platform& platform, Log& log) : platform_(platform), log_(log) {}
 
 bool TextureCache::addImage(const std::string& file) {
     auto it = sizes_.find(file);
     if (it != sizes_.end()) return it->second.width > 0.0f || it->second.height > 0.0f;
     Size size;
-    const bool ok = platform_.imageSize(assetPathIn(assetsDir_, file), size);
+    const bool ok = platform_.imageSize(file, size);
     if (!ok) {
         size = {};
         log_.write("texture: cannot read " + file);
@@ -37,7 +34,7 @@ bool TextureCache::measureText(const std::string& font, float fontSize, const st
         return false;
     }
     TextMetrics metrics;
-    if (!platform_.measureText(assetPathIn(assetsDir_, font), fontSize, text, metrics)) {
+    if (!platform_.measureText(font, fontSize, text, metrics)) {
         badFonts_.insert(font);
         log_.write("font: cannot read " + font);
         out = {};
@@ -58,7 +55,7 @@ const std::string& TextureCache::drawnName(const std::string& file) const {
     auto it = drawn_.find(file);
     if (it == drawn_.end()) {
         const std::string candidate = variant_ + "/" + file;
-        const bool present = platform_.fileExists(assetPathIn(assetsDir_, candidate));
+        const bool present = platform_.hasAsset(candidate);
         it = drawn_.emplace(file, present ? candidate : file).first;
     }
     return it->second;

@@ -7,6 +7,7 @@ namespace platform {
 HeadlessPlatform::HeadlessPlatform(const HeadlessDef& def,
                                    std::unique_ptr<engine::Persistence> persistence)
     : def_(def),
+      assets_(link_.assets()),
       canvas_(&assets_.fonts(), &link_),
       persistence_(persistence ? std::move(persistence) : std::make_unique<PosixPersistence>()) {}
 
@@ -14,13 +15,13 @@ bool HeadlessPlatform::screenshot(const engine::DrawList& frame, const std::stri
     return canvas_.writePng(frame, def_.pixels, pngPath);
 }
 
-bool HeadlessPlatform::imageSize(const std::string& path, engine::Size& out) {
-    return assets_.imageSize(path, out);
+bool HeadlessPlatform::imageSize(const std::string& name, engine::Size& out) {
+    return assets_.imageSize(name, out);
 }
 
-bool HeadlessPlatform::measureText(const std::string& fontPath, float fontSize,
-                                   const std::string& text, engine::TextMetrics& out) {
-    return assets_.measureText(fontPath, fontSize, text, out.size);
+bool HeadlessPlatform::measureText(const std::string& font, float fontSize, const std::string& text,
+                                   engine::TextMetrics& out) {
+    return assets_.measureText(font, fontSize, text, out.size);
 }
 
 std::unique_ptr<engine::Platform> createHeadlessPlatform(

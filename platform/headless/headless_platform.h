@@ -1,7 +1,8 @@
 // The headless backend: no window, no audio device, no video subsystem. Frames run back to back
 // and are drawn only for screenshots (the software renderer at the configured pixel size).
-// Input comes only from what the runner injects; sounds are accepted when their file exists and
-// play silently (the engine traces each play).
+// Input comes only from what the runner injects; assets are the files below the engine's asset
+// folder; sounds are accepted when their asset exists and play silently (the engine traces each
+// play).
 #pragma once
 
 #include <memory>
@@ -28,12 +29,15 @@ public:
     bool screenshot(const engine::DrawList& frame, const std::string& pngPath) override;
     int waitForFrames() override { return 1; }
 
-    bool fileExists(const std::string& path) const override { return assets_.fileExists(path); }
-    bool imageSize(const std::string& path, engine::Size& out) override;
-    bool measureText(const std::string& fontPath, float fontSize, const std::string& text,
+    bool hasAsset(const std::string& name) const override { return assets_.has(name); }
+    bool readAsset(const std::string& name, std::string& bytes) override {
+        return assets_.read(name, bytes);
+    }
+    bool imageSize(const std::string& name, engine::Size& out) override;
+    bool measureText(const std::string& font, float fontSize, const std::string& text,
                      engine::TextMetrics& out) override;
 
-    bool loadSound(const std::string& path) override { return assets_.fileExists(path); }
+    bool loadSound(const std::string& name) override { return assets_.has(name); }
     void playSound(const std::string&, bool, float, float, float) override {}
     void pauseSounds() override {}
     void resumeSounds() override {}
@@ -47,7 +51,7 @@ protected:
 
 private:
     HeadlessDef def_;
-    BackendLink link_;
+    BackendLink link_;  // before the reader and the canvas, which read its folder
     AssetReader assets_;
     SoftwareCanvas canvas_;
     std::unique_ptr<engine::Persistence> persistence_;

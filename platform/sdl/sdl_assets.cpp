@@ -3,14 +3,27 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_ttf.h>
-#include <sys/stat.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+
+#include "platform/posix/asset_folder.h"
 
 namespace platform {
 
-FontCache::FontCache() {
+namespace {
+
+// SDL reads from `bytes` in place (they must outlive the stream); null when they are too many for
+// SDL's int sizes.
+SDL_RWops* streamOf(const std::string& bytes) {
+    if (bytes.size() > static_cast<std::size_t>(INT_MAX)) return nullptr;
+    return SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+}
+
+}  // namespace
+
+FontCache::FontCache(const AssetFolder& assets) : assets_(assets) {
     TTF_Init();
 }
 
@@ -21,17 +34,28 @@ FontCache::~FontCache() {
     TTF_Quit();
 }
 
-TTF_Font* FontCache::font(const std::string& path, int points) {
+TTF_Font* FontCache::font(const std::string& name, int points) {
     points = std::max(points, 1);
-    const auto key = std::make_pair(path, points);
+    const auto key = std::make_pair(name, points);
     auto it = fonts_.find(key);
     if (it != fonts_.end()) return it->second;
-    TTF_Font* f = TTF_OpenFont(path.c_str(), points);
+    auto bytes = bytes_.find(name);
+    if (bytes == bytes_.end()) {
+        std::string read;
+        assets_.read(name, read);
+        bytes = bytes_.emplace(name, std::move(read)).first;
+    }
+    TTF_Font* f = nullptr;
+    // SDL_ttf reads the font's tables from the bytes as long as the font is open; the stream is
+    // closed with the font.
+    if (!bytes->second.empty()) {
+        if (SDL_RWops* stream = streamOf(bytes->second)) f = TTF_OpenFontRW(stream, 1, points);
+    }
     fonts_.emplace(key, f);
     return f;
 }
 
-AssetReader::AssetReader() {
+AssetReader::AssetReader(const AssetFolder& assets) : assets_(assets), fonts_(assets) {
     IMG_Init(IMG_INIT_PNG);
 }
 
@@ -39,29 +63,34 @@ AssetReader::~AssetReader() {
     IMG_Quit();
 }
 
-bool AssetReader::fileExists(const std::string& path) const {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+bool AssetReader::has(const std::string& name) const {
+    return assets_.has(name);
 }
 
-bool AssetReader::imageSize(const std::string& path, engine::Size& out) {
-    auto it = images_.find(path);
+bool AssetReader::read(const std::string& name, std::string& bytes) const {
+    return assets_.read(name, bytes);
+}
+
+bool AssetReader::imageSize(const std::string& name, engine::Size& out) {
+    auto it = images_.find(name);
     if (it == images_.end()) {
         engine::Size size;
-        if (SDL_Surface* s = IMG_Load(path.c_str())) {
+        std::string bytes;
+        SDL_RWops* stream = assets_.read(name, bytes) ? streamOf(bytes) : nullptr;
+        if (SDL_Surface* s = stream != nullptr ? IMG_Load_RW(stream, 1) : nullptr) {
             size = {static_cast<float>(s->w), static_cast<float>(s->h)};
             SDL_FreeSurface(s);
         }
-        it = images_.emplace(path, size).first;
+        it = images_.emplace(name, size).first;
     }
     out = it->second;
     return out.width > 0.0f && out.height > 0.0f;
 }
 
-bool AssetReader::measureText(const std::string& fontPath, float fontSize, const std::string& text,
+bool AssetReader::measureText(const std::string& font, float fontSize, const std::string& text,
                               engine::Size& out) {
     out = {};
-    TTF_Font* f = fonts_.font(fontPath, static_cast<int>(std::lround(fontSize)));
+    TTF_Font* f = fonts_.font(font, static_cast<int>(std::lround(fontSize)));
     if (f == nullptr) return false;
     int w = 0;
     int h = 0;

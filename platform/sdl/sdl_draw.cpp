@@ -5,6 +5,7 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "platform/backend_link.h"
@@ -17,7 +18,7 @@ namespace {
 // Label textures unused for this many draws are destroyed (about two seconds in a window).
 constexpr long kLabelKeepDraws = 120;
 
-// For a drawer made without a link: names are file paths, lines go to standard error.
+// For a drawer made without a link: assets below the working folder, lines to standard error.
 const BackendLink kUnattached;
 
 // Where an opaque fill of the visible area lands on the target, pixels.
@@ -73,12 +74,20 @@ SDL_Texture* Drawer::picture(const std::string& name) {
     if (it != pictures_.end()) return it->second;
     // Smooth scaling and rotation; the hint is read when a texture is created.
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
-    const std::string path = link_->assetFile(name);
-    SDL_Texture* t = IMG_LoadTexture(renderer_, path.c_str());
-    if (t == nullptr) {
-        link_->log("draw: cannot load picture " + name + " (" + IMG_GetError() + ")");
+    std::string bytes;
+    SDL_Texture* t = nullptr;
+    if (!link_->assets().read(name, bytes) || bytes.size() > static_cast<std::size_t>(INT_MAX)) {
+        // Said as SDL said it when it opened the file itself, so the line stays the same.
+        link_->log("draw: cannot load picture " + name + " (Couldn't open " +
+                   link_->assetFile(name) + ")");
     } else {
-        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+        t = IMG_LoadTexture_RW(renderer_,
+                               SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1);
+        if (t == nullptr) {
+            link_->log("draw: cannot load picture " + name + " (" + IMG_GetError() + ")");
+        } else {
+            SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+        }
     }
     pictures_.emplace(name, t);
     return t;
@@ -90,7 +99,7 @@ const Drawer::LabelTexture* Drawer::label(const engine::DrawCommand& c, float sc
     const LabelKey key{c.font, points, c.text};
     auto it = labels_.find(key);
     if (it == labels_.end()) {
-        TTF_Font* font = fonts_->font(link_->assetFile(c.font), points);
+        TTF_Font* font = fonts_->font(c.font, points);
         if (font == nullptr) {
             badFonts_.insert(c.font);
             link_->log("draw: cannot open font " + c.font);

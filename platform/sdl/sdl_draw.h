@@ -12,7 +12,8 @@
 //   colour mod, opacity an alpha mod. Labels likewise, their text rasterised (in white, tinted by
 //   the colour mod) at the real pixel size, font size x pixels per unit, so text stays crisp.
 // - Textures belong to the renderer they were made for: one Drawer per renderer, destroyed
-//   before it. Pictures are loaded once per file; label textures are re-rasterised only when
+//   before it. Pictures are read by asset name through the link's asset folder and loaded once
+//   per name; label textures are re-rasterised only when
 //   text, font or pixel size change, and dropped after a while unused.
 // - A picture or font that cannot be read is logged once and skipped.
 // - On a software renderer a turned sprite drawn exactly as in the draw before (same picture,
@@ -51,9 +52,9 @@ struct DrawOptions {
 
 class Drawer {
 public:
-    // Draws on `renderer` (not owned), with fonts from `fonts` (not owned); asset names are
-    // found, and failures logged, through `link` (not owned; null: names are file paths, lines
-    // go to standard error).
+    // Draws on `renderer` (not owned), with fonts from `fonts` (not owned, reading the same
+    // folder); pictures are read by asset name from `link`'s asset folder, and failures logged
+    // through it (not owned; null: the working folder, lines go to standard error).
     Drawer(SDL_Renderer* renderer, FontCache* fonts, const BackendLink* link = nullptr,
            const DrawOptions& options = {});
     ~Drawer();
@@ -79,7 +80,7 @@ private:
         int height = 0;  // pixels
         long lastUsed = 0;
     };
-    using LabelKey = std::tuple<std::string, int, std::string>;  // font file, points, text
+    using LabelKey = std::tuple<std::string, int, std::string>;  // font asset, points, text
     // A turned sprite as the renderer gets it: picture, destination rectangle (x, y, w, h,
     // pixels), anchor (x, y, pixels from the rectangle's top-left), angle, mirroring.
     using TurnedKey =

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "platform/posix/posix_persistence.h"
@@ -47,7 +48,7 @@ private:
 
 }  // namespace
 
-SdlPlatform::SdlPlatform() : canvas_(&assets_.fonts(), &link_) {}
+SdlPlatform::SdlPlatform() : assets_(link_.assets()), canvas_(&assets_.fonts(), &link_) {}
 
 std::unique_ptr<SdlPlatform> SdlPlatform::create(const WindowDef& def, std::string& error,
                                                  std::unique_ptr<engine::Persistence> persistence) {
@@ -190,8 +191,7 @@ void SdlPlatform::attach(const engine::PlatformLink& link) {
     link_.attach(link);
     if (window_ == nullptr || link.assetsDir.empty()) return;
     engine::Size picture;
-    heptagonUnits_ =
-        assets_.imageSize(link_.assetFile(kHeptagonPicture), picture) ? picture.width : 0.0f;
+    heptagonUnits_ = assets_.imageSize(kHeptagonPicture, picture) ? picture.width : 0.0f;
     updateMinimumSize();
 }
 
@@ -259,45 +259,54 @@ void SdlPlatform::pollInput(std::vector<engine::InputEvent>& out, const engine::
 // ---------------------------------------------------------------------------------------------
 // Assets
 
-bool SdlPlatform::imageSize(const std::string& path, engine::Size& out) {
-    return assets_.imageSize(path, out);
+bool SdlPlatform::imageSize(const std::string& name, engine::Size& out) {
+    return assets_.imageSize(name, out);
 }
 
-bool SdlPlatform::measureText(const std::string& fontPath, float fontSize, const std::string& text,
+bool SdlPlatform::measureText(const std::string& font, float fontSize, const std::string& text,
                               engine::TextMetrics& out) {
-    return assets_.measureText(fontPath, fontSize, text, out.size);
+    return assets_.measureText(font, fontSize, text, out.size);
 }
 
 // ---------------------------------------------------------------------------------------------
 // Sound
 
-Mix_Chunk* SdlPlatform::chunk(const std::string& path) {
-    auto it = chunks_.find(path);
+Mix_Chunk* SdlPlatform::chunk(const std::string& name) {
+    auto it = chunks_.find(name);
     if (it != chunks_.end()) return it->second;
-    if (badSounds_.count(path) != 0) return nullptr;
-    // SDL_mixer 2.6 tells MP3 from WAV by the file's contents.
-    Mix_Chunk* c = Mix_LoadWAV(path.c_str());
+    if (badSounds_.count(name) != 0) return nullptr;
+    std::string bytes;
+    Mix_Chunk* c = nullptr;
+    std::string why;
+    if (!assets_.read(name, bytes) || bytes.size() > static_cast<std::size_t>(INT_MAX)) {
+        // Said as SDL said it when it opened the file itself, so the line stays the same.
+        why = "Couldn't open " + link_.assetFile(name);
+    } else {
+        // SDL_mixer 2.6 tells MP3 from WAV by the contents, and decodes the whole sound here.
+        c = Mix_LoadWAV_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1);
+        if (c == nullptr) why = Mix_GetError();
+    }
     if (c == nullptr) {
-        badSounds_.insert(path);
-        link_.log("sound: cannot decode " + path + " (" + Mix_GetError() + ")");
+        badSounds_.insert(name);
+        link_.log("sound: cannot decode " + link_.assetFile(name) + " (" + why + ")");
         return nullptr;
     }
-    chunks_.emplace(path, c);
+    chunks_.emplace(name, c);
     return c;
 }
 
-bool SdlPlatform::loadSound(const std::string& path) {
-    return audio_ && chunk(path) != nullptr;
+bool SdlPlatform::loadSound(const std::string& name) {
+    return audio_ && chunk(name) != nullptr;
 }
 
-void SdlPlatform::playSound(const std::string& path, bool loop, float pitch, float pan,
+void SdlPlatform::playSound(const std::string& name, bool loop, float pitch, float pan,
                             float gain) {
     if (!audio_) return;
     if (pitch != 1.0f && !pitchLogged_) {
         pitchLogged_ = true;
         link_.log("sound: pitch other than 1 is not supported; playing at pitch 1");
     }
-    Mix_Chunk* c = chunk(path);
+    Mix_Chunk* c = chunk(name);
     if (c == nullptr) return;
     const int channel = Mix_PlayChannel(-1, c, loop ? -1 : 0);
     if (channel < 0) return;  // every channel busy: this play is dropped

@@ -57,13 +57,18 @@ public:
     bool screenshot(const engine::DrawList& frame, const std::string& pngPath) override;
     int waitForFrames() override;
 
-    bool fileExists(const std::string& path) const override { return assets_.fileExists(path); }
-    bool imageSize(const std::string& path, engine::Size& out) override;
-    bool measureText(const std::string& fontPath, float fontSize, const std::string& text,
+    // Assets are files below the engine's asset folder (the link's).
+    bool hasAsset(const std::string& name) const override { return assets_.has(name); }
+    bool readAsset(const std::string& name, std::string& bytes) override {
+        return assets_.read(name, bytes);
+    }
+    bool imageSize(const std::string& name, engine::Size& out) override;
+    bool measureText(const std::string& font, float fontSize, const std::string& text,
                      engine::TextMetrics& out) override;
 
-    bool loadSound(const std::string& path) override;
-    void playSound(const std::string& path, bool loop, float pitch, float pan, float gain) override;
+    // Sounds are decoded from the asset's bytes once (SDL_mixer reads MP3 and WAV).
+    bool loadSound(const std::string& name) override;
+    void playSound(const std::string& name, bool loop, float pitch, float pan, float gain) override;
     void pauseSounds() override;
     void resumeSounds() override;
 
@@ -86,7 +91,7 @@ private:
     void toggleFullscreen();
     // The frame as the player sees it: the game's, with the host's card over it when one shows.
     const engine::DrawList& withHostCard(const engine::DrawList& frame);
-    Mix_Chunk* chunk(const std::string& path);
+    Mix_Chunk* chunk(const std::string& name);
 
     // Declared first so the link and the fonts outlive the drawer and the canvas.
     BackendLink link_;

@@ -21,7 +21,7 @@ class FontCache;
 
 class SoftwareCanvas {
 public:
-    // `fonts` and `link` not owned; `link` as for Drawer (null: names are file paths).
+    // `fonts` and `link` not owned; `link` as for Drawer (null: assets below the working folder).
     explicit SoftwareCanvas(FontCache* fonts, const BackendLink* link = nullptr);
     ~SoftwareCanvas();
     SoftwareCanvas(const SoftwareCanvas&) = delete;

@@ -20,8 +20,13 @@ bool TemplatePlatform::screenshot(const engine::DrawList&, const std::string&) {
     return false;  // nothing written
 }
 
-bool TemplatePlatform::fileExists(const std::string&) const {
-    return false;
+bool TemplatePlatform::hasAsset(const std::string&) const {
+    return false;  // a folder's backend answers link_.assets().has(name)
+}
+
+bool TemplatePlatform::readAsset(const std::string&, std::string& bytes) {
+    bytes.clear();
+    return false;  // a folder's backend answers link_.assets().read(name, bytes)
 }
 
 bool TemplatePlatform::imageSize(const std::string&, engine::Size&) {

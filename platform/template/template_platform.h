@@ -3,8 +3,8 @@
 // add the folder's sources to the build and a row to the backend table (platform/backends.cpp),
 // and give the platform an entry point if it does not start from app/main.cpp.
 //
-// As it stands it opens no window, draws nothing, plays nothing, reads no file and says one frame
-// is due on every wait: a game runs on it blind. The backend table lists it as never opening,
+// As it stands it opens no window, draws nothing, plays nothing, serves no asset and says one
+// frame is due on every wait: a game runs on it blind. The backend table lists it as never opening,
 // so no run picks it; it is compiled so that it always matches the interface.
 #pragma once
 
@@ -39,22 +39,33 @@ public:
     // from its call-back's clock (0, 1 or 2) and never sleeps (platform/sdl/frame_pacer.h counts).
     int waitForFrames() override { return 1; }
 
-    // Asset knowledge, full paths in.
-    bool fileExists(const std::string& path) const override;
-    bool imageSize(const std::string& path, engine::Size& out) override;
-    bool measureText(const std::string& fontPath, float fontSize, const std::string& text,
+    // Assets, by name ("green.png", "physics/multiple.plist"), from wherever this platform keeps
+    // them: a folder of files (platform/posix/asset_folder.h, what link_.assets() serves from
+    // the engine's asset folder), an app bundle's resources (NSBundle's resource path, then the
+    // same folder reader), an APK's assets (AAssetManager_open with the name, AAsset_getBuffer),
+    // or a browser's preloaded files (a folder in its file system). Names never leave the
+    // assets: refuse a ".." component or a leading '/', as AssetFolder does.
+    bool hasAsset(const std::string& name) const override;
+    bool readAsset(const std::string& name, std::string& bytes) override;
+    // The picture's size, decoded from readAsset's bytes (IMG_Load_RW on them with SDL_image).
+    bool imageSize(const std::string& name, engine::Size& out) override;
+    // The text's extent in the font asset, opened from its bytes (TTF_OpenFontRW; keep the bytes
+    // alive while the font is open), at `fontSize` design units.
+    bool measureText(const std::string& font, float fontSize, const std::string& text,
                      engine::TextMetrics& out) override;
 
-    // Sound: false from loadSound when the file cannot be decoded or there is no device.
-    bool loadSound(const std::string& path) override;
-    void playSound(const std::string& path, bool loop, float pitch, float pan, float gain) override;
+    // Sound, by asset name, decoded from its bytes (Mix_LoadWAV_RW): false from loadSound when
+    // it cannot be decoded or there is no device.
+    bool loadSound(const std::string& name) override;
+    void playSound(const std::string& name, bool loop, float pitch, float pan, float gain) override;
     void pauseSounds() override {}
     void resumeSounds() override {}
 
     // Saved data: plain files here; a platform without them brings its own engine::Persistence.
     engine::Persistence& persistence() override { return *persistence_; }
     // The engine's log and asset folder, kept until the next attach: write every log line
-    // through link_.log() and find asset names with link_.assetFile().
+    // through link_.log(); a platform that keeps its assets as files serves them with
+    // link_.assets().
     void attach(const engine::PlatformLink& link) override { link_.attach(link); }
 
 private:

@@ -58,19 +58,24 @@ public:
         return pacer_->framesDue(nowMicros());
     }
 
-    bool fileExists(const std::string& path) const override { return sdl_->fileExists(path); }
-    bool imageSize(const std::string& path, engine::Size& out) override {
-        return sdl_->imageSize(path, out);
+    // The assets are the page's preloaded files (emscripten's file system), below the folder
+    // the engine names ("/assets"); the SDL backend serves them from there.
+    bool hasAsset(const std::string& name) const override { return sdl_->hasAsset(name); }
+    bool readAsset(const std::string& name, std::string& bytes) override {
+        return sdl_->readAsset(name, bytes);
     }
-    bool measureText(const std::string& fontPath, float fontSize, const std::string& text,
+    bool imageSize(const std::string& name, engine::Size& out) override {
+        return sdl_->imageSize(name, out);
+    }
+    bool measureText(const std::string& font, float fontSize, const std::string& text,
                      engine::TextMetrics& out) override {
-        return sdl_->measureText(fontPath, fontSize, text, out);
+        return sdl_->measureText(font, fontSize, text, out);
     }
 
-    bool loadSound(const std::string& path) override { return sdl_->loadSound(path); }
-    void playSound(const std::string& path, bool loop, float pitch, float pan,
+    bool loadSound(const std::string& name) override { return sdl_->loadSound(name); }
+    void playSound(const std::string& name, bool loop, float pitch, float pan,
                    float gain) override {
-        sdl_->playSound(path, loop, pitch, pan, gain);
+        sdl_->playSound(name, loop, pitch, pan, gain);
     }
     void pauseSounds() override { sdl_->pauseSounds(); }
     void resumeSounds() override { sdl_->resumeSounds(); }

@@ -1,13 +1,17 @@
 // The one drawing path, checked on pixels: a hand-made frame rendered by the headless backend to
 // PNG at several pixel sizes (fill, a rotated asymmetric sprite, colour and alpha mods, a
-// label), and the label texture cache driven directly on a software renderer.
+// label), and the label texture cache driven directly on a software renderer. Pictures and fonts
+// are asset names, read from the drawer's asset folder.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 
+#include "platform/backend_link.h"
 #include "platform/backends.h"
+#include "platform/posix/asset_folder.h"
 #include "platform/sdl/sdl_assets.h"
 #include "platform/sdl/sdl_draw.h"
 #include "test_images.h"
@@ -16,7 +20,7 @@ namespace {
 
 using testimg::Rgba;
 
-const std::string kFont = std::string(TILT_ASSETS_DIR) + "/Avenir-Black.ttf";
+const std::string kFont = "Avenir-Black.ttf";
 const Rgba kWhite{255, 255, 255, 255};
 const Rgba kRed{230, 30, 40, 255};
 const Rgba kBlue{20, 60, 220, 255};
@@ -39,7 +43,8 @@ engine::DrawCommand label(const std::string& text, float fontSize, engine::Vec2 
     c.fontSize = fontSize;
     c.position = at;
     c.color = {80, 80, 80};
-    platform::AssetReader reader;
+    const platform::AssetFolder assets(TILT_ASSETS_DIR);
+    platform::AssetReader reader(assets);
     reader.measureText(kFont, fontSize, text, c.size);
     return c;
 }
@@ -48,10 +53,11 @@ class DrawTest : public testing::Test {
 protected:
     void SetUp() override {
         // 40 x 20: left half red, right half blue, so a turn and the anchor show.
-        ASSERT_TRUE(
-            testimg::writePng(half, 40, 20, {{0, 0, 20, 20, kRed}, {20, 0, 20, 20, kBlue}}));
-        ASSERT_TRUE(testimg::writePng(green, 60, 60, {{0, 0, 60, 60, kGreen}}));
-        ASSERT_TRUE(testimg::writePng(white, 40, 40, {{0, 0, 40, 40, kWhite}}));
+        ASSERT_TRUE(testimg::writePng(folder.file(half), 40, 20,
+                                      {{0, 0, 20, 20, kRed}, {20, 0, 20, 20, kBlue}}));
+        ASSERT_TRUE(testimg::writePng(folder.file(green), 60, 60, {{0, 0, 60, 60, kGreen}}));
+        ASSERT_TRUE(testimg::writePng(folder.file(white), 40, 40, {{0, 0, 40, 40, kWhite}}));
+        std::filesystem::copy_file(std::string(TILT_ASSETS_DIR) + "/" + kFont, folder.file(kFont));
 
         frame.visibleSize = {750, 1334};
         engine::DrawCommand fill;
@@ -73,18 +79,19 @@ protected:
         frame.commands.push_back(label("Hg", 100, {375, 150}));
     }
 
-    // Renders `frame` headless at `pixels` and reads the PNG back.
+    // Renders `frame` headless at `pixels`, its assets from the folder, and reads the PNG back.
     std::unique_ptr<testimg::Image> shoot(engine::Size pixels) {
         auto backend = platform::createHeadlessPlatform({pixels});
+        backend->attach({nullptr, folder.path()});
         const std::string png = folder.file("shot.png");
         EXPECT_TRUE(backend->screenshot(frame, png));
         return std::make_unique<testimg::Image>(png);
     }
 
     testimg::TempFolder folder;
-    std::string half = folder.file("half.png");
-    std::string green = folder.file("green.png");
-    std::string white = folder.file("white.png");
+    std::string half = "half.png";
+    std::string green = "green.png";
+    std::string white = "white.png";
     engine::DrawList frame;
 };
 
@@ -172,7 +179,7 @@ TEST_F(DrawTest, WiderWindowKeepsTheLayoutCentredBetweenWhiteBars) {
 }
 
 TEST_F(DrawTest, MissingPictureSkipsOnlyThatSprite) {
-    frame.commands.push_back(sprite(folder.file("missing.png"), {600, 300}, {60, 60}));
+    frame.commands.push_back(sprite("missing.png", {600, 300}, {60, 60}));
     auto img = shoot({750, 1334});
     EXPECT_TRUE(testimg::near(img->at(600, 1034), kGreen, 4));
     auto backend = platform::createHeadlessPlatform({});
@@ -187,8 +194,10 @@ TEST(LabelCache, RasterisesOnlyWhenTextOrSizeChanges) {
     SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
     ASSERT_NE(renderer, nullptr);
     {
-        platform::FontCache fonts;
-        platform::Drawer drawer(renderer, &fonts);
+        platform::BackendLink link;
+        link.attach({nullptr, TILT_ASSETS_DIR});
+        platform::FontCache fonts(link.assets());
+        platform::Drawer drawer(renderer, &fonts, &link);
         engine::DrawList frame;
         frame.visibleSize = {750, 1334};
         frame.commands.push_back(label("12", 60, {375, 1200}));
@@ -218,13 +227,16 @@ TEST(LabelCache, RasterisesOnlyWhenTextOrSizeChanges) {
 
 }  // namespace
 
-// A software canvas driven directly, its pixels compared frame by frame.
+// A software canvas driven directly, its pixels compared frame by frame; its assets are the
+// game's.
 class Canvas {
 public:
     Canvas(int width, int height, const platform::DrawOptions& options = {})
-        : surface_(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888)),
+        : link_(gameAssets()),
+          fonts_(link_.assets()),
+          surface_(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888)),
           renderer_(surface_ != nullptr ? SDL_CreateSoftwareRenderer(surface_) : nullptr),
-          drawer_(std::make_unique<platform::Drawer>(renderer_, &fonts_, nullptr, options)) {}
+          drawer_(std::make_unique<platform::Drawer>(renderer_, &fonts_, &link_, options)) {}
     ~Canvas() {
         drawer_.reset();
         if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
@@ -241,6 +253,12 @@ public:
     }
 
 private:
+    static platform::BackendLink gameAssets() {
+        platform::BackendLink link;
+        link.attach({nullptr, TILT_ASSETS_DIR});
+        return link;
+    }
+    platform::BackendLink link_;
     platform::FontCache fonts_;
     SDL_Surface* surface_;
     SDL_Renderer* renderer_;
@@ -267,7 +285,7 @@ std::string differences(const std::vector<Uint32>& a, const std::vector<Uint32>&
 // exactly those of turning it every frame, at the game's angles and scales, tinted or faded,
 // anchored off-centre and mirrored, and the first fill still paints the layout.
 TEST(TurnedPictureCache, KeptPictureDrawsTheSamePixelsAsTurningIt) {
-    const std::string heptagon = std::string(TILT_ASSETS_DIR) + "/heptagon.png";
+    const std::string heptagon = "heptagon.png";
     struct Case {
         const char* what;
         engine::Size pixels;
@@ -380,8 +398,7 @@ TEST(TurnedPictureCache, KeptPictureDrawsTheSamePixelsAsTurningIt) {
 TEST(TurnedPictureCache, TurningKeepsNothingAndReleasesTheOldAngle) {
     engine::DrawList frame;
     frame.visibleSize = {750, 1334};
-    engine::DrawCommand h =
-        sprite(std::string(TILT_ASSETS_DIR) + "/heptagon.png", {375, 667}, {564, 564});
+    engine::DrawCommand h = sprite("heptagon.png", {375, 667}, {564, 564});
     frame.commands.push_back(h);
     Canvas canvas(750, 1334);
     ASSERT_TRUE(canvas.ok());
@@ -422,7 +439,7 @@ TEST(FillByClear, SamePixelsAsFillingAfterTheClear) {
         SCOPED_TRACE(c.what);
         engine::DrawList frame;
         frame.visibleSize = {750, 1334};
-        const std::string green = std::string(TILT_ASSETS_DIR) + "/green.png";
+        const std::string green = "green.png";
         if (c.somethingFirst) frame.commands.push_back(sprite(green, {300, 300}, {50, 50}));
         engine::DrawCommand fill;
         fill.kind = engine::DrawCommand::Kind::Fill;

@@ -29,6 +29,7 @@ public:
             int rc = std::system(cmd.c_str());
     }
     std::string file(const std::string& name) const { return path_ + "/" + name; }
+    const std::string& path() const { return path_; }
 
 private:
     std::string path_;

@@ -64,7 +64,7 @@ TEST_F(ServicesTest, EveryPlayIsTracedAndAMissingFileIsLoggedOnceAndNeverPlayed)
               (std::vector<std::string>{"log:sound: cannot find gone.mp3", "sound:point1.mp3",
                                         "sound:point1.mp3", "sound:gone.mp3", "sound:gone.mp3"}));
     ASSERT_EQ(fake->sounds.size(), 2u);
-    EXPECT_EQ(fake->sounds[0].path, "assets/point1.mp3");
+    EXPECT_EQ(fake->sounds[0].name, "point1.mp3") << "asked by asset name, not by file";
     EXPECT_FALSE(fake->sounds[0].loop);
     EXPECT_EQ(fake->sounds[0].gain, 1.0f);
     EXPECT_TRUE(fake->sounds[1].loop);
@@ -293,7 +293,7 @@ TEST(TwoEngines, EachEnginesServicesAndBackendReportToItWhicheverIsCurrent) {
                                   "log:texture: cannot read gone.png",
                                   "log:shape file (none loaded): unknown body heptagon9", "exit"}));
     ASSERT_EQ(fake->sounds.size(), 1u);
-    EXPECT_EQ(fake->sounds[0].path, "assets-a/point1.mp3");
+    EXPECT_EQ(fake->sounds[0].name, "point1.mp3");
     EXPECT_EQ(fake->link().log, &e.log());
     EXPECT_EQ(fake->link().assetsDir, "assets-a");
 

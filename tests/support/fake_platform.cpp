@@ -1,18 +1,30 @@
 #include "tests/support/fake_platform.h"
 
+#include <cstdint>
+
 #include "engine/services/store.h"
 
 namespace testing_support {
 
 namespace {
-std::string baseName(const std::string& path, const std::string& key) {
-    // "assets/physics/multiple.plist" matches the key "physics/multiple.plist" too.
-    if (path.size() > key.size() && path.compare(path.size() - key.size(), key.size(), key) == 0 &&
-        path[path.size() - key.size() - 1] == '/') {
-        return key;
+
+// The size in a PNG's header (IHDR, the first chunk); false for bytes that are not a PNG.
+bool pngSize(const std::string& bytes, engine::Size& out) {
+    static const char kSignature[] = "\x89PNG\r\n\x1a\n";
+    if (bytes.size() < 24 || bytes.compare(0, 8, kSignature, 8) != 0 ||
+        bytes.compare(12, 4, "IHDR") != 0) {
+        return false;
     }
-    return path;
+    auto word = [&](std::size_t at) {
+        std::uint32_t v = 0;
+        for (std::size_t i = 0; i < 4; ++i)
+            v = (v << 8) | static_cast<unsigned char>(bytes[at + i]);
+        return static_cast<float>(v);
+    };
+    out = {word(16), word(20)};
+    return true;
 }
+
 }  // namespace
 
 void FakePlatform::touchDown(engine::Vec2 p, int id) {
@@ -57,40 +69,56 @@ bool FakePlatform::screenshot(const engine::DrawList& frame, const std::string&)
     return true;
 }
 
-bool FakePlatform::isMissing(const std::string& path) const {
-    for (const auto& m : missing_) {
-        if (baseName(path, m) == m) return true;
+bool FakePlatform::exists(const std::string& name) const {
+    if (missing_.count(name) != 0) return false;
+    return !servedOnly || served_.count(name) != 0;
+}
+
+bool FakePlatform::hasAsset(const std::string& name) const {
+    asked.push_back(name);
+    return exists(name);
+}
+
+bool FakePlatform::readAsset(const std::string& name, std::string& bytes) {
+    asked.push_back(name);
+    bytes.clear();
+    if (!exists(name)) return false;
+    auto it = served_.find(name);
+    if (it != served_.end()) {
+        bytes = it->second;
+        return true;
     }
-    return false;
+    return !servedOnly && folder_.read(name, bytes);
 }
 
-bool FakePlatform::fileExists(const std::string& path) const {
-    return !isMissing(path);
-}
-
-bool FakePlatform::imageSize(const std::string& path, engine::Size& out) {
-    if (isMissing(path)) return false;
+bool FakePlatform::imageSize(const std::string& name, engine::Size& out) {
+    asked.push_back(name);
+    if (!exists(name)) return false;
+    if (auto it = images_.find(name); it != images_.end()) {
+        out = it->second;
+        return true;
+    }
+    if (auto it = served_.find(name); it != served_.end()) return pngSize(it->second, out);
     out = {100.0f, 100.0f};
-    for (const auto& [key, size] : images_) {
-        if (baseName(path, key) == key) out = size;
-    }
     return true;
 }
 
-bool FakePlatform::measureText(const std::string& fontPath, float fontSize, const std::string& text,
+bool FakePlatform::measureText(const std::string& font, float fontSize, const std::string& text,
                                engine::TextMetrics& out) {
-    if (isMissing(fontPath)) return false;
+    asked.push_back(font);
+    if (!exists(font)) return false;
     out.size = {0.5f * fontSize * static_cast<float>(text.size()), 1.2f * fontSize};
     return true;
 }
 
-bool FakePlatform::loadSound(const std::string& path) {
-    return !isMissing(path);
+bool FakePlatform::loadSound(const std::string& name) {
+    asked.push_back(name);
+    return exists(name);
 }
 
-void FakePlatform::playSound(const std::string& path, bool loop, float pitch, float pan,
+void FakePlatform::playSound(const std::string& name, bool loop, float pitch, float pan,
                              float gain) {
-    sounds.push_back({path, loop, pitch, pan, gain});
+    sounds.push_back({name, loop, pitch, pan, gain});
 }
 
 }  // namespace testing_support
