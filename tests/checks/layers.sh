@@ -22,6 +22,8 @@
 #   sdl           SDL only in platform/ and tools/
 #   cairo         cairo and FreeType only in tools/
 #   emscripten    the browser's headers only in platform/ and the web entry point
+#   engine-files  engine/ opens no file (no fopen, file streams, pugixml's load_file, open()): it
+#                 asks the platform for assets by name and keeps saved data through Persistence
 # tests/, bench/ and fuzz/ are outside the layers: they may look inside (white-box physics tests, the
 # bench's bare-Chipmunk reference).
 set -u
@@ -98,6 +100,14 @@ while IFS=: read -r file number text; do
     check_include "$file" "$file:$number" "$text"
 done < <(grep -rnE '^[[:space:]]*#[[:space:]]*include' "${existing[@]}" \
              --include='*.h' --include='*.hpp' --include='*.cpp' --include='*.c' | sort -t: -k1,1 -k2,2n)
+
+# Not an include, but the same kind of rule: where the engine's bytes come from.
+while IFS=: read -r file number text; do
+    broken engine-files "$file:$number" "${text#"${text%%[![:space:]]*}"}" \
+        'the engine reads assets through the platform (Platform::readAsset) and saved data through its Persistence'
+done < <(grep -rnE '(^|[^[:alnum:]_])(fopen|freopen|ifstream|ofstream|fstream|load_file)([^[:alnum:]_]|$)|::open[[:space:]]*\(' \
+             engine --include='*.h' --include='*.cpp' 2>/dev/null | grep -vE '^[^:]*:[0-9]+:[[:space:]]*//' |
+             sort -t: -k1,1 -k2,2n)
 
 [ $status -eq 0 ] && echo "layers: every include follows the rules"
 exit $status

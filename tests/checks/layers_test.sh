@@ -49,6 +49,11 @@ plants=(
     'cairo|engine/planted.cpp|#include <cairo.h>'
     'emscripten|engine/planted.cpp|#include <emscripten.h>'
     'emscripten|runner/planted.cpp|#include <emscripten/html5.h>'
+    'engine-files|engine/physics/planted.cpp|    doc.load_file(path.c_str());'
+    'engine-files|engine/planted.cpp|std::ifstream in(path);'
+    'engine-files|engine/planted.h|#include <fstream>'
+    'engine-files|engine/planted.cpp|    FILE* f = fopen(path, "rb");'
+    'engine-files|engine/planted.cpp|    const int fd = ::open(path, O_RDONLY);'
 )
 for plant in "${plants[@]}"; do
     IFS='|' read -r rule file line <<<"$plant"
