@@ -1,23 +1,18 @@
-// The program's entry: reads the flags, picks the backend once from the backend table (a window,
-// or headless with --headless), creates the engine and the application, and steps the runner
-// until the run is over. Exit codes: 0 normal end; 1 a runtime failure (no display, the app could
-// not start, an asked-for output not written); 2 a bad command line, script or folder, refused
-// before anything runs.
-#include <chrono>
+// The program's entry: reads the flags, finds the asset folder, and hands the run to the one
+// start-up (app/startup.h) with a backend picked once from the backend table (a window, or
+// headless with --headless); then steps the runner until the run is over. Exit codes: 0 normal
+// end; 1 a runtime failure (no display, the app could not start, an asked-for output not
+// written); 2 a bad command line, script or folder, refused before anything runs.
 #include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "app/game_app.h"
-#include "engine/engine.h"
+#include "app/startup.h"
 #include "platform/backends.h"
 #include "platform/posix/paths.h"
-#include "runner/autoplay_factory.h"
 #include "runner/options.h"
-#include "runner/outputs.h"
 #include "runner/run.h"
-#include "runner/script.h"
 
 namespace {
 
@@ -26,12 +21,6 @@ int refuse(const std::string& message) {
     std::cerr << "tiltorbit: " << runner::oneLine(message) << '\n'
               << "Run 'tiltorbit --help' for the list of flags.\n";
     return 2;
-}
-
-std::uint32_t seedFromClock() {
-    const auto ticks = std::chrono::high_resolution_clock::now().time_since_epoch().count();
-    const auto t = static_cast<unsigned long long>(ticks);
-    return static_cast<std::uint32_t>(t ^ (t >> 32));
 }
 
 }  // namespace
@@ -70,69 +59,38 @@ int main(int argc, char** argv) {
     if (options.store && platform::isDirectory(*options.store)) {
         return refuse("--store: " + *options.store + " is a folder, not a file");
     }
-    runner::Script script;
-    if (!options.script.empty() && !script.load(options.script, error)) return refuse(error);
-    std::unique_ptr<engine::InputSource> player;
-    if (options.autoplay) {
-        player = runner::createAutoplayPlayer(options.autoplayMode);
-        if (!player)
-            return refuse("--autoplay: the built-in player is not available in this build");
-    }
-    runner::RunOutputs outputs;
-    if (!outputs.open(options, error)) return refuse(error);
-
+    // The rest of what can refuse the run (the script, --autoplay, the trace and host files) is
+    // checked by the start-up before the backend opens.
+    app::StartupDef startup;
+    startup.interactive = !options.headless;
+    startup.logHost = startup.interactive;
+    startup.assetsDir = assets;
     // The backend, once: the first row of the table of the wanted kind that opens.
-    platform::BackendDef backendDef;
-    backendDef.iconFile = assets + "/icon.png";
-    if (options.size) {
-        backendDef.pixels = {static_cast<float>(options.size->width),
-                             static_cast<float>(options.size->height)};
-    }
-    platform::OpenedBackend opened =
-        platform::openBackend(/*interactive=*/!options.headless, backendDef, error);
-    if (!opened.platform) {
-        std::cerr << "tiltorbit: " << error << "; run with --headless to play without a window\n";
-        return 1;
-    }
-    const bool interactive = opened.row->interactive;
-    std::unique_ptr<engine::Platform> backend = std::move(opened.platform);
-
-    engine::EngineDef def;
-    def.seed = options.seed ? *options.seed : seedFromClock();
-    // Where a person plays, the store defaults to the platform's place for saved data; headless
-    // it lives in memory unless --store names a file.
-    std::string noStoreReason;
-    if (options.store) {
-        def.storeFile = *options.store;
-    } else if (interactive) {
-        def.storeFile = backend->persistence().defaultStorePath(noStoreReason);
-    }
-    def.assetsDir = assets;
-    def.symbols = options.symbols;
-    engine::Engine engine(std::move(backend), def);
-    outputs.attach(engine, /*logHost=*/interactive);
-    if (!noStoreReason.empty()) {
-        engine.log().write("store: " + noStoreReason + "; best scores are kept for this run only");
+    startup.openBackend = [&options, &assets](std::string& why) {
+        platform::BackendDef backendDef;
+        backendDef.iconFile = assets + "/icon.png";
+        if (options.size) {
+            backendDef.pixels = {static_cast<float>(options.size->width),
+                                 static_cast<float>(options.size->height)};
+        }
+        return platform::openBackend(/*interactive=*/!options.headless, backendDef, why).platform;
+    };
+    app::Startup started = app::startUp(options, std::move(startup));
+    switch (started.failure) {
+        case app::StartupFailure::None:
+            break;
+        case app::StartupFailure::Refused:
+            return refuse(started.error);
+        case app::StartupFailure::NoBackend:
+            std::cerr << "tiltorbit: " << started.error
+                      << "; run with --headless to play without a window\n";
+            return 1;
+        case app::StartupFailure::NotLaunched:
+            std::cerr << "tiltorbit: the application could not start\n";
+            return 1;
     }
 
-    GameApp* app = nativeStartupHook();
-    if (!engine.launch(app)) {
-        std::cerr << "tiltorbit: the application could not start\n";
-        return 1;
-    }
-
-    runner::RunPlan plan;
-    plan.frames =
-        options.frames ? *options.frames : (interactive ? -1 : runner::kDefaultHeadlessFrames);
-    if (!options.script.empty()) {
-        plan.sources.push_back(&script);
-        plan.script = &script;
-    }
-    if (player) plan.sources.push_back(player.get());
-    plan.dumpFile = options.dump;
-    plan.screenshotFile = options.screenshot;
-    plan.outputs = &outputs;
-    runner::Runner run(engine, std::move(plan));
+    runner::Runner& run = started.run->runner();
     while (run.step()) {
     }
     return run.finish();

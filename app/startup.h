@@ -1,0 +1,112 @@
+// The one start-up every entry point calls (the desktop binary, the browser page, the bench,
+// the long-run tests): from the run's options and a backend it loads the script, makes the
+// built-in player, opens the trace and host files, creates the engine, launches the
+// application and builds the runner. The answer owns all of it; the caller steps its runner.
+//
+// Invariants:
+// - Everything that can refuse the options (the script, --autoplay, the trace and host files)
+//   is checked before the backend is made, so a refused run never opens a window.
+// - Start-up keeps one order, so traces stay the same between entry points: the engine (its
+//   store read), the trace and host files attached, the store's note when saved data has no
+//   place, StartupDef::engineMade, the application's start-up hook, launch.
+// - The game's shared state (Universal) is reset first: a second run in one process starts as
+//   the first did.
+// - A GameRun's parts go in reverse: the runner, the engine, then the player, the script and
+//   the files (the engine still logs into the trace while it goes).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/engine.h"
+#include "engine/input_source.h"
+#include "runner/options.h"
+#include "runner/outputs.h"
+#include "runner/run.h"
+#include "runner/script.h"
+
+namespace app {
+
+// What differs between the entry points; the defaults make a headless run of the options.
+struct StartupDef {
+    // The backend, made already; null (the default): `openBackend` makes it.
+    std::unique_ptr<engine::Platform> backend;
+    // Makes the backend once nothing was refused; answers null with `error` set when it cannot.
+    // Used only when `backend` is null.
+    std::function<std::unique_ptr<engine::Platform>(std::string& error)> openBackend;
+    // Whether a person plays: the store then defaults to the platform's place for saved data and
+    // a run without --frames lasts until the application ends. Default off (headless: the store
+    // in memory, 600 frames).
+    bool interactive = false;
+    // Host messages also go to the log ("host: JSON"), as on the desktop. Default off.
+    bool logHost = false;
+    // The asset folder when the options name none.
+    std::string assetsDir = "assets";
+    // The frame limit, in place of --frames and its default; negative: until the application
+    // ends. Unset (the default): as the options say.
+    std::optional<int> frames;
+    // Log lines reach the trace only, not standard error. Default off.
+    bool quietLog = false;
+    // More input sources, asked each frame after the script and the built-in player (not owned;
+    // they must outlive the run). Default none.
+    std::vector<engine::InputSource*> sources;
+    // Called once the engine exists, just before the application starts (trace observers, more
+    // host sinks). Default none.
+    std::function<void(engine::Engine&)> engineMade;
+};
+
+class GameRun;
+
+// Why start-up stopped; each entry point says it in its own words and exit code.
+enum class StartupFailure {
+    None,
+    // The options were refused before anything ran (the script, --autoplay, a trace or host
+    // file that cannot be created); the error names the problem.
+    Refused,
+    // No backend could be made; the error is the backend's reason.
+    NoBackend,
+    // The application's launch answered false.
+    NotLaunched,
+};
+
+struct Startup {
+    // The run: set when nothing failed, and when the application could not start (the engine
+    // then exists, unlaunched, and goes when the caller drops it, after its message).
+    std::unique_ptr<GameRun> run;
+    StartupFailure failure = StartupFailure::None;
+    // One line naming the problem, for Refused and NoBackend.
+    std::string error;
+};
+
+// A run made by startUp(): owns the trace and host files, the script, the built-in player, the
+// engine (which owns the backend) and the runner.
+class GameRun {
+public:
+    ~GameRun();
+    GameRun(const GameRun&) = delete;
+    GameRun& operator=(const GameRun&) = delete;
+
+    engine::Engine& engine() { return *engine_; }
+    // The frame loop to step; there is none when the application could not start.
+    runner::Runner& runner() { return *runner_; }
+
+private:
+    friend Startup startUp(const runner::Options& options, StartupDef def);
+    GameRun() = default;
+
+    runner::RunOutputs outputs_;
+    runner::Script script_;
+    std::unique_ptr<engine::InputSource> player_;
+    std::unique_ptr<engine::Engine> engine_;
+    std::unique_ptr<runner::Runner> runner_;
+};
+
+// Composes a run of `options` as `def` says (see the invariants at the top of this file). The
+// seed is --seed, else one read from the clock.
+Startup startUp(const runner::Options& options, StartupDef def);
+
+}  // namespace app
