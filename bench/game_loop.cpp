@@ -22,34 +22,32 @@ void TimedPlayer::collect(engine::Engine& engine, int frame, std::vector<engine:
 GameLoop::GameLoop(std::uint32_t seed, player::AutoplayDef def,
                    std::unique_ptr<engine::Platform> platform)
     : player_(std::move(def)) {
-    Universal::reset();
-    if (!platform) platform = platform::createHeadlessPlatform({});
-    engine::EngineDef edef;
-    edef.seed = seed;
-    edef.assetsDir = TILT_ASSETS_DIR;
-    engine_ = std::make_unique<engine::Engine>(std::move(platform), edef);
-    engine_->log().setQuiet(true);
-    engine_->launch(&app_);
-    runner::RunPlan plan;
-    plan.sources.push_back(&timed_);
-    runner_ = std::make_unique<runner::Runner>(*engine_, std::move(plan));
+    runner::Options options;
+    options.headless = true;
+    options.seed = seed;
+    app::StartupDef startup;
+    startup.backend = platform ? std::move(platform) : platform::createHeadlessPlatform({});
+    startup.assetsDir = TILT_ASSETS_DIR;
+    startup.frames = -1;  // the benchmark decides when to stop
+    startup.quietLog = true;
+    startup.sources.push_back(&timed_);
+    run_ = app::startUp(options, std::move(startup)).run;
 }
 
 GameLoop::~GameLoop() {
-    runner_.reset();
-    engine_.reset();
+    run_.reset();
     Universal::reset();
 }
 
 void GameLoop::frame() {
-    runner_->step();
+    run_->runner().step();
 }
 
 void GameLoop::timedFrame(double& playerNs, double& tickNs) {
     double player = 0.0;
     timed_.total = &player;
     const auto t0 = Clock::now();
-    runner_->step();
+    run_->runner().step();
     const double whole = std::chrono::duration<double, std::nano>(Clock::now() - t0).count();
     timed_.total = nullptr;
     playerNs += player;

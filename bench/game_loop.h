@@ -1,12 +1,13 @@
-// A whole game in this process, as the binary runs it headless: an engine on a given backend
-// with the build's assets and an in-memory store, the application and the built-in player,
-// stepped by the same runner as the binary. No trace, no observers: what a headless run costs.
+// A whole game in this process, as the binary runs it headless and made by the same start-up
+// (app/startup.h): an engine on a given backend with the build's assets and an in-memory store,
+// the application and the built-in player, stepped by the same runner as the binary. No trace,
+// no observers: what a headless run costs.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 
-#include "app/game_app.h"
+#include "app/startup.h"
 #include "engine/engine.h"
 #include "player/autoplay.h"
 #include "runner/run.h"
@@ -38,16 +39,14 @@ public:
     // One frame with the two halves timed apart, nanoseconds added to the totals.
     void timedFrame(double& playerNs, double& tickNs);
 
-    engine::Engine& engine() { return *engine_; }
+    engine::Engine& engine() { return run_->engine(); }
     player::Autoplayer& player() { return player_; }
-    int frames() const { return runner_->frame(); }
+    int frames() const { return run_->runner().frame(); }
 
 private:
-    std::unique_ptr<engine::Engine> engine_;
-    GameApp app_;
     player::Autoplayer player_;
     TimedPlayer timed_{player_};
-    std::unique_ptr<runner::Runner> runner_;
+    std::unique_ptr<app::GameRun> run_;  // goes first: it asks the player
 };
 
 // A player that never reports (benchmarks print their own table).

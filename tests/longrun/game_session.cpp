@@ -6,30 +6,33 @@
 namespace longrun {
 
 GameSession::GameSession(std::uint32_t seed, player::AutoplayDef def) : player_(std::move(def)) {
-    Universal::reset();
-    engine::EngineDef edef;
-    edef.seed = seed;
-    edef.assetsDir = TILT_ASSETS_DIR;
-    engine_ = std::make_unique<engine::Engine>(platform::createHeadlessPlatform({}), edef);
-    engine_->log().setQuiet(true);
-    checker_ = std::make_unique<InvariantChecker>(*engine_);
-    engine_->launch(&app_);
-    runner::RunPlan plan;
-    plan.sources.push_back(&player_);
-    runner_ = std::make_unique<runner::Runner>(*engine_, std::move(plan));
+    runner::Options options;
+    options.headless = true;
+    options.seed = seed;
+    app::StartupDef startup;
+    startup.backend = platform::createHeadlessPlatform({});
+    startup.assetsDir = TILT_ASSETS_DIR;
+    startup.frames = -1;  // the tests decide when to stop
+    startup.quietLog = true;
+    startup.sources.push_back(&player_);
+    // The checker sees start-up too (the title scene's push).
+    startup.engineMade = [this](engine::Engine& engine) {
+        checker_ = std::make_unique<InvariantChecker>(engine);
+    };
+    run_ = app::startUp(options, std::move(startup)).run;
 }
 
 GameSession::~GameSession() {
-    runner_.reset();
-    engine_.reset();
+    run_.reset();
     Universal::reset();
 }
 
 void GameSession::frame() {
     // Headless, a step runs one frame, none once the application has ended.
-    const int before = runner_->frame();
-    runner_->step();
-    if (runner_->frame() > before) checker_->afterFrame();
+    runner::Runner& runner = run_->runner();
+    const int before = runner.frame();
+    runner.step();
+    if (runner.frame() > before) checker_->afterFrame();
 }
 
 }  // namespace longrun

@@ -1,13 +1,13 @@
-// One whole game in this process, as the binary runs it headless: an engine on the headless
-// backend with the build's assets and an in-memory store, the application, the built-in player
-// feeding its taps through the binary's runner, and the invariant checker looking at every
-// frame.
+// One whole game in this process, as the binary runs it headless and made by the same start-up
+// (app/startup.h): an engine on the headless backend with the build's assets and an in-memory
+// store, the application, the built-in player feeding its taps through the binary's runner, and
+// the invariant checker looking at every frame.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 
-#include "app/game_app.h"
+#include "app/startup.h"
 #include "engine/engine.h"
 #include "player/autoplay.h"
 #include "runner/run.h"
@@ -25,18 +25,16 @@ public:
     // ticks, the checker checks.
     void frame();
     // Frames run so far.
-    int frames() const { return runner_->frame(); }
+    int frames() const { return run_->runner().frame(); }
 
-    engine::Engine& engine() { return *engine_; }
+    engine::Engine& engine() { return run_->engine(); }
     player::Autoplayer& player() { return player_; }
     InvariantChecker& checker() { return *checker_; }
 
 private:
-    std::unique_ptr<engine::Engine> engine_;
-    std::unique_ptr<InvariantChecker> checker_;
-    GameApp app_;
     player::Autoplayer player_;
-    std::unique_ptr<runner::Runner> runner_;
+    std::unique_ptr<InvariantChecker> checker_;
+    std::unique_ptr<app::GameRun> run_;  // goes first: it asks the player, its engine the checker
 };
 
 }  // namespace longrun
