@@ -1,9 +1,8 @@
 #include "engine/physics/physics_body.h"
 
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 
+#include "engine/misuse.h"
 #include "engine/physics/physics_impl.h"
 #include "engine/physics/physics_world.h"
 #include "engine/scene_graph/node.h"
@@ -11,11 +10,6 @@
 namespace engine {
 
 namespace {
-
-[[noreturn]] void misuse(const char* message) {
-    std::fprintf(stderr, "tiltorbit: %s\n", message);
-    std::abort();
-}
 
 // Scales the body's velocity down to `limit` when it is faster.
 void clampSpeed(cpBody* body, float limit) {

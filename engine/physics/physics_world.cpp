@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <functional>
 #include <vector>
 
+#include "engine/misuse.h"
 #include "engine/physics/physics_body.h"
 #include "engine/physics/physics_impl.h"
 #include "engine/scene_graph/node.h"
@@ -20,11 +20,6 @@ namespace engine {
 namespace {
 
 constexpr cpFloat kStep = 1.0 / 60.0;
-
-[[noreturn]] void misuse(const char* message) {
-    std::fprintf(stderr, "tiltorbit: %s\n", message);
-    std::abort();
-}
 
 // Debian's Chipmunk is a debug build that prints a banner to standard output when the first
 // space is created. Standard output may carry the trace, so it points at /dev/null meanwhile.

@@ -227,3 +227,39 @@ TEST(MovingWall, AWholeTurnOfItsNodeIsNoMotion) {
 }
 
 }  // namespace
+
+// A call that breaks a body's rules stops the program with one line naming the call and the rule.
+TEST(BodyMisuseDeathTest, ABrokenRuleStopsWithOneLineNamingTheCall) {
+    struct Case {
+        const char* what;
+        void (*call)();
+        const char* message;
+    };
+    const Case cases[] = {
+        {"a mass of 0",
+         [] {
+             PhysicsBody::box({10.0f, 10.0f})->setMass(0.0f);
+         },
+         "^tiltorbit: PhysicsBody::setMass: the mass must be positive and finite\n"},
+        {"a negative speed cap",
+         [] {
+             PhysicsBody::box({10.0f, 10.0f})->setVelocityLimit(-1.0f);
+         },
+         "^tiltorbit: PhysicsBody::setVelocityLimit: the limit must be 0 or more"},
+        {"two vertices",
+         [] {
+             PhysicsBody::box({10.0f, 10.0f})->addPolygon({{0.0f, 0.0f}, {1.0f, 0.0f}});
+         },
+         "^tiltorbit: PhysicsBody::addPolygon: a polygon needs at least 3 vertices\n"},
+        {"vertices on one line",
+         [] {
+             PhysicsBody::box({10.0f, 10.0f})
+                 ->addPolygon({{0.0f, 0.0f}, {1.0f, 0.0f}, {2.0f, 0.0f}});
+         },
+         "^tiltorbit: PhysicsBody::addPolygon: the polygon has no area"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_DEATH(c.call(), c.message);
+    }
+}
