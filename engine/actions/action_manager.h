@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "engine/actions/actions.h"
+#include "engine/actions/task_list.h"
 
 namespace engine {
 
@@ -49,15 +50,12 @@ private:
         std::unique_ptr<Action> action;
         int firstFrame;  // the first frame in which the action may step
         bool started;
-        bool alive = true;
     };
-    void compact();
     // The first frame of an action run now, in frame `frame` (see the invariants).
     int firstFrameFor(int frame) const;
 
     Engine& engine_;
-    std::vector<std::unique_ptr<Entry>> entries_;
-    bool dirty_ = false;
+    TaskList<Entry> entries_;
 };
 
 }  // namespace engine

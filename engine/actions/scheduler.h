@@ -11,9 +11,9 @@
 #pragma once
 
 #include <functional>
-#include <memory>
 #include <string>
-#include <vector>
+
+#include "engine/actions/task_list.h"
 
 namespace engine {
 
@@ -52,7 +52,6 @@ private:
         Node* node;
         std::function<void(float)> fn;
         int since;
-        bool alive = true;
     };
     struct Timer {
         Node* node;
@@ -61,14 +60,13 @@ private:
         int since;
         int remaining;
         float elapsed;
-        bool alive = true;
     };
+    // Frees the removed entries of both lists (at the start of each phase).
     void compact();
 
     Engine& engine_;
-    std::vector<std::unique_ptr<Update>> updates_;
-    std::vector<std::unique_ptr<Timer>> timers_;
-    bool dirty_ = false;
+    TaskList<Update> updates_;
+    TaskList<Timer> timers_;
 };
 
 }  // namespace engine
