@@ -37,10 +37,9 @@ GameApp::~GameApp() = default;
 
 // Start-up in a fixed order: the view, the frame rate and the design resolution, the preloads,
 // the title scene, and only then the shape file (the title scene takes no body from it).
-bool GameApp::launched() {
+bool GameApp::launched(engine::Engine& engine) {
     engine::setUniversalProvider(&universalState);
 
-    engine::Engine& engine = engine::Engine::current();
     engine::Director& director = engine.director();
 
     // The host side normally supplies the view; make one only when it has not.
@@ -59,26 +58,26 @@ bool GameApp::launched() {
     // Results ignored: a missing file shows up when it is used.
     for (const char* sound : kSounds) engine.sound().preload(sound);
     for (const char* texture : kTextures) engine.textures().addImage(texture);
-    director.runWithScene(IntroScene::createScene());
+    director.runWithScene(IntroScene::createScene(engine));
     // After the title scene, which takes no body from the shape cache.
     engine.shapes().addShapesWithFile(kShapeFile);
     return true;
 }
 
-void GameApp::enteredBackground() {
-    engine::Engine::current().director().stopAnimation();
+void GameApp::enteredBackground(engine::Engine& engine) {
+    engine.director().stopAnimation();
 }
 
-void GameApp::enteringForeground() {
-    engine::Engine::current().director().startAnimation();
+void GameApp::enteringForeground(engine::Engine& engine) {
+    engine.director().startAnimation();
 }
 
 void GameApp::glContextAttrs() {
     engine::View::setGLContextAttrs(engine::GLContextAttrs{8, 8, 8, 8, 24, 8});
 }
 
-GameApp* nativeStartupHook() {
-    engine::Engine::current().log().write("main: nativeStartupHook");
+GameApp* nativeStartupHook(engine::Engine& engine) {
+    engine.log().write("main: nativeStartupHook");
     // The one application object; it lives for the rest of the process.
     static GameApp* const app = new GameApp();
     return app;

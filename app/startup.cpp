@@ -73,7 +73,7 @@ Startup startUp(const runner::Options& options, StartupDef def) {
     if (def.engineMade) def.engineMade(engine);
 
     Startup out;
-    if (!engine.launch(nativeStartupHook())) {
+    if (!engine.launch(nativeStartupHook(engine))) {
         out.run = std::move(run);
         out.failure = StartupFailure::NotLaunched;
         return out;

@@ -95,6 +95,12 @@ void Director::pushScene(std::unique_ptr<Scene> scene) {
         std::fprintf(stderr, "tiltorbit: Director::pushScene got no scene; create one first\n");
         std::abort();
     }
+    if (!scene->madeWith(engine_)) {
+        std::fprintf(stderr,
+                     "tiltorbit: Director::pushScene: the scene was created with another engine; "
+                     "create it with this director's engine\n");
+        std::abort();
+    }
     const std::string& name = scene->name();
     engine_.trace().push(name);
     auto known = std::find(names_.begin(), names_.end(), name);
@@ -125,7 +131,7 @@ int Director::liveScenes() const {
 void Director::releaseCoveredScenes() {
     // Never while a call-back of a scene may run: the engine calls this again at the end of
     // the tick.
-    if (engine_.inTick()) return;
+    if (engine_.clock().inTick()) return;
     releaseNow();
 }
 

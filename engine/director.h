@@ -91,7 +91,8 @@ public:
 
     // Runs `scene` as the first scene. Must be called once, before any push.
     void runWithScene(std::unique_ptr<Scene> scene);
-    // Puts `scene` on top of the stack and runs it; the covered scene pauses at once.
+    // Puts `scene` on top of the stack and runs it; the covered scene pauses at once. Both take
+    // only scenes created with this director's engine.
     void pushScene(std::unique_ptr<Scene> scene);
     // The scene that runs now, or null before the first one.
     Scene* runningScene() const;

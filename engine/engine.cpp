@@ -19,8 +19,6 @@ namespace engine {
 
 namespace {
 
-Engine* g_current = nullptr;
-
 std::unique_ptr<Platform> required(std::unique_ptr<Platform> platform) {
     if (!platform) {
         std::fprintf(stderr,
@@ -45,12 +43,17 @@ Engine::Engine(std::unique_ptr<Platform> platform, const EngineDef& def)
       shapes_(*platform_, log_, def.assetsDir),
       director_(*this) {
     platform_->attach({&log_, def.assetsDir});
-    // Current from here on, for the game's code and the nodes it creates.
-    previous_ = g_current;
-    g_current = this;
-    scheduler_ = std::make_unique<Scheduler>(*this);
-    actions_ = std::make_unique<ActionManager>(*this);
-    events_ = std::make_unique<EventDispatcher>(*this);
+    scheduler_ = std::make_unique<Scheduler>(director_, clock_);
+    actions_ = std::make_unique<ActionManager>(director_, clock_);
+    events_ = std::make_unique<EventDispatcher>(director_, clock_);
+    // Handed to every node created with this engine; nodes never look for an engine.
+    nodeContext_.engine = this;
+    nodeContext_.scheduler = scheduler_.get();
+    nodeContext_.actions = actions_.get();
+    nodeContext_.events = events_.get();
+    nodeContext_.textures = &textures_;
+    nodeContext_.director = &director_;
+    nodeContext_.clock = &clock_;
     StoreDef store;
     store.path = def.storeFile;
     store.persistence = &platform_->persistence();
@@ -70,21 +73,10 @@ Engine::~Engine() {
     store_.reset();
     // The backend outlives the log: its last lines go to standard error.
     platform_->attach({});
-    g_current = previous_;
 }
 
-Engine& Engine::current() {
-    if (g_current == nullptr) {
-        std::fprintf(stderr,
-                     "tiltorbit: no engine: create an engine::Engine before creating nodes or "
-                     "scenes\n");
-        std::abort();
-    }
-    return *g_current;
-}
-
-bool Engine::exists() {
-    return g_current != nullptr;
+const NodeContext& nodeContext(Engine& engine) {
+    return engine.nodeContext();
 }
 
 int Engine::addKeyListener(KeyListener listener) {
@@ -96,7 +88,7 @@ bool Engine::launch(Application* app) {
     if (app_ == nullptr) return false;
     app_->glContextAttrs();
     if (View* view = director_.openGLView()) view->setFrameSize(platform_->screenPixels());
-    const bool ok = app_->launched();
+    const bool ok = app_->launched(*this);
     // The application usually installs its view in launched().
     if (View* view = director_.openGLView()) view->setFrameSize(platform_->screenPixels());
     return ok;
@@ -122,12 +114,12 @@ void Engine::dispatchInput(const std::vector<InputEvent>& events) {
                 break;
             case InputEvent::Type::Background:
                 trace_.record("background");
-                if (app_ != nullptr) app_->enteredBackground();
+                if (app_ != nullptr) app_->enteredBackground(*this);
                 sound_.pauseAll();
                 break;
             case InputEvent::Type::Foreground:
                 trace_.record("foreground");
-                if (app_ != nullptr) app_->enteringForeground();
+                if (app_ != nullptr) app_->enteringForeground(*this);
                 sound_.resumeAll();
                 break;
             case InputEvent::Type::Quit:
@@ -169,16 +161,16 @@ void Engine::toggleSymbols() {
 
 void Engine::tick(const std::vector<InputEvent>& injected) {
     if (director_.hasEnded()) return;
-    inTick_ = true;
-    trace_.setFrame(frame_);
+    clock_.inTick_ = true;
+    trace_.setFrame(clock_.frame_);
 
     // (1) input: the platform's first, then the injected events.
     input_.clear();
     platform_->pollInput(input_, director_.visibleSize());
     input_.insert(input_.end(), injected.begin(), injected.end());
-    dispatchingInput_ = true;
+    clock_.dispatchingInput_ = true;
     dispatchInput(input_);
-    dispatchingInput_ = false;
+    clock_.dispatchingInput_ = false;
 
     if (director_.isAnimating()) {
         // Each phase runs for the scene that is running when it starts.
@@ -192,10 +184,10 @@ void Engine::tick(const std::vector<InputEvent>& injected) {
             platform_->present(buildDrawList());  // (7)
         }
     }
-    inTick_ = false;
+    clock_.inTick_ = false;
     if (director_.hasEnded()) return;
     director_.releaseNow();
-    ++frame_;
+    ++clock_.frame_;
 }
 
 namespace {

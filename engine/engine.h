@@ -22,8 +22,11 @@
 #include <vector>
 
 #include "engine/director.h"
+#include "engine/frame_clock.h"
+#include "engine/key_listener.h"
 #include "engine/physics/shape_cache.h"
 #include "engine/platform.h"
+#include "engine/scene_graph/node_context.h"
 #include "engine/services/host_bridge.h"
 #include "engine/services/log.h"
 #include "engine/services/random.h"
@@ -54,23 +57,12 @@ struct EngineDef {
     bool symbols = false;
 };
 
-// A fixed-priority keyboard listener: belongs to no node and is never paused.
-struct KeyListener {
-    std::function<void(int key)> released;
-    int priority = 1;
-};
-
 class Engine {
 public:
     Engine(std::unique_ptr<Platform> platform, const EngineDef& def);
     ~Engine();
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
-
-    // The engine in use (the most recently created one that still exists). Aborts with a message
-    // when there is none: create an Engine before creating nodes or scenes.
-    static Engine& current();
-    static bool exists();
 
     Platform& platform() { return *platform_; }
     Director& director() { return director_; }
@@ -103,21 +95,19 @@ public:
     void tick(const std::vector<InputEvent>& injected = {});
     // Ticks run so far; also the frame number stamped on trace events (0 during start-up and the
     // first frame).
-    int frame() const { return frame_; }
+    int frame() const { return clock_.frame(); }
     // Whether the application has ended (Director::end, or the window closed).
     bool ended() const { return director_.hasEnded(); }
 
     // The draw commands for the running scene as it is now.
     DrawList buildDrawList() const;
 
-    // Internal: whether a tick is running now.
-    bool inTick() const { return inTick_; }
-    // Internal: the frame that something registered now belongs to. Between ticks (start-up
-    // included) that is the frame before the next tick, so it first runs in the next tick.
-    int stampFrame() const { return inTick_ ? frame_ : frame_ - 1; }
-    // Internal: whether the tick is dispatching its input now (phase 1). An action started then
-    // takes its first step in the same frame, so that a tap's turn counts from the tap.
-    bool dispatchingInput() const { return dispatchingInput_; }
+    // Internal: the frame count and where the tick stands (whether one runs, whether it is
+    // dispatching its input: an action started then takes its first step in the same frame, so
+    // that a tap's turn counts from the tap), as the tables and the nodes read them.
+    const FrameClock& clock() const { return clock_; }
+    // Internal: what the nodes created with this engine reach of it (see nodeContext(Engine&)).
+    const NodeContext& nodeContext() const { return nodeContext_; }
     // The application given to launch(), or null.
     Application* application() const { return app_; }
 
@@ -142,12 +132,10 @@ private:
     std::unique_ptr<ActionManager> actions_;
     std::unique_ptr<EventDispatcher> events_;
     Director director_;
+    FrameClock clock_;
+    NodeContext nodeContext_;
     Application* app_ = nullptr;
-    int frame_ = 0;
-    bool inTick_ = false;
-    bool dispatchingInput_ = false;
     std::vector<InputEvent> input_;  // reused every tick
-    Engine* previous_ = nullptr;
 };
 
 }  // namespace engine

@@ -24,16 +24,15 @@ void EventDispatcher::touchBegan(const Touch& touch) {
     claims_.erase(std::remove_if(claims_.begin(), claims_.end(),
                                  [&](const Claim& c) { return c.touchId == touch.id; }),
                   claims_.end());
-    Director& director = engine_.director();
-    Scene* scene = director.runningScene();
+    Scene* scene = director_.runningScene();
     if (scene == nullptr) return;
     order_.clear();
     collect(scene);
-    const int frame = engine_.frame();
+    const int frame = clock_.frame();
     for (Node* node : order_) {
         // Copies, so a listener may add listeners while it runs.
         for (std::size_t i = 0; i < node->touchListeners_.size(); ++i) {
-            if (!director.isRunning(scene)) return;
+            if (!director_.isRunning(scene)) return;
             if (node->touchListenerSince_[i] >= frame) continue;
             const TouchListener listener = node->touchListeners_[i];
             if (!listener.began || !listener.began(touch)) continue;
@@ -51,10 +50,9 @@ void EventDispatcher::touchEnded(const Touch& touch) {
     claims_.erase(std::remove_if(claims_.begin(), claims_.end(),
                                  [&](const Claim& c) { return c.touchId == touch.id; }),
                   claims_.end());
-    Director& director = engine_.director();
     for (std::size_t k = 0; k < ending_.size(); ++k) {
         Node* node = ending_[k].node;
-        if (node == nullptr || !director.isRunning(node->scene())) continue;
+        if (node == nullptr || !director_.isRunning(node->scene())) continue;
         const auto ended = node->touchListeners_[ending_[k].index].ended;
         if (ended) ended(touch);
     }
@@ -63,9 +61,9 @@ void EventDispatcher::touchEnded(const Touch& touch) {
 void EventDispatcher::keyReleased(int key) {
     // A copy: a listener may add listeners; those hear the next frame's keys.
     const std::vector<KeyEntry> listeners = keys_;
-    const int frame = engine_.frame();
+    const int frame = clock_.frame();
     for (const KeyEntry& k : listeners) {
-        if (engine_.director().hasEnded()) return;
+        if (director_.hasEnded()) return;
         if (k.since >= frame || !k.listener.released) continue;
         k.listener.released(key);
     }
@@ -73,7 +71,7 @@ void EventDispatcher::keyReleased(int key) {
 
 int EventDispatcher::addKeyListener(KeyListener listener) {
     const int id = nextKeyId_++;
-    KeyEntry entry{std::move(listener), id, engine_.stampFrame()};
+    KeyEntry entry{std::move(listener), id, clock_.stampFrame()};
     auto at = std::upper_bound(keys_.begin(), keys_.end(), entry.listener.priority,
                                [](int p, const KeyEntry& e) { return p < e.listener.priority; });
     keys_.insert(at, std::move(entry));

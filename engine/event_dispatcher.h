@@ -12,14 +12,19 @@
 
 #include <vector>
 
-#include "engine/engine.h"
+#include "engine/director.h"
+#include "engine/frame_clock.h"
+#include "engine/key_listener.h"
 #include "engine/scene_graph/node.h"
 
 namespace engine {
 
 class EventDispatcher {
 public:
-    explicit EventDispatcher(Engine& engine) : engine_(engine) {}
+    // Offers touches to the running scene of `director`, stamps listeners with `clock` (neither
+    // owned; both outlive the dispatcher).
+    EventDispatcher(const Director& director, const FrameClock& clock)
+        : director_(director), clock_(clock) {}
 
     void touchBegan(const Touch& touch);
     void touchEnded(const Touch& touch);
@@ -42,7 +47,8 @@ private:
     };
     void collect(Node* node);
 
-    Engine& engine_;
+    const Director& director_;
+    const FrameClock& clock_;
     std::vector<Claim> claims_;
     std::vector<Claim> ending_;
     std::vector<Node*> order_;

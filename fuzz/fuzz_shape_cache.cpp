@@ -32,8 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     engine::SceneDef def;
     def.name = "FuzzScene";
     def.physics = true;
-    std::unique_ptr<engine::Scene> scene = engine::Scene::create(def);
-    engine::Node* heptagon = scene->addChild(engine::Node::create());
+    std::unique_ptr<engine::Scene> scene = engine::Scene::create(eng, def);
+    engine::Node* heptagon = scene->addChild(engine::Node::create(eng));
     heptagon->setPosition({375.0f, 667.0f});
     const std::vector<std::string> names = cache.names();
     if (std::set<std::string>(names.begin(), names.end()).size() != names.size())
@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::unique_ptr<engine::PhysicsBody> body = cache.createBody(name);
         if (!body) fail("a listed body cannot be made", name);
         // As the play scene does: a side on the turning heptagon, its body a non-dynamic wall.
-        engine::Node* node = heptagon->addChild(engine::Node::create());
+        engine::Node* node = heptagon->addChild(engine::Node::create(eng));
         engine::PhysicsBody* attached = node->setPhysicsBody(std::move(body));
         attached->setGravityEnable(false);
         attached->setDynamic(false);
@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (sides == 0) return 0;
 
-    engine::Node* ball = scene->addChild(engine::Node::create());
+    engine::Node* ball = scene->addChild(engine::Node::create(eng));
     ball->setPosition({375.0f, 667.0f});
     engine::PhysicsBody* ballBody = ball->setPhysicsBody(engine::PhysicsBody::circle(30.0f));
     ballBody->setVelocityLimit(850.0f);

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
-#include "engine/engine.h"
+#include "engine/services/host_bridge.h"
 
 std::string hostMessageJson(const std::string& name, const std::optional<HostParams>& params) {
     // Keys in the order the host has always seen them: the name first, then the parameters.
@@ -17,8 +17,9 @@ std::string hostMessageJson(const std::string& name, const std::optional<HostPar
     return message.dump();
 }
 
-void sendHostMessage(const std::string& name, const std::optional<HostParams>& params) {
-    engine::Engine::current().host().deliver(hostMessageJson(name, params));
+void sendHostMessage(engine::HostBridge& host, const std::string& name,
+                     const std::optional<HostParams>& params) {
+    host.deliver(hostMessageJson(name, params));
 }
 
 std::string hostInt(int value) {

@@ -7,9 +7,16 @@
 #include <optional>
 #include <string>
 
+namespace engine {
+class HostBridge;
+}
+
 using HostParams = std::map<std::string, std::string>;
 
-void sendHostMessage(const std::string& name, const std::optional<HostParams>& params = {});
+// Delivers the message to `host` (an engine's host bridge: `engine.host()`), which traces it and
+// hands it to its sinks and the platform's host.
+void sendHostMessage(engine::HostBridge& host, const std::string& name,
+                     const std::optional<HostParams>& params = {});
 
 // The JSON text sendHostMessage delivers, for tests.
 std::string hostMessageJson(const std::string& name, const std::optional<HostParams>& params);

@@ -4,7 +4,8 @@
 #include <cstdlib>
 
 #include "engine/actions/actions.h"
-#include "engine/engine.h"
+#include "engine/director.h"
+#include "engine/frame_clock.h"
 #include "engine/scene_graph/node.h"
 #include "engine/scene_graph/scene.h"
 
@@ -15,7 +16,7 @@ Action* ActionManager::run(Node* node, std::unique_ptr<Action> action) {
         std::fprintf(stderr, "tiltorbit: Node::runAction got no action; build one first\n");
         std::abort();
     }
-    Entry e{node, std::move(action), firstFrameFor(engine_.stampFrame()), node->scene() != nullptr};
+    Entry e{node, std::move(action), firstFrameFor(clock_.stampFrame()), node->scene() != nullptr};
     if (e.started) e.action->start(node);
     return entries_.add(std::move(e)).action.get();
 }
@@ -35,15 +36,14 @@ void ActionManager::restamp(const Node* node, int frame) {
 }
 
 int ActionManager::firstFrameFor(int frame) const {
-    return engine_.dispatchingInput() ? frame : frame + 1;
+    return clock_.dispatchingInput() ? frame : frame + 1;
 }
 
 void ActionManager::step(Scene* scene) {
     entries_.compact();
-    const int frame = engine_.frame();
-    const Director& director = engine_.director();
+    const int frame = clock_.frame();
     entries_.walk([&](Entry& e) {
-        if (!director.isRunning(scene)) return false;
+        if (!director_.isRunning(scene)) return false;
         if (e.node->scene() != scene || e.firstFrame > frame) return true;
         if (!e.started) {
             e.started = true;

@@ -23,18 +23,22 @@
 
 namespace engine {
 
-class Engine;
+class Director;
+class FrameClock;
 class Node;
 class Scene;
 
 class ActionManager {
 public:
-    explicit ActionManager(Engine& engine) : engine_(engine) {}
+    // Reads the running scene from `director` and the frame from `clock` (neither owned; both
+    // outlive the table).
+    ActionManager(const Director& director, const FrameClock& clock)
+        : director_(director), clock_(clock) {}
 
     Action* run(Node* node, std::unique_ptr<Action> action);
     void stopAll(const Node* node);
     int running(const Node* node) const;
-    // The node joined a scene in frame `frame` (Engine::stampFrame()): its actions not started
+    // The node joined a scene in frame `frame` (FrameClock::stampFrame()): its actions not started
     // yet count from there, as if run at that moment.
     void restamp(const Node* node, int frame);
 
@@ -54,7 +58,8 @@ private:
     // The first frame of an action run now, in frame `frame` (see the invariants).
     int firstFrameFor(int frame) const;
 
-    Engine& engine_;
+    const Director& director_;
+    const FrameClock& clock_;
     TaskList<Entry> entries_;
 };
 

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "engine/engine.h"
+#include "engine/director.h"
+#include "engine/frame_clock.h"
 #include "engine/scene_graph/node.h"
 #include "engine/scene_graph/scene.h"
 
@@ -10,7 +11,7 @@ namespace engine {
 
 void Scheduler::scheduleUpdate(Node* node, std::function<void(float)> fn) {
     unscheduleUpdate(node);
-    updates_.add(Update{node, std::move(fn), engine_.stampFrame()});
+    updates_.add(Update{node, std::move(fn), clock_.stampFrame()});
 }
 
 void Scheduler::unscheduleUpdate(Node* node) {
@@ -21,7 +22,7 @@ void Scheduler::scheduleOnce(Node* node, const std::string& name, float delaySec
                              std::function<void(float)> fn) {
     unschedule(node, name);
     const int frames = std::max(1, framesFor(delaySeconds));
-    timers_.add(Timer{node, name, std::move(fn), engine_.stampFrame(), frames,
+    timers_.add(Timer{node, name, std::move(fn), clock_.stampFrame(), frames,
                       static_cast<float>(frames) * kFrameSeconds});
 }
 
@@ -54,11 +55,10 @@ void Scheduler::compact() {
 
 void Scheduler::runUpdates(Scene* scene) {
     compact();
-    const int frame = engine_.frame();
-    const Director& director = engine_.director();
+    const int frame = clock_.frame();
     // Entries added by a call-back go to the end and are not reached in this phase.
     updates_.walk([&](Update& u) {
-        if (!director.isRunning(scene)) return false;
+        if (!director_.isRunning(scene)) return false;
         if (u.node->scene() == scene && u.since < frame) u.fn(kFrameSeconds);
         return true;
     });
@@ -66,10 +66,9 @@ void Scheduler::runUpdates(Scene* scene) {
 
 void Scheduler::runTimers(Scene* scene) {
     compact();
-    const int frame = engine_.frame();
-    const Director& director = engine_.director();
+    const int frame = clock_.frame();
     timers_.walk([&](Timer& t) {
-        if (!director.isRunning(scene)) return false;
+        if (!director_.isRunning(scene)) return false;
         if (t.node->scene() != scene || t.since >= frame) return true;
         if (--t.remaining > 0) return true;
         // Dead before the call, so the call-back may schedule the same name again.

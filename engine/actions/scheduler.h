@@ -17,13 +17,17 @@
 
 namespace engine {
 
-class Engine;
+class Director;
+class FrameClock;
 class Node;
 class Scene;
 
 class Scheduler {
 public:
-    explicit Scheduler(Engine& engine) : engine_(engine) {}
+    // Reads the running scene from `director` and the frame from `clock` (neither owned; both
+    // outlive the table).
+    Scheduler(const Director& director, const FrameClock& clock)
+        : director_(director), clock_(clock) {}
 
     // Calls `fn(1/60)` every frame from the next one on; replaces the node's previous update.
     void scheduleUpdate(Node* node, std::function<void(float)> fn);
@@ -64,7 +68,8 @@ private:
     // Frees the removed entries of both lists (at the start of each phase).
     void compact();
 
-    Engine& engine_;
+    const Director& director_;
+    const FrameClock& clock_;
     TaskList<Update> updates_;
     TaskList<Timer> timers_;
 };

@@ -1,12 +1,13 @@
 #include "engine/scene_graph/color_layer.h"
 
-#include "engine/engine.h"
+#include "engine/director.h"
+#include "engine/scene_graph/node_context.h"
 
 namespace engine {
 
 bool ColorLayer::initWithColor(Color4 color) {
     fill_ = color;
-    setContentSize(Engine::current().director().visibleSize());
+    setContentSize(context().director->visibleSize());
     return true;
 }
 

@@ -7,8 +7,10 @@ namespace engine {
 
 class ColorLayer : public Node {
 public:
-    // Sets the fill colour and takes the visible size as the content size. Returns false only
-    // when the layer cannot be initialised (it can always be, here).
+    using Node::Node;
+
+    // Sets the fill colour and takes its engine's visible size as the content size. Returns
+    // false only when the layer cannot be initialised (it can always be, here).
     bool initWithColor(Color4 color);
     Color4 fillColor() const { return fill_; }
 

@@ -1,16 +1,17 @@
 #include "engine/scene_graph/label.h"
 
-#include "engine/engine.h"
+#include "engine/scene_graph/node_context.h"
+#include "engine/services/texture_cache.h"
 
 namespace engine {
 
-Label::Label() {
+Label::Label(Engine& engine) : Node(engine) {
     setAnchor({0.5f, 0.5f});
 }
 
-std::unique_ptr<Label> Label::createWithTTF(const std::string& text, const std::string& font,
-                                            float fontSize) {
-    auto label = std::make_unique<Label>();
+std::unique_ptr<Label> Label::createWithTTF(Engine& engine, const std::string& text,
+                                            const std::string& font, float fontSize) {
+    auto label = std::make_unique<Label>(engine);
     label->text_ = text;
     label->font_ = font;
     label->fontSize_ = fontSize;
@@ -27,7 +28,7 @@ void Label::setString(const std::string& text) {
 
 void Label::measure() {
     Size size;
-    Engine::current().textures().measureText(font_, fontSize_, text_, size);
+    context().textures->measureText(font_, fontSize_, text_, size);
     setContentSize(size);
 }
 

@@ -1,6 +1,7 @@
 // A line of TrueType text. Its content size is the text's extent measured with the real font
-// (also headless), so layout that depends on it is the same in every backend. Setting the same
-// text again costs nothing. The text colour is the node colour; anchor defaults to (0.5, 0.5).
+// by its engine's texture cache (also headless), so layout that depends on it is the same in every
+// backend. Setting the same text again costs nothing. The text colour is the node colour; anchor
+// defaults to (0.5, 0.5).
 #pragma once
 
 #include <memory>
@@ -12,12 +13,13 @@ namespace engine {
 
 class Label : public Node {
 public:
-    Label();
+    explicit Label(Engine& engine);
 
-    // `font` is an asset name such as "Avenir.ttf"; `fontSize` in design units. A font that
-    // cannot be read gives one log line; the label then measures 0 x 0 and draws nothing.
-    static std::unique_ptr<Label> createWithTTF(const std::string& text, const std::string& font,
-                                                float fontSize);
+    // A label of `engine`. `font` is an asset name such as "Avenir.ttf"; `fontSize` in design
+    // units. A font that cannot be read gives one line in that engine's log; the label then
+    // measures 0 x 0.
+    static std::unique_ptr<Label> createWithTTF(Engine& engine, const std::string& text,
+                                                const std::string& font, float fontSize);
 
     void setString(const std::string& text);
     const std::string& string() const { return text_; }

@@ -2,10 +2,10 @@
 
 namespace engine {
 
-std::unique_ptr<MenuItemImage> MenuItemImage::create(const std::string& normal,
+std::unique_ptr<MenuItemImage> MenuItemImage::create(Engine& engine, const std::string& normal,
                                                      const std::string& selected,
                                                      Callback callback) {
-    auto item = std::make_unique<MenuItemImage>();
+    auto item = std::make_unique<MenuItemImage>(engine);
     item->normal_ = normal;
     item->selected_ = selected;
     item->callback_ = std::move(callback);
@@ -23,7 +23,7 @@ void MenuItemImage::setSelected(bool selected) {
     setTexture(selected ? selected_ : normal_);
 }
 
-Menu::Menu() {
+Menu::Menu(Engine& engine) : Node(engine) {
     TouchListener listener;
     listener.swallow = true;
     listener.began = [this](const Touch& touch) {
@@ -43,8 +43,9 @@ Menu::Menu() {
     addTouchListener(std::move(listener));
 }
 
-std::unique_ptr<Menu> Menu::create(std::vector<std::unique_ptr<MenuItemImage>> items) {
-    auto menu = std::make_unique<Menu>();
+std::unique_ptr<Menu> Menu::create(Engine& engine,
+                                   std::vector<std::unique_ptr<MenuItemImage>> items) {
+    auto menu = std::make_unique<Menu>(engine);
     for (auto& item : items) {
         if (item) menu->addChild(std::move(item), 0);
     }

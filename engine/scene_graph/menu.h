@@ -19,8 +19,10 @@ class MenuItemImage : public Sprite {
 public:
     using Callback = std::function<void(MenuItemImage*)>;
 
-    // A button showing `normal`, and `selected` while a claimed touch is on it.
-    static std::unique_ptr<MenuItemImage> create(const std::string& normal,
+    using Sprite::Sprite;
+
+    // A button of `engine` showing `normal`, and `selected` while a claimed touch is on it.
+    static std::unique_ptr<MenuItemImage> create(Engine& engine, const std::string& normal,
                                                  const std::string& selected, Callback callback);
 
     // Calls the callback with this item, as a touch ending on it does.
@@ -45,10 +47,12 @@ private:
 
 class Menu : public Node {
 public:
-    Menu();
+    explicit Menu(Engine& engine);
 
-    // A menu holding `items` in that order (z-order 0 each). Its position defaults to (0, 0).
-    static std::unique_ptr<Menu> create(std::vector<std::unique_ptr<MenuItemImage>> items);
+    // A menu of `engine` holding `items` (created with the same engine) in that order (z-order 0
+    // each). Its position defaults to (0, 0).
+    static std::unique_ptr<Menu> create(Engine& engine,
+                                        std::vector<std::unique_ptr<MenuItemImage>> items);
 
     const char* typeName() const override { return "menu"; }
 

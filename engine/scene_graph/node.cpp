@@ -7,10 +7,11 @@
 #include "engine/actions/action_manager.h"
 #include "engine/actions/actions.h"
 #include "engine/actions/scheduler.h"
-#include "engine/engine.h"
 #include "engine/event_dispatcher.h"
+#include "engine/frame_clock.h"
 #include "engine/physics/physics_body.h"
 #include "engine/physics/physics_world.h"
+#include "engine/scene_graph/node_context.h"
 #include "engine/scene_graph/scene.h"
 #include "engine/scene_graph/transform.h"
 
@@ -45,17 +46,25 @@ bool onlyShifts(const Node* n, Vec2& shift) {
 
 }  // namespace
 
-Node::Node() : engine_(&Engine::current()) {}
+Node::Node(Engine& engine) : context_(&nodeContext(engine)) {}
 
 Node::~Node() {
-    engine_->scheduler().removeAll(this);
-    engine_->actions().stopAll(this);
-    engine_->events().removeNode(this);
+    context_->scheduler->removeAll(this);
+    context_->actions->stopAll(this);
+    context_->events->removeNode(this);
     leaveWorld();
 }
 
-std::unique_ptr<Node> Node::create() {
-    return std::make_unique<Node>();
+std::unique_ptr<Node> Node::create(Engine& engine) {
+    return std::make_unique<Node>(engine);
+}
+
+bool Node::madeWith(const Engine& engine) const {
+    return context_->engine == &engine;
+}
+
+Engine& Node::engine() const {
+    return *context_->engine;
 }
 
 void Node::attachChild(std::unique_ptr<Node> child, int z) {
@@ -67,6 +76,12 @@ void Node::attachChild(std::unique_ptr<Node> child, int z) {
         std::fprintf(stderr,
                      "tiltorbit: Node::addChild: the child already has a parent; a node can be "
                      "added to one parent only\n");
+        std::abort();
+    }
+    if (child->context_ != context_) {
+        std::fprintf(stderr,
+                     "tiltorbit: Node::addChild: the child was created with another engine; "
+                     "create it with its parent's engine (engine() in a node's own code)\n");
         std::abort();
     }
     Node* raw = child.get();
@@ -83,9 +98,9 @@ void Node::enterScene(Scene* scene) {
     scene_ = scene;
     if (waitingForScene_) {
         waitingForScene_ = false;
-        const int now = engine_->stampFrame();
-        engine_->actions().restamp(this, now);
-        engine_->scheduler().restamp(this, now);
+        const int now = context_->clock->stampFrame();
+        context_->actions->restamp(this, now);
+        context_->scheduler->restamp(this, now);
         for (int& since : touchListenerSince_) since = now;
     }
     onEnterScene(scene);
@@ -208,44 +223,44 @@ PhysicsBody* Node::setPhysicsBody(std::unique_ptr<PhysicsBody> body) {
 
 Action* Node::runAction(std::unique_ptr<Action> action) {
     if (scene_ == nullptr) waitingForScene_ = true;
-    return engine_->actions().run(this, std::move(action));
+    return context_->actions->run(this, std::move(action));
 }
 
 void Node::stopAllActions() {
-    engine_->actions().stopAll(this);
+    context_->actions->stopAll(this);
 }
 
 int Node::runningActions() const {
-    return engine_->actions().running(this);
+    return context_->actions->running(this);
 }
 
 void Node::scheduleUpdate(std::function<void(float)> update) {
     if (scene_ == nullptr) waitingForScene_ = true;
-    engine_->scheduler().scheduleUpdate(this, std::move(update));
+    context_->scheduler->scheduleUpdate(this, std::move(update));
 }
 
 void Node::unscheduleUpdate() {
-    engine_->scheduler().unscheduleUpdate(this);
+    context_->scheduler->unscheduleUpdate(this);
 }
 
 void Node::scheduleOnce(const std::string& name, float delaySeconds,
                         std::function<void(float)> fn) {
     if (scene_ == nullptr) waitingForScene_ = true;
-    engine_->scheduler().scheduleOnce(this, name, delaySeconds, std::move(fn));
+    context_->scheduler->scheduleOnce(this, name, delaySeconds, std::move(fn));
 }
 
 void Node::unschedule(const std::string& name) {
-    engine_->scheduler().unschedule(this, name);
+    context_->scheduler->unschedule(this, name);
 }
 
 bool Node::isScheduled(const std::string& name) const {
-    return engine_->scheduler().isScheduled(this, name);
+    return context_->scheduler->isScheduled(this, name);
 }
 
 void Node::addTouchListener(TouchListener listener) {
     if (scene_ == nullptr) waitingForScene_ = true;
     touchListeners_.push_back(std::move(listener));
-    touchListenerSince_.push_back(engine_->stampFrame());
+    touchListenerSince_.push_back(context_->clock->stampFrame());
 }
 
 void Node::addContactListener(ContactListener listener) {

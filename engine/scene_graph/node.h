@@ -10,6 +10,9 @@
 //   scene; they start once it is. They go away with the node.
 // - Anything started, scheduled or registered during frame f first runs in frame f + 1, except
 //   an action started during input dispatch, which steps first in frame f (see ActionManager).
+// - A node belongs to the engine it was created with, for its whole life: its entries live in
+//   that engine's tables and it may only join that engine's scenes. It reaches the engine through
+//   the NodeContext the engine handed it (node_context.h), never by looking one up.
 #pragma once
 
 #include <cstdint>
@@ -27,6 +30,7 @@ class Engine;
 class PhysicsBody;
 class PhysicsContact;
 class Scene;
+struct NodeContext;
 
 // One touch in design units. `id` tells touches apart on a multi-touch screen.
 struct Touch {
@@ -51,17 +55,22 @@ struct ContactListener {
 
 class Node {
 public:
-    Node();
+    // A node of `engine` (not owned; it outlives the node).
+    explicit Node(Engine& engine);
     virtual ~Node();
     Node(const Node&) = delete;
     Node& operator=(const Node&) = delete;
 
-    // Creates an empty node (draws nothing).
-    static std::unique_ptr<Node> create();
+    // Creates an empty node of `engine` (draws nothing).
+    static std::unique_ptr<Node> create(Engine& engine);
+
+    // Whether this node was created with `engine` (the only engine whose scenes it may join).
+    bool madeWith(const Engine& engine) const;
 
     // --- tree ---
 
-    // Adds `child` at z-order `z` and returns it. The child must not have a parent yet.
+    // Adds `child` at z-order `z` and returns it. The child must not have a parent yet and must
+    // have been created with this node's engine.
     template <class T>
     T* addChild(std::unique_ptr<T> child, int z = 0) {
         T* raw = child.get();
@@ -115,6 +124,7 @@ public:
     // Free-form name, shown in dumps; scene layers carry their class name ("GameScene").
     void setName(const std::string& name) { name_ = name; }
     const std::string& name() const { return name_; }
+
     // Kind of node in dumps: "node", "sprite", "label", "menu", "menu_item".
     virtual const char* typeName() const { return "node"; }
 
@@ -171,6 +181,13 @@ public:
     const std::vector<ContactListener>& contactListeners() const { return contactListeners_; }
 
 protected:
+    // The engine this node was created with; a node's own code creates its children with it
+    // (`Sprite::create(engine(), "green.png")`) and reaches the services through it. Code
+    // outside a node is handed its engine instead of asking a node for one.
+    Engine& engine() const;
+    // What the node reaches of its engine.
+    const NodeContext& context() const { return *context_; }
+
     // Called when this node (or an ancestor) joins a scene tree; the base adds the body to the
     // scene's physics world. Overrides must call the base.
     virtual void onEnterScene(Scene* scene);
@@ -186,7 +203,7 @@ private:
     void attachChild(std::unique_ptr<Node> child, int z);
     void enterScene(Scene* scene);
 
-    Engine* engine_;
+    const NodeContext* context_;
     Scene* scene_ = nullptr;
     bool bodyInWorld_ = false;
     // Something was started, scheduled or registered while the node was in no scene; it counts

@@ -1,13 +1,14 @@
 #include "engine/scene_graph/scene.h"
 
-#include "engine/engine.h"
+#include "engine/director.h"
 #include "engine/physics/physics_world.h"
+#include "engine/scene_graph/node_context.h"
 
 namespace engine {
 
-Scene::Scene(const SceneDef& def) {
+Scene::Scene(Engine& engine, const SceneDef& def) : Node(engine) {
     setName(def.name);
-    setContentSize(Engine::current().director().visibleSize());
+    setContentSize(context().director->visibleSize());
     scene_ = this;
     if (def.physics) {
         world_ = std::make_unique<PhysicsWorld>(this);
@@ -22,8 +23,8 @@ Scene::~Scene() {
     world_.reset();
 }
 
-std::unique_ptr<Scene> Scene::create(const SceneDef& def) {
-    return std::make_unique<Scene>(def);
+std::unique_ptr<Scene> Scene::create(Engine& engine, const SceneDef& def) {
+    return std::make_unique<Scene>(engine, def);
 }
 
 }  // namespace engine

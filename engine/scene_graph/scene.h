@@ -24,10 +24,11 @@ struct SceneDef {
 
 class Scene : public Node {
 public:
-    explicit Scene(const SceneDef& def);
+    // A scene of `engine`, sized to its visible area.
+    Scene(Engine& engine, const SceneDef& def);
     ~Scene() override;
 
-    static std::unique_ptr<Scene> create(const SceneDef& def);
+    static std::unique_ptr<Scene> create(Engine& engine, const SceneDef& def);
 
     // The scene's physics world, or null when it has none. The scene owns it.
     PhysicsWorld* physicsWorld() const { return world_.get(); }

@@ -1,6 +1,6 @@
 // A node that draws one texture, or nothing when it has none.
-// The content size is the texture's size in pixels, taken from the texture cache (known headless
-// too, since layout depends on it). Anchor defaults to the centre (0.5, 0.5).
+// The content size is the texture's size in pixels, taken from its engine's texture cache (known
+// headless too, since layout depends on it). Anchor defaults to the centre (0.5, 0.5).
 #pragma once
 
 #include <memory>
@@ -12,13 +12,14 @@ namespace engine {
 
 class Sprite : public Node {
 public:
-    Sprite();
+    explicit Sprite(Engine& engine);
 
-    // An empty sprite: no texture, content size 0 x 0, draws nothing.
-    static std::unique_ptr<Sprite> create();
-    // A sprite of the texture file `file` (an asset name such as "green.png"). A file that
-    // cannot be read gives one log line and an empty sprite; never a crash.
-    static std::unique_ptr<Sprite> create(const std::string& file);
+    // An empty sprite of `engine`: no texture, content size 0 x 0, draws nothing.
+    static std::unique_ptr<Sprite> create(Engine& engine);
+    // A sprite of `engine` showing the texture file `file` (an asset name such as "green.png").
+    // A file that cannot be read gives one line in that engine's log and an empty sprite; never
+    // a crash.
+    static std::unique_ptr<Sprite> create(Engine& engine, const std::string& file);
 
     // Shows the whole of another texture from now on; the content size follows it.
     void setTexture(const std::string& file);

@@ -32,21 +32,21 @@ constexpr std::uint8_t kScoreOpacity = 150;
 constexpr int kScoreZ = 10;
 constexpr float kScoreTopMargin = 75.0f;
 
-void play(const char* file) {
-    engine::Engine::current().sound().play(file);
-}
-
 }  // namespace
 
-GameScene::GameScene() = default;
+GameScene::GameScene(engine::Engine& engine) : ColorLayer(engine) {}
 GameScene::~GameScene() = default;
 
-std::unique_ptr<GameScene> GameScene::create() {
-    return createLayer<GameScene>("GameScene");
+std::unique_ptr<GameScene> GameScene::create(engine::Engine& engine) {
+    return createLayer<GameScene>(engine, "GameScene");
 }
 
-std::unique_ptr<engine::Scene> GameScene::createScene() {
-    return createLayerScene<GameScene>("GameScene", kGravityY);
+std::unique_ptr<engine::Scene> GameScene::createScene(engine::Engine& engine) {
+    return createLayerScene<GameScene>(engine, "GameScene", kGravityY);
+}
+
+void GameScene::play(const char* file) {
+    engine().sound().play(file);
 }
 
 int GameScene::nextBallTag(int current, int r) {
@@ -70,7 +70,7 @@ bool GameScene::init() {
     readVisibleArea();
     addTapListener();
     addContactRule();
-    sendHostMessage("GameScreenCalled");
+    sendHostMessage(engine().host(), "GameScreenCalled");
     startScore();
     Universal::TOUCH_LOCK = false;
     addFloor();
@@ -88,7 +88,7 @@ bool GameScene::init() {
 // --- building ---
 
 void GameScene::readVisibleArea() {
-    const engine::Director& director = engine::Engine::current().director();
+    const engine::Director& director = engine().director();
     visibleSize = director.visibleSize();
     visibleOrigin = director.visibleOrigin();
 }
@@ -113,14 +113,14 @@ void GameScene::startScore() {
         if (const Mode* mode = currentMode()) *mode->score = 0;
         Universal::REWARD_PRESSED = false;
     } else {
-        engine::Engine::current().log().write("rewards video round");
+        engine().log().write("rewards video round");
         Universal::REWARD_USED = false;
     }
 }
 
 void GameScene::addFloor() {
     // A static box under the heptagon; touching it is a miss.
-    auto floor = engine::Sprite::create();
+    auto floor = engine::Sprite::create(engine());
     floor->setPosition(
         {visibleSize.width / 2, static_cast<float>(visibleOrigin.y - visibleSize.height / 7.5)});
     engine::Sprite* floorNode = floor.get();
@@ -135,9 +135,9 @@ void GameScene::addFloor() {
 
 void GameScene::addSides() {
     // One picture (drawn by side 1) and seven bodies, all at the centre of the screen.
-    engine::ShapeCache& shapes = engine::Engine::current().shapes();
+    engine::ShapeCache& shapes = engine().shapes();
     for (int k = 1; k <= colours::kSides; ++k) {
-        auto side = engine::Sprite::create("heptagon.png");
+        auto side = engine::Sprite::create(engine(), "heptagon.png");
         engine::Sprite* sprite = side.get();
         segments[k - 1] = sprite;
         sprite->setTag(k);
@@ -159,7 +159,8 @@ void GameScene::addSides() {
 
 void GameScene::addBall() {
     // Green, at the heptagon's centre, at rest; under the heptagon's picture.
-    auto ballSprite = engine::Sprite::create(colours::ballTexture(colours::kFirstBallTag));
+    auto ballSprite =
+        engine::Sprite::create(engine(), colours::ballTexture(colours::kFirstBallTag));
     ball = ballSprite.get();
     ball->setTag(colours::kFirstBallTag);
     ball->setPosition(centre());
@@ -182,7 +183,7 @@ void GameScene::addScoreLabel() {
         shownScore_ = *mode->score;
         std::snprintf(text, sizeof text, "%d", shownScore_);
     }
-    auto label = engine::Label::createWithTTF(text, kScoreFont, kScoreFontSize);
+    auto label = engine::Label::createWithTTF(engine(), text, kScoreFont, kScoreFontSize);
     label->setColor(kScoreColour);
     label->setOpacity(kScoreOpacity);
     label->setAnchor({0.5f, 1.0f});
@@ -220,7 +221,7 @@ bool GameScene::onTouchBegan(const engine::Touch& touch) {
     if (t == nullptr) return true;
 
     // The log line comes before the lock is consulted: a refused tap still writes it.
-    if (t->log != nullptr) engine::Engine::current().log().write(t->log);
+    if (t->log != nullptr) engine().log().write(t->log);
     if (taps.oneAtATime) {
         if (Universal::TOUCH_LOCK) return true;
         Universal::TOUCH_LOCK = true;
@@ -256,7 +257,7 @@ bool GameScene::onContactBegin(engine::PhysicsContact& contact) {
 void GameScene::hit() {
     if (contactLocked) return;
     contactLocked = true;
-    const int r = engine::Engine::current().random().uniformInt(0, 5);
+    const int r = engine().random().uniformInt(0, 5);
     const int next = nextBallTag(ball->tag(), r);
     ball->setTexture(colours::ballTexture(next));
     colourTimers().schedule(*this, next);
@@ -298,7 +299,7 @@ void GameScene::showScore(int score) {
 }
 
 void GameScene::lose() {
-    engine::Engine& engine = engine::Engine::current();
+    engine::Engine& engine = this->engine();
     engine::Store& store = engine.store();
     // Every mode's best score, whatever the mode; they reach the disk before the results scene
     // reads them back.
@@ -310,7 +311,7 @@ void GameScene::lose() {
         }
     }
     Universal::BALL_TAG = ball->tag();
-    engine.director().pushScene(GameOver::createScene());
+    engine.director().pushScene(GameOver::createScene(engine));
     play("loss.mp3");
     Universal::GAME_OVER = true;
 }

@@ -29,14 +29,15 @@ struct Turn;
 
 class GameScene : public engine::ColorLayer {
 public:
-    GameScene();
+    explicit GameScene(engine::Engine& engine);
     ~GameScene() override;
 
-    // A physics scene named "GameScene" (gravity (0, -1500), no debug drawing) holding one built
-    // GameScene layer. If the layer cannot be built the log says so and the scene stays empty.
-    static std::unique_ptr<engine::Scene> createScene();
-    // A built layer named "GameScene", or null when its initialisation fails.
-    static std::unique_ptr<GameScene> create();
+    // A physics scene of `engine` named "GameScene" (gravity (0, -1500), no debug drawing)
+    // holding one built GameScene layer. If the layer cannot be built the log says so and the
+    // scene stays empty.
+    static std::unique_ptr<engine::Scene> createScene(engine::Engine& engine);
+    // A built layer of `engine` named "GameScene", or null when its initialisation fails.
+    static std::unique_ptr<GameScene> create(engine::Engine& engine);
 
     // The per-frame update: the score label, the ball back on the centre line, and the loss
     // sequence after a miss. `dt` is ignored.
@@ -94,6 +95,8 @@ private:
     void turn(const Turn& t, bool release);
     void lose();
     void setBallTag(int tag);
+    // Plays the sound effect `file` through this layer's engine.
+    void play(const char* file);
     // setTag8..setTag14 by tag.
     static const ColourTimers<GameScene>& colourTimers();
     // Shows `score` in the score label; it is formatted only when it differs from the last one.

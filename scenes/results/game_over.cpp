@@ -52,10 +52,6 @@ std::string shown(int value) {
     return text;
 }
 
-void play(const char* file) {
-    engine::Engine::current().sound().play(file);
-}
-
 engine::Vec2 at(double x, double y) {
     return engine::Vec2{static_cast<float>(x), static_cast<float>(y)};
 }
@@ -75,22 +71,27 @@ void fitLabel(engine::Label& label, double limit) {
 
 }  // namespace
 
-GameOver::GameOver() : DemoHost(DemoSettings{engine::Vec2{0.0f, kBounceImpulseY}}) {}
+GameOver::GameOver(engine::Engine& engine)
+    : DemoHost(engine, DemoSettings{engine::Vec2{0.0f, kBounceImpulseY}}) {}
 
 GameOver::~GameOver() = default;
 
-std::unique_ptr<GameOver> GameOver::create() {
-    return createLayer<GameOver>("GameOver");
+std::unique_ptr<GameOver> GameOver::create(engine::Engine& engine) {
+    return createLayer<GameOver>(engine, "GameOver");
 }
 
-std::unique_ptr<engine::Scene> GameOver::createScene() {
-    return createLayerScene<GameOver>("GameOver", kGravityY);
+std::unique_ptr<engine::Scene> GameOver::createScene(engine::Engine& engine) {
+    return createLayerScene<GameOver>(engine, "GameOver", kGravityY);
+}
+
+void GameOver::play(const char* file) {
+    engine().sound().play(file);
 }
 
 bool GameOver::init() {
     if (!initWithColor(engine::Color4{255, 255, 255, 255})) return false;
 
-    engine::Engine& engine = engine::Engine::current();
+    engine::Engine& engine = this->engine();
     const engine::Size visible = engine.director().visibleSize();
     const engine::Vec2 origin = engine.director().visibleOrigin();
 
@@ -106,20 +107,21 @@ bool GameOver::init() {
     Universal::HIGH_SCORETWO = store.getInt(kKeyHighScoreTwo);
     store.flush();
 
-    sendHostMessage("GameOverScreenCalled");
+    sendHostMessage(engine.host(), "GameOverScreenCalled");
 
     // An advertisement every second game, the two networks taking turns.
     if (Universal::GAMESPLAYED % 2 == 0) {
         if (Universal::AD_COUNT == 0) {
-            sendHostMessage("LoadChartboost");
+            sendHostMessage(engine.host(), "LoadChartboost");
             Universal::AD_COUNT = 1;
         } else if (Universal::AD_COUNT == 1) {
-            sendHostMessage("LoadAppZap");
+            sendHostMessage(engine.host(), "LoadAppZap");
             Universal::AD_COUNT = 0;
         }
     }
 
-    sendHostMessage("SubmitScore", HostParams{{"high", hostInt(Universal::HIGH_SCORE)}});
+    sendHostMessage(engine.host(), "SubmitScore",
+                    HostParams{{"high", hostInt(Universal::HIGH_SCORE)}});
 
     // Touches that miss the buttons end here, so nothing behind the layer sees them.
     engine::TouchListener touch;
@@ -157,9 +159,9 @@ void GameOver::addScoreLabels(engine::Size visible, engine::Vec2 origin) {
 
     // Narrow screens shrink a label that would reach into its neighbour's column.
     const double widthLimit = labelWidthLimit(W);
-    auto makeLabel = [widthLimit](const std::string& text, const char* font, float size,
-                                  engine::Vec2 anchor) {
-        auto label = engine::Label::createWithTTF(text, font, size);
+    auto makeLabel = [this, widthLimit](const std::string& text, const char* font, float size,
+                                        engine::Vec2 anchor) {
+        auto label = engine::Label::createWithTTF(engine(), text, font, size);
         label->setColor(kLabelColour);
         label->setOpacity(kLabelOpacity);
         label->setAnchor(anchor);
@@ -219,7 +221,7 @@ void GameOver::addButtons(engine::Size visible) {
     mode0Button = buttons.mode0.get();
     mode1Button = buttons.mode1.get();
     if (const Mode* mode = currentMode()) {
-        engine::Engine::current().log().write(mode->resultsLog);
+        engine().log().write(mode->resultsLog);
         showModeButton(*mode);
     }
     engine::MenuItemImage* square = buttons.square.get();
@@ -230,7 +232,7 @@ void GameOver::addButtons(engine::Size visible) {
 GameOver::Buttons GameOver::makeButtons() {
     auto button = [this](const char* texture, void (GameOver::*action)(engine::MenuItemImage*)) {
         return engine::MenuItemImage::create(
-            texture, texture,
+            engine(), texture, texture,
             [this, action](engine::MenuItemImage* item) { (this->*action)(item); });
     };
     Buttons b;
@@ -283,7 +285,7 @@ void GameOver::addMenu(Buttons b) {
     // A game played on a free life offers no second one.
     if (!Universal::REWARD_PRESSED) items.push_back(std::move(b.freeLife));
     items.push_back(std::move(b.square));
-    auto menu = engine::Menu::create(std::move(items));
+    auto menu = engine::Menu::create(engine(), std::move(items));
     menu->setPosition(engine::Vec2{0.0f, 0.0f});
     addChild(std::move(menu), kMenuZ);
 }
@@ -298,7 +300,7 @@ void GameOver::slideAndPulseSquare(engine::MenuItemImage& square, engine::Size v
 }
 
 void GameOver::menuRestartCallback(engine::MenuItemImage*) {
-    engine::Engine::current().director().pushScene(GameScene::createScene());
+    engine().director().pushScene(GameScene::createScene(engine()));
 }
 
 void GameOver::menuModeCallback(engine::MenuItemImage*) {
@@ -317,7 +319,7 @@ void GameOver::showModeButton(const Mode& mode) {
 }
 
 void GameOver::showNumbers(int best, int last) {
-    const double limit = labelWidthLimit(engine::Engine::current().director().visibleSize().width);
+    const double limit = labelWidthLimit(engine().director().visibleSize().width);
     bestValueLabel->setString(shown(best));
     fitLabel(*bestValueLabel, limit);
     scoreValueLabel->setString(shown(last));
@@ -326,29 +328,29 @@ void GameOver::showNumbers(int best, int last) {
 
 void GameOver::menuLeaderboardCallback(engine::MenuItemImage*) {
     play("point1.mp3");
-    sendHostMessage("ShowLeaderboard");
+    sendHostMessage(engine().host(), "ShowLeaderboard");
 }
 
 void GameOver::menuShareCallback(engine::MenuItemImage*) {
     if (const Mode* mode = currentMode()) {
-        sendHostMessage("LoadShare", HostParams{{"score", hostInt(*mode->score)}});
+        sendHostMessage(engine().host(), "LoadShare", HostParams{{"score", hostInt(*mode->score)}});
     }
     play("point1.mp3");
 }
 
 void GameOver::menuRateCallback(engine::MenuItemImage*) {
     play("point1.mp3");
-    sendHostMessage("LoadRate");
+    sendHostMessage(engine().host(), "LoadRate");
 }
 
 void GameOver::menuLifeCallback(engine::MenuItemImage*) {
     play("point1.mp3");
-    sendHostMessage("ShowVideoAd");
+    sendHostMessage(engine().host(), "ShowVideoAd");
     Universal::REWARD_PRESSED = true;
     Universal::REWARD_USED = true;
 }
 
 void GameOver::menuSquareallback(engine::MenuItemImage*) {
     play("point1.mp3");
-    sendHostMessage("LoadSquare");
+    sendHostMessage(engine().host(), "LoadSquare");
 }

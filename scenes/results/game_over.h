@@ -22,14 +22,15 @@ struct Mode;
 
 class GameOver : public DemoHost {
 public:
-    GameOver();
+    explicit GameOver(engine::Engine& engine);
     ~GameOver() override;
 
-    // A physics scene named "GameOver" (gravity (0, -2600), no debug drawing) holding one built
-    // GameOver layer; the scene stays empty (and the log says so) if the layer cannot be built.
-    static std::unique_ptr<engine::Scene> createScene();
-    // A built layer named "GameOver", or null when its initialisation fails.
-    static std::unique_ptr<GameOver> create();
+    // A physics scene of `engine` named "GameOver" (gravity (0, -2600), no debug drawing)
+    // holding one built GameOver layer; the scene stays empty (and the log says so) if the layer
+    // cannot be built.
+    static std::unique_ptr<engine::Scene> createScene(engine::Engine& engine);
+    // A built layer of `engine` named "GameOver", or null when its initialisation fails.
+    static std::unique_ptr<GameOver> create(engine::Engine& engine);
 
     // Runs the construction steps; false only when the colour layer cannot be initialised.
     bool init();
@@ -70,6 +71,8 @@ private:
     static void slideAndPulseSquare(engine::MenuItemImage& square, engine::Size visible);
     // Shows the mode button of `mode` and hides the other.
     void showModeButton(const Mode& mode);
+    // Plays the sound effect `file` through this layer's engine.
+    void play(const char* file);
 
     engine::MenuItemImage* mode0Button = nullptr;
     engine::MenuItemImage* mode1Button = nullptr;

@@ -42,11 +42,11 @@ const ColourTimers<DemoHost>& DemoHost::colourTimers() {
 }
 
 void DemoHost::addDemoFloor() {
-    engine::Director& director = engine::Engine::current().director();
+    engine::Director& director = engine().director();
     const engine::Size visible = director.visibleSize();
     const engine::Vec2 origin = director.visibleOrigin();
 
-    auto floor = engine::Sprite::create();
+    auto floor = engine::Sprite::create(engine());
     floor->setPosition({visible.width / 2, static_cast<float>(origin.y - visible.height / 7.5)});
     engine::PhysicsBody* body = floor->setPhysicsBody(engine::PhysicsBody::box(kFloorSize));
     body->setTag(kFloorBodyTag);
@@ -58,21 +58,21 @@ void DemoHost::addDemoFloor() {
 }
 
 void DemoHost::addDemoShadow() {
-    engine::Director& director = engine::Engine::current().director();
+    engine::Director& director = engine().director();
     const engine::Size visible = director.visibleSize();
     const engine::Vec2 origin = director.visibleOrigin();
 
-    auto shadow = engine::Sprite::create("shadow.png");
+    auto shadow = engine::Sprite::create(engine(), "shadow.png");
     shadow->setPosition({visible.width / 2 + origin.x, visible.height / 6 + origin.y});
     demoShadow = addChild(std::move(shadow), 0);
 }
 
 void DemoHost::addDemoBall() {
-    engine::Director& director = engine::Engine::current().director();
+    engine::Director& director = engine().director();
     const engine::Size visible = director.visibleSize();
     const engine::Vec2 origin = director.visibleOrigin();
 
-    auto ball = engine::Sprite::create(kTextures[0]);
+    auto ball = engine::Sprite::create(engine(), kTextures[0]);
     ball->setTag(0);
     ball->setPosition({visible.width / 2 + origin.x, visible.height / 3 + origin.y});
     ball->setScale(kBallScale);
@@ -117,7 +117,7 @@ bool DemoHost::demoContact(engine::PhysicsContact& contact) {
 }
 
 void DemoHost::bounce(int colour) {
-    const int r = engine::Engine::current().random().uniformInt(0, 5);
+    const int r = engine().random().uniformInt(0, 5);
     const int n = nextDemoColour(colour, r);
     demoBall->setTexture(kTextures[n]);
     colourTimers().schedule(*this, n);

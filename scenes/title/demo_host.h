@@ -28,7 +28,8 @@ public:
     static int nextDemoColour(int c, int r);
 
 protected:
-    explicit DemoHost(DemoSettings settings) : settings_(settings) {}
+    DemoHost(engine::Engine& engine, DemoSettings settings)
+        : ColorLayer(engine), settings_(settings) {}
 
     // Set-up reads the visible size (w, h) and origin (ox, oy) from the director each time.
 

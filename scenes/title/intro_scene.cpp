@@ -27,16 +27,17 @@ constexpr int kBestZ = 10;
 
 }  // namespace
 
-IntroScene::IntroScene() : DemoHost(DemoSettings{engine::Vec2{0.0f, kBounceImpulseY}}) {}
+IntroScene::IntroScene(engine::Engine& engine)
+    : DemoHost(engine, DemoSettings{engine::Vec2{0.0f, kBounceImpulseY}}) {}
 
 IntroScene::~IntroScene() = default;
 
-std::unique_ptr<IntroScene> IntroScene::create() {
-    return createLayer<IntroScene>("IntroScene");
+std::unique_ptr<IntroScene> IntroScene::create(engine::Engine& engine) {
+    return createLayer<IntroScene>(engine, "IntroScene");
 }
 
-std::unique_ptr<engine::Scene> IntroScene::createScene() {
-    return createLayerScene<IntroScene>("IntroScene", kGravityY);
+std::unique_ptr<engine::Scene> IntroScene::createScene(engine::Engine& engine) {
+    return createLayerScene<IntroScene>(engine, "IntroScene", kGravityY);
 }
 
 // The store is read (and flushed) before anything is shown, and the mode set to the first one
@@ -44,7 +45,7 @@ std::unique_ptr<engine::Scene> IntroScene::createScene() {
 bool IntroScene::init() {
     if (!initWithColor(engine::Color4{255, 255, 255, 255})) return false;
 
-    engine::Engine& engine = engine::Engine::current();
+    engine::Engine& engine = this->engine();
     const engine::Size visible = engine.director().visibleSize();
     const engine::Vec2 origin = engine.director().visibleOrigin();
     const float w = visible.width;
@@ -71,14 +72,14 @@ bool IntroScene::init() {
 
     // Fixed priority: never paused, so the back key ends the run from every scene.
     engine::KeyListener key;
-    key.released = &IntroScene::onKeyReleased;
+    key.released = [&engine](int k) { onKeyReleased(engine, k); };
     key.priority = kKeyPriority;
     engine.addKeyListener(std::move(key));
 
     addDemoFloor();
 
     // The title picture.
-    auto title = engine::Sprite::create("title.png");
+    auto title = engine::Sprite::create(engine, "title.png");
     title->setPosition({w / 2 + ox, static_cast<float>(h / 1.45) + oy});
     title->setScale(1.0f);
     addChild(std::move(title), 0);
@@ -89,7 +90,7 @@ bool IntroScene::init() {
     // The best score of the first mode.
     char text[32];
     std::snprintf(text, sizeof text, "Best: %d", *first.best);
-    auto best = engine::Label::createWithTTF(text, kBestFont, kBestFontSize);
+    auto best = engine::Label::createWithTTF(engine, text, kBestFont, kBestFontSize);
     best->setOpacity(kBestOpacity);
     best->setColor(kBestColour);
     best->setAnchor({0.5f, 1.0f});
@@ -105,11 +106,11 @@ bool IntroScene::onTouchBegan(const engine::Touch&) {
 }
 
 void IntroScene::onTouchEnded(const engine::Touch&) {
-    engine::Engine::current().director().pushScene(GameScene::createScene());
-    sendHostMessage("gameSceneAnalytics");
+    engine().director().pushScene(GameScene::createScene(engine()));
+    sendHostMessage(engine().host(), "gameSceneAnalytics");
     for (const Mode& mode : kModes) *mode.score = 0;
 }
 
-void IntroScene::onKeyReleased(int) {
-    engine::Engine::current().director().end();
+void IntroScene::onKeyReleased(engine::Engine& engine, int) {
+    engine.director().end();
 }

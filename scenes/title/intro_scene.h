@@ -14,15 +14,15 @@
 
 class IntroScene : public DemoHost {
 public:
-    IntroScene();
+    explicit IntroScene(engine::Engine& engine);
     ~IntroScene() override;
 
-    // A physics scene named "IntroScene" (gravity (0, -1500), no debug drawing) holding one
-    // built IntroScene layer at z-order 0. If the layer cannot be built the log says so and the
-    // scene stays empty.
-    static std::unique_ptr<engine::Scene> createScene();
-    // A built layer named "IntroScene", or null when its initialisation fails.
-    static std::unique_ptr<IntroScene> create();
+    // A physics scene of `engine` named "IntroScene" (gravity (0, -1500), no debug drawing)
+    // holding one built IntroScene layer at z-order 0. If the layer cannot be built the log says
+    // so and the scene stays empty.
+    static std::unique_ptr<engine::Scene> createScene(engine::Engine& engine);
+    // A built layer of `engine` named "IntroScene", or null when its initialisation fails.
+    static std::unique_ptr<IntroScene> create(engine::Engine& engine);
 
     // Reads the saved records, sets mode 0, registers the listeners and builds the floor, the
     // title picture, the demonstration and the best-score label. False only when the colour
@@ -33,7 +33,7 @@ public:
     bool onTouchBegan(const engine::Touch& touch);
     // Starts a game: pushes a new play scene, sends "gameSceneAnalytics", zeroes both scores.
     void onTouchEnded(const engine::Touch& touch);
-    // Ends the application, whatever the key. Static: the key listener outlives every scene
-    // paused beneath others, so it holds no pointer to the layer.
-    static void onKeyReleased(int key);
+    // Ends `engine`'s application, whatever the key. Static: the key listener outlives every
+    // scene paused beneath others, so it holds the engine, not the layer.
+    static void onKeyReleased(engine::Engine& engine, int key);
 };

@@ -37,13 +37,13 @@ protected:
     }
 
     engine::Scene* run(const std::string& name, bool physics = false) {
-        auto scene = engine::Scene::create({name, physics});
+        auto scene = engine::Scene::create(*engine_, {name, physics});
         engine::Scene* raw = scene.get();
         engine_->director().runWithScene(std::move(scene));
         return raw;
     }
     engine::Scene* push(const std::string& name) {
-        auto scene = engine::Scene::create({name});
+        auto scene = engine::Scene::create(*engine_, {name});
         engine::Scene* raw = scene.get();
         engine_->director().pushScene(std::move(scene));
         return raw;

@@ -1,6 +1,6 @@
 // The application's lifecycle through the engine: going to the background stops every phase and
 // drops touches and keys, coming back resumes exactly where it stopped; ending skips the rest of
-// the frame; covered scenes are released while the bottom one stays; the current engine.
+// the frame; covered scenes are released while the bottom one stays; a node keeps its engine.
 #include <gtest/gtest.h>
 
 #include "engine/actions/action_manager.h"
@@ -15,24 +15,24 @@ using engine::Node;
 
 namespace {
 
-// Stops and restarts the frame loop as the game's application does.
+// Stops and restarts the frame loop of the engine that calls it, as the game's application does.
 class LoopApp : public engine::Application {
 public:
-    explicit LoopApp(engine::Engine& e) : engine_(e) {}
-    bool launched() override { return true; }
-    void enteredBackground() override {
+    bool launched(engine::Engine& e) override {
+        launchedBy = &e;
+        return true;
+    }
+    void enteredBackground(engine::Engine& e) override {
         ++backgrounds;
-        engine_.director().stopAnimation();
+        e.director().stopAnimation();
     }
-    void enteringForeground() override {
+    void enteringForeground(engine::Engine& e) override {
         ++foregrounds;
-        engine_.director().startAnimation();
+        e.director().startAnimation();
     }
+    engine::Engine* launchedBy = nullptr;
     int backgrounds = 0;
     int foregrounds = 0;
-
-private:
-    engine::Engine& engine_;
 };
 
 InputEvent lifecycle(InputEvent::Type type) {
@@ -57,11 +57,11 @@ TEST_F(LifecycleTest, BackgroundStopsEverythingAndForegroundResumesExactly) {
         auto platform = std::make_unique<testing_support::FakePlatform>();
         auto* fake = platform.get();
         engine::Engine e(std::move(platform), engine::EngineDef{});
-        LoopApp app(e);
+        LoopApp app;
         e.launch(&app);
         Record r;
-        auto scene = engine::Scene::create({"S"});
-        Node* n = scene->addChild(Node::create());
+        auto scene = engine::Scene::create(e, {"S"});
+        Node* n = scene->addChild(Node::create(e));
         int running = 0;
         n->runAction(engine::moveTo(1.0f, {600.0f, 0.0f}));
         n->scheduleUpdate([&](float) {
@@ -102,8 +102,9 @@ TEST_F(LifecycleTest, BackgroundStopsEverythingAndForegroundResumesExactly) {
 }
 
 TEST_F(LifecycleTest, BackgroundAndForegroundAreTracedAndReachTheApplication) {
-    LoopApp app(*engine_);
+    LoopApp app;
     ASSERT_TRUE(engine_->launch(&app));
+    EXPECT_EQ(app.launchedBy, engine_.get());
     run("S");
     platform_->push(lifecycle(InputEvent::Type::Background));
     tick();
@@ -120,7 +121,7 @@ TEST_F(LifecycleTest, BackgroundAndForegroundAreTracedAndReachTheApplication) {
 
 TEST_F(LifecycleTest, EndSkipsTheRestOfTheFrameAndStopsTheLoop) {
     engine::Scene* s = run("S");
-    Node* n = s->addChild(Node::create());
+    Node* n = s->addChild(Node::create(*engine_));
     int updates = 0;
     n->scheduleUpdate([&](float) { ++updates; });
     engine_->addKeyListener({[&](int) { engine_->director().end(); }, 5});
@@ -147,7 +148,7 @@ TEST_F(LifecycleTest, QuitEndsTheApplication) {
 namespace {
 // Counts the nodes of its kind alive.
 struct Watch : Node {
-    explicit Watch(int* alive) : alive_(alive) { ++*alive_; }
+    Watch(engine::Engine& e, int* alive) : Node(e), alive_(alive) { ++*alive_; }
     ~Watch() override { --*alive_; }
     int* alive_;
 };
@@ -156,13 +157,13 @@ struct Watch : Node {
 TEST_F(LifecycleTest, CoveredScenesAreReleasedAndTheBottomStays) {
     int alive = 0;
     engine::Scene* bottom = run("IntroScene");
-    Node* first = bottom->addChild(std::make_unique<Watch>(&alive));
+    Node* first = bottom->addChild(std::make_unique<Watch>(*engine_, &alive));
     int bottomUpdates = 0;
     first->scheduleUpdate([&](float) { ++bottomUpdates; });
     tick();
     for (int game = 0; game < 50; ++game) {
         engine::Scene* s = push(game % 2 ? "GameOver" : "GameScene");
-        Node* w = s->addChild(std::make_unique<Watch>(&alive));
+        Node* w = s->addChild(std::make_unique<Watch>(*engine_, &alive));
         w->runAction(engine::repeatForever(engine::rotateBy(0.1f, 5.0f)));
         w->scheduleUpdate([](float) {});
         w->scheduleOnce("later", 5.0f, [](float) {});
@@ -185,7 +186,7 @@ TEST_F(LifecycleTest, SceneIsNeverReleasedWhileItsCallBackRuns) {
     push("GameScene");
     tick();
     engine::Scene* middle = push("GameOver");
-    Node* w = middle->addChild(std::make_unique<Watch>(&alive));
+    Node* w = middle->addChild(std::make_unique<Watch>(*engine_, &alive));
     int aliveAfterPush = -1;
     w->scheduleUpdate([&](float) {
         push("GameScene");
@@ -199,20 +200,45 @@ TEST_F(LifecycleTest, SceneIsNeverReleasedWhileItsCallBackRuns) {
     EXPECT_EQ(engine_->director().liveScenes(), 2);
 }
 
-TEST(EngineCurrent, IsTheNewestLiveEngine) {
-    EXPECT_FALSE(engine::Engine::exists());
+// A node's entries live in the tables of the engine it was created with: another engine made
+// after it, ticking or gone, neither runs them nor takes them away.
+TEST(NodeEngine, ANodeKeepsItsEngineWhicheverEngineCameLaterOrWent) {
+    engine::Engine outer(std::make_unique<testing_support::FakePlatform>(), {});
+    auto scene = engine::Scene::create(outer, {"S"});
+    Node* before = scene->addChild(Node::create(outer));
+    Node* during = nullptr;
+    int updates[3] = {0, 0, 0};
+    before->scheduleUpdate([&](float) { ++updates[0]; });
     {
-        engine::Engine outer(std::make_unique<testing_support::FakePlatform>(), {});
-        EXPECT_EQ(&engine::Engine::current(), &outer);
-        {
-            engine::Engine inner(std::make_unique<testing_support::FakePlatform>(), {});
-            EXPECT_EQ(&engine::Engine::current(), &inner);
-        }
-        EXPECT_EQ(&engine::Engine::current(), &outer);
+        engine::Engine inner(std::make_unique<testing_support::FakePlatform>(), {});
+        during = scene->addChild(Node::create(outer));
+        during->scheduleUpdate([&](float) { ++updates[1]; });
+        EXPECT_TRUE(during->madeWith(outer));
+        EXPECT_FALSE(during->madeWith(inner));
+        inner.director().runWithScene(engine::Scene::create(inner, {"Inner"}));
+        for (int i = 0; i < 3; ++i) inner.tick();
+        EXPECT_EQ(inner.scheduler().pending(), 0);
     }
-    EXPECT_FALSE(engine::Engine::exists());
+    Node* after = scene->addChild(Node::create(outer));
+    after->scheduleUpdate([&](float) { ++updates[2]; });
+    EXPECT_EQ(outer.scheduler().pending(), 3);
+    outer.director().runWithScene(std::move(scene));
+    outer.tick();
+    outer.tick();
+    EXPECT_EQ(updates[0], 2);
+    EXPECT_EQ(updates[1], 2);
+    EXPECT_EQ(updates[2], 2);
 }
 
-TEST(EngineCurrentDeathTest, NodeWithoutAnEngineSaysWhatToDo) {
-    EXPECT_DEATH(Node::create(), "create an engine::Engine before creating nodes or scenes");
+// A node or scene lives only in its own engine's trees: handing one to another engine is refused
+// at once, with what to do, rather than leaving its actions and timers where nothing runs them.
+TEST(NodeEngineDeathTest, ANodeOrSceneOfAnotherEngineIsRefused) {
+    engine::Engine a(std::make_unique<testing_support::FakePlatform>(), {});
+    engine::Engine b(std::make_unique<testing_support::FakePlatform>(), {});
+    auto scene = engine::Scene::create(a, {"S"});
+    EXPECT_DEATH(scene->addChild(Node::create(b)),
+                 "the child was created with another engine; create it with its parent's engine");
+    EXPECT_DEATH(b.director().runWithScene(std::move(scene)),
+                 "the scene was created with another engine; create it with this director's "
+                 "engine");
 }

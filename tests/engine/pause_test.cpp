@@ -41,8 +41,8 @@ protected:
     void build(Phase pushFrom, int pushFrame) {
         covered_ = run("Covered");
         // In front, so it is asked for touches first; its entries are the first registered.
-        pusher_ = covered_->addChild(Node::create(), 1);
-        watched_ = covered_->addChild(Node::create());
+        pusher_ = covered_->addChild(Node::create(*engine_), 1);
+        watched_ = covered_->addChild(Node::create(*engine_));
         auto pushNow = [this, pushFrame] {
             if (engine_->frame() == pushFrame && !pushed_) {
                 pushed_ = true;
@@ -141,7 +141,7 @@ TEST_F(PauseTest, PushStopsTheCoveredSceneAtOnceWhateverPhaseItComesFrom) {
 
 TEST_F(PauseTest, TouchClaimedBeforeThePushGetsNoEndInTheCoveredScene) {
     covered_ = run("Covered");
-    Node* n = covered_->addChild(Node::create());
+    Node* n = covered_->addChild(Node::create(*engine_));
     int ended = 0;
     engine::TouchListener l;
     l.began = [](const engine::Touch&) { return true; };
@@ -161,7 +161,7 @@ TEST_F(PauseTest, TouchClaimedBeforeThePushGetsNoEndInTheCoveredScene) {
 
 TEST_F(PauseTest, DynamicBodyInACoveredSceneDoesNotMove) {
     covered_ = run("Covered", true);
-    Node* ball = covered_->addChild(engine::Sprite::create("ball.png"));
+    Node* ball = covered_->addChild(engine::Sprite::create(*engine_, "ball.png"));
     ball->setPosition({375.0f, 900.0f});
     ball->setPhysicsBody(engine::PhysicsBody::circle(30.0f));
     tick(10);
@@ -171,8 +171,8 @@ TEST_F(PauseTest, DynamicBodyInACoveredSceneDoesNotMove) {
     tick(30);
     EXPECT_EQ(ball->position().y, fallen);
     // A covered scene with bodies is released cleanly (bodies leave their world first).
-    auto middle = engine::Scene::create({"Middle", true});
-    middle->addChild(engine::Sprite::create("ball.png"))
+    auto middle = engine::Scene::create(*engine_, {"Middle", true});
+    middle->addChild(engine::Sprite::create(*engine_, "ball.png"))
         ->setPhysicsBody(engine::PhysicsBody::circle(30.0f));
     engine_->director().pushScene(std::move(middle));
     tick(5);

@@ -38,33 +38,33 @@ protected:
 };
 
 TEST_F(SceneGraphTest, ChildrenKeepZOrderThenInsertionOrder) {
-    Node* p = scene_->addChild(Node::create());
+    Node* p = scene_->addChild(Node::create(*engine_));
     const int zs[] = {0, -1, 2, 0, -1, 1};
-    for (int i = 0; i < 6; ++i) p->addChild(Node::create(), zs[i])->setTag(i);
+    for (int i = 0; i < 6; ++i) p->addChild(Node::create(*engine_), zs[i])->setTag(i);
     std::vector<int> tags;
     for (const auto& c : p->children()) tags.push_back(c->tag());
     EXPECT_EQ(tags, (std::vector<int>{1, 4, 0, 3, 5, 2}));
 }
 
 TEST_F(SceneGraphTest, DrawListPlacesNodesByTheirWorldTransform) {
-    auto layer = std::make_unique<engine::ColorLayer>();
+    auto layer = std::make_unique<engine::ColorLayer>(*engine_);
     layer->initWithColor({10, 20, 30, 255});
     engine::ColorLayer* l = scene_->addChild(std::move(layer));
     // A 100 x 100 parent centred at (300, 400), turned 90 degrees clockwise, scaled by 2.
-    Node* parent = l->addChild(engine::Sprite::create("heptagon.png"));
+    Node* parent = l->addChild(engine::Sprite::create(*engine_, "heptagon.png"));
     parent->setPosition({300, 400});
     parent->setRotation(90);
     parent->setScale(2);
     parent->setOpacity(128);
     // Its child sits at the parent's right edge middle (content space (100, 50)).
-    auto label = engine::Label::createWithTTF("12", "Avenir.ttf", 40);
+    auto label = engine::Label::createWithTTF(*engine_, "12", "Avenir.ttf", 40);
     label->setPosition({100, 50});
     label->setRotation(10);
     label->setOpacity(128);
     engine::Label* text = parent->addChild(std::move(label));
-    Node* hidden = l->addChild(engine::Sprite::create("shadow.png"), -1);
+    Node* hidden = l->addChild(engine::Sprite::create(*engine_, "shadow.png"), -1);
     hidden->setVisible(false);
-    Node* under = parent->addChild(engine::Sprite::create("shadow.png"), -1);
+    Node* under = parent->addChild(engine::Sprite::create(*engine_, "shadow.png"), -1);
 
     const engine::DrawList list = engine_->buildDrawList();
     EXPECT_EQ(list.visibleSize.width, 750.0f);
@@ -95,41 +95,41 @@ TEST_F(SceneGraphTest, ContentSizesComeFromTexturesAndTextAndFailuresAreLoggedOn
     platform_->setImageSize("ball.png", {60, 60});
     platform_->setMissing("gone.png");
     platform_->setMissing("Missing.ttf");
-    EXPECT_EQ(engine::Sprite::create("ball.png")->contentSize().width, 60.0f);
-    EXPECT_EQ(engine::Sprite::create()->contentSize().width, 0.0f);
+    EXPECT_EQ(engine::Sprite::create(*engine_, "ball.png")->contentSize().width, 60.0f);
+    EXPECT_EQ(engine::Sprite::create(*engine_)->contentSize().width, 0.0f);
     for (int i = 0; i < 3; ++i) {
-        auto s = engine::Sprite::create("gone.png");
+        auto s = engine::Sprite::create(*engine_, "gone.png");
         EXPECT_EQ(s->texture(), "");
         EXPECT_EQ(s->contentSize().width, 0.0f);
-        auto l = engine::Label::createWithTTF("x", "Missing.ttf", 20);
+        auto l = engine::Label::createWithTTF(*engine_, "x", "Missing.ttf", 20);
         EXPECT_EQ(l->contentSize().height, 0.0f);
     }
     ASSERT_EQ(events("log").size(), 2u);
     EXPECT_NE(events("log")[0].json["text"].get<std::string>().find("gone.png"), std::string::npos);
 
-    auto label = engine::Label::createWithTTF("1", "Avenir.ttf", 20);
+    auto label = engine::Label::createWithTTF(*engine_, "1", "Avenir.ttf", 20);
     EXPECT_EQ(label->contentSize().width, 10.0f);
     EXPECT_FLOAT_EQ(label->contentSize().height, 24.0f);
     label->setString("123");
     EXPECT_EQ(label->contentSize().width, 30.0f);
-    auto sprite = engine::Sprite::create("ball.png");
+    auto sprite = engine::Sprite::create(*engine_, "ball.png");
     sprite->setTexture("heptagon.png");
     EXPECT_EQ(sprite->contentSize().width, 100.0f);
 }
 
 TEST_F(SceneGraphTest, DumpShowsTheStackAndTheRunningLayersNodes) {
     engine::setUniversalProvider([] { return nlohmann::json{{"GAME_STATE", 1}}; });
-    auto layer = std::make_unique<engine::ColorLayer>();
+    auto layer = std::make_unique<engine::ColorLayer>(*engine_);
     layer->initWithColor({255, 255, 255, 255});
     layer->setName("GameScene");
     engine::ColorLayer* l = scene_->addChild(std::move(layer));
-    Node* ball = l->addChild(engine::Sprite::create("green.png"), 2);
+    Node* ball = l->addChild(engine::Sprite::create(*engine_, "green.png"), 2);
     ball->setTag(8);
     ball->setPosition({375, 667});
-    l->addChild(engine::Label::createWithTTF("0", "Avenir.ttf", 60))->setColor({1, 2, 3});
+    l->addChild(engine::Label::createWithTTF(*engine_, "0", "Avenir.ttf", 60))->setColor({1, 2, 3});
     std::vector<std::unique_ptr<engine::MenuItemImage>> items;
-    items.push_back(engine::MenuItemImage::create("play.png", "play.png", nullptr));
-    l->addChild(engine::Menu::create(std::move(items)));
+    items.push_back(engine::MenuItemImage::create(*engine_, "play.png", "play.png", nullptr));
+    l->addChild(engine::Menu::create(*engine_, std::move(items)));
     tick(2);
 
     const nlohmann::json d = engine::dumpEngine(*engine_);

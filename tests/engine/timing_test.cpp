@@ -44,8 +44,8 @@ class TimingTest : public EngineTest {
 protected:
     TimingTest() {
         scene_ = run("TimingScene");
-        node_ = scene_->addChild(Node::create());
-        starter_ = scene_->addChild(Node::create());
+        node_ = scene_->addChild(Node::create(*engine_));
+        starter_ = scene_->addChild(Node::create(*engine_));
         starter_->scheduleUpdate([this](float) {
             if (!inUpdate_) return;
             auto fn = std::move(inUpdate_);
@@ -277,7 +277,7 @@ TEST_F(TimingTest, RepeatForeverCyclesInWholeFrames) {
 TEST_F(TimingTest, ActionsOnANodeOutsideAScenePauseUntilItJoinsOne) {
     for (From from : {From::Input, From::Update}) {
         SCOPED_TRACE(fromName(from));
-        auto loose = Node::create();
+        auto loose = Node::create(*engine_);
         Node* raw = loose.get();
         raw->runAction(engine::moveTo(0.1f, {60.0f, 0.0f}));
         tick(10);

@@ -20,7 +20,7 @@ protected:
     // A node named `name` whose listener logs its began/ended and claims when asked to.
     Node* listening(Node* parent, const std::string& name, int z, bool claims = false,
                     bool swallow = false) {
-        Node* n = parent->addChild(Node::create(), z);
+        Node* n = parent->addChild(Node::create(*engine_), z);
         n->setName(name);
         engine::TouchListener l;
         l.swallow = swallow;
@@ -54,7 +54,7 @@ TEST_F(TouchTest, AsksFrontMostNodeFirstAndSkipsInvisibleSubtrees) {
     Node* hidden = listening(layer, "hidden", 0);
     hidden->setVisible(false);
     listening(hidden, "hidden.child", 0);
-    Node* plain = layer->addChild(Node::create(), 0);  // no listener of its own
+    Node* plain = layer->addChild(Node::create(*engine_), 0);  // no listener of its own
     listening(plain, "plain.child", 0);
     tick();
     tap();
@@ -77,7 +77,7 @@ TEST_F(TouchTest, ClaimingListenersGetTheEndAndSwallowStopsTheSearch) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        auto scene = engine::Scene::create({c.name});
+        auto scene = engine::Scene::create(*engine_, {c.name});
         listening(scene.get(), "back", 0, c.backClaims);
         listening(scene.get(), "front", 0, c.frontClaims, c.frontSwallows);
         engine_->director().pushScene(std::move(scene));
@@ -91,7 +91,7 @@ TEST_F(TouchTest, ClaimingListenersGetTheEndAndSwallowStopsTheSearch) {
 }
 
 TEST_F(TouchTest, EndGoesOnlyToTheClaimsOfThatTouch) {
-    Node* layer = scene_->addChild(Node::create());
+    Node* layer = scene_->addChild(Node::create(*engine_));
     int endedA = 0;
     engine::TouchListener l;
     l.began = [](const engine::Touch& t) { return t.id == 1; };
@@ -114,7 +114,7 @@ TEST_F(TouchTest, EndGoesOnlyToTheClaimsOfThatTouch) {
 }
 
 TEST_F(TouchTest, ListenerAddedInAFrameFirstHearsTheNextFramesTouches) {
-    Node* layer = scene_->addChild(Node::create());
+    Node* layer = scene_->addChild(Node::create(*engine_));
     engine::TouchListener adder;
     bool added = false;
     adder.began = [&](const engine::Touch&) {
@@ -156,9 +156,10 @@ protected:
         layer_ = listening(scene_, "behind", 0);
         platform_->setImageSize("play.png", {100.0f, 50.0f});
         std::vector<std::unique_ptr<engine::MenuItemImage>> items;
-        items.push_back(engine::MenuItemImage::create(
-            "play.png", "play_down.png", [this](engine::MenuItemImage*) { ++activated_; }));
-        auto menu = engine::Menu::create(std::move(items));
+        items.push_back(
+            engine::MenuItemImage::create(*engine_, "play.png", "play_down.png",
+                                          [this](engine::MenuItemImage*) { ++activated_; }));
+        auto menu = engine::Menu::create(*engine_, std::move(items));
         item_ = static_cast<engine::MenuItemImage*>(menu->children().front().get());
         // Scaled by 2 about its centre at (200, 300): 100 x 50 becomes 200 x 100.
         item_->setPosition({200.0f, 300.0f});

@@ -61,8 +61,8 @@ Seen play(std::unique_ptr<engine::Platform> platform, const std::string& assetsD
     e.trace().addObserver([&](const engine::TraceEvent& ev) {
         if (ev.name() == "log") seen.logs.push_back(ev.json.value("text", ""));
     });
-    EXPECT_TRUE(e.launch(nativeStartupHook()));
-    e.director().pushScene(GameScene::createScene());
+    EXPECT_TRUE(e.launch(nativeStartupHook(e)));
+    e.director().pushScene(GameScene::createScene(e));
     for (int frame = 0; frame < 75; ++frame) e.tick();
     const nlohmann::json dump = engine::dumpEngine(e);
     EXPECT_EQ(dump["stack"], nlohmann::json::array({"IntroScene", "GameScene"}));

@@ -75,7 +75,7 @@ public:
         Universal::reset();
         engine_.trace().addObserver([this](const engine::TraceEvent& e) { events.push_back(e); });
         engine_.log().setQuiet(true);
-        launched = engine_.launch(nativeStartupHook());
+        launched = engine_.launch(nativeStartupHook(engine_));
     }
 
     engine::Engine& engine() { return engine_; }
@@ -86,7 +86,7 @@ public:
 
     // Pushes a new play scene (as a tap on the title does, without the tap) and returns it.
     GameScene* startGame() {
-        director().pushScene(GameScene::createScene());
+        director().pushScene(GameScene::createScene(engine_));
         return play();
     }
 

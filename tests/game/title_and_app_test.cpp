@@ -71,7 +71,7 @@ TEST(Title, BuildingReadsTheRecordsAndAlwaysStartsInTheFirstMode) {
     g.engine().store().setInt("HIGHSCORETWO", 40);
     g.engine().store().setInt("GAMESPLAYED", 3);
     Universal::GAME_STATE = 1;
-    auto scene = IntroScene::createScene();
+    auto scene = IntroScene::createScene(g.engine());
     EXPECT_EQ(Universal::GAME_STATE, 0);
     EXPECT_EQ(Universal::HIGH_SCORE, 12);
     EXPECT_EQ(Universal::HIGH_SCORETWO, 40);

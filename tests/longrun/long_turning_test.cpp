@@ -23,7 +23,7 @@ protected:
     void SetUp() override {
         engine_ = std::make_unique<engine::Engine>(
             std::make_unique<testing_support::FakePlatform>(), engine::EngineDef{});
-        auto scene = engine::Scene::create({"Turning", true, {0.0f, -1500.0f}});
+        auto scene = engine::Scene::create(*engine_, {"Turning", true, {0.0f, -1500.0f}});
         scene_ = scene.get();
         engine_->director().runWithScene(std::move(scene));
     }
@@ -36,7 +36,7 @@ protected:
 };
 
 TEST_F(LongTurning, TenThousandTurnsEndOnSidePositions) {
-    auto* node = scene_->addChild(engine::Node::create());
+    auto* node = scene_->addChild(engine::Node::create(*engine_));
     for (int turn = 1; turn <= 10000; ++turn) {
         node->runAction(engine::rotateBy(0.085f, -kSide));
         tick(7);
@@ -50,12 +50,12 @@ TEST_F(LongTurning, TenThousandTurnsEndOnSidePositions) {
 }
 
 TEST_F(LongTurning, AWholeTurnOfAWallDoesNotMoveWhatRestsOnIt) {
-    auto* wall = scene_->addChild(engine::Sprite::create());
+    auto* wall = scene_->addChild(engine::Sprite::create(*engine_));
     wall->setPosition({375.0f, 400.0f});
     auto* wallBody = wall->setPhysicsBody(engine::PhysicsBody::box({400.0f, 40.0f}));
     wallBody->setDynamic(false);
     wallBody->setGravityEnable(false);
-    auto* ball = scene_->addChild(engine::Sprite::create());
+    auto* ball = scene_->addChild(engine::Sprite::create(*engine_));
     ball->setPosition({375.0f, 451.0f});
     auto* ballBody = ball->setPhysicsBody(engine::PhysicsBody::box({60.0f, 60.0f}));
     ballBody->setRotationEnable(false);

@@ -115,33 +115,35 @@ protected:
         auto platform = std::make_unique<testing_support::FakePlatform>();
         platform->setImageSize("heptagon.png", {600.0f, 600.0f});
         engine_ = std::make_unique<engine::Engine>(std::move(platform), engine::EngineDef{});
-        auto scene = engine::Scene::create({"Fixture"});
-        auto* layer = scene->addChild(std::make_unique<engine::ColorLayer>());
+        auto scene = engine::Scene::create(*engine_, {"Fixture"});
+        auto* layer = scene->addChild(std::make_unique<engine::ColorLayer>(*engine_));
 
-        play_ = layer->addChild(engine::Node::create());
-        ball_ = play_->addChild(engine::Sprite::create("green.png"), 1);
+        play_ = layer->addChild(engine::Node::create(*engine_));
+        ball_ = play_->addChild(engine::Sprite::create(*engine_, "green.png"), 1);
         ball_->setPosition({375.0f, kCentreY});
-        heptagon_ = play_->addChild(engine::Sprite::create("heptagon.png"), 2);
+        heptagon_ = play_->addChild(engine::Sprite::create(*engine_, "heptagon.png"), 2);
         heptagon_->setPosition({375.0f, kCentreY});
         // A hidden copy that turns the other way: the player must only look at what is shown.
-        auto* hidden = play_->addChild(engine::Sprite::create("heptagon.png"));
+        auto* hidden = play_->addChild(engine::Sprite::create(*engine_, "heptagon.png"));
         hidden->setVisible(false);
         hidden->setRotation(100.0f);
-        score_ = play_->addChild(engine::Label::createWithTTF("0", "Avenir-Black.ttf", 150), 10);
+        score_ = play_->addChild(
+            engine::Label::createWithTTF(*engine_, "0", "Avenir-Black.ttf", 150), 10);
 
         std::vector<std::unique_ptr<engine::MenuItemImage>> items;
-        items.push_back(engine::MenuItemImage::create("tryagain.png", "tryagain.png", nullptr));
-        items.push_back(engine::MenuItemImage::create("mode0.png", "mode0.png", nullptr));
-        items.push_back(engine::MenuItemImage::create("mode1.png", "mode1.png", nullptr));
+        items.push_back(
+            engine::MenuItemImage::create(*engine_, "tryagain.png", "tryagain.png", nullptr));
+        items.push_back(engine::MenuItemImage::create(*engine_, "mode0.png", "mode0.png", nullptr));
+        items.push_back(engine::MenuItemImage::create(*engine_, "mode1.png", "mode1.png", nullptr));
         tryAgain_ = items[0].get();
         mode0_ = items[1].get();
         mode1_ = items[2].get();
         tryAgain_->setPosition({375.0f, 555.0f});
         mode0_->setPosition({375.0f, 700.0f});
         mode1_->setPosition({375.0f, 700.0f});
-        results_ = layer->addChild(engine::Menu::create(std::move(items)));
+        results_ = layer->addChild(engine::Menu::create(*engine_, std::move(items)));
 
-        title_ = layer->addChild(engine::Sprite::create("title.png"));
+        title_ = layer->addChild(engine::Sprite::create(*engine_, "title.png"));
         title_->setPosition({375.0f, 920.0f});
         engine_->director().runWithScene(std::move(scene));
     }

@@ -150,10 +150,10 @@ TEST(DynamicBody, JumpsWithItsNodeAndKeepsItsVelocity) {
 
 TEST(DynamicBody, WritesItsWorldPoseIntoAMovedParent) {
     World w({0.0f, 0.0f});
-    auto layer = Node::create();
+    auto layer = Node::create(w.engine);
     layer->setPosition({100.0f, 50.0f});
     Node* parent = w.scene->addChild(std::move(layer));
-    auto child = Node::create();
+    auto child = Node::create(w.engine);
     child->setPosition({10.0f, 10.0f});
     Node* ball = parent->addChild(std::move(child));
     ball->setPhysicsBody(PhysicsBody::circle(5.0f));

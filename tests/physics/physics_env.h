@@ -30,14 +30,14 @@ struct World {
         def.name = "PhysicsTest";
         def.physics = true;
         def.gravity = gravity;
-        scene = engine::Scene::create(def);
+        scene = engine::Scene::create(engine, def);
         world = scene->physicsWorld();
     }
 
     // A node at `position` with `body`, added to the scene.
     engine::Node* add(std::unique_ptr<engine::PhysicsBody> body, engine::Vec2 position,
                       int tag = 0) {
-        auto node = engine::Node::create();
+        auto node = engine::Node::create(engine);
         node->setPosition(position);
         node->setTag(tag);
         engine::Node* raw = scene->addChild(std::move(node));

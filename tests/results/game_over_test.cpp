@@ -51,7 +51,7 @@ protected:
 
     // Pushes a results scene as the loss sequence does and runs `frames` frames.
     GameOver* showResults(int frames = 1) {
-        engine_->director().pushScene(GameOver::createScene());
+        engine_->director().pushScene(GameOver::createScene(*engine_));
         GameOver* layer = results();
         tick(frames);
         return layer;
@@ -208,7 +208,7 @@ TEST_F(ResultsScene, CountsTheGameAndSendsAnAdvertisementEverySecondGame) {
         Universal::HIGH_SCORETWO = 0;
         events.clear();
 
-        auto scene = GameOver::createScene();
+        auto scene = GameOver::createScene(*engine_);
 
         std::vector<std::string> expected = c.expected;
         EXPECT_EQ(said(), expected);

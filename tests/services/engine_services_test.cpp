@@ -5,6 +5,8 @@
 #include <map>
 
 #include "engine/engine.h"
+#include "engine/scene_graph/color_layer.h"
+#include "engine/scene_graph/label.h"
 #include "engine/scene_graph/scene.h"
 #include "engine/scene_graph/sprite.h"
 #include "engine/services/trace_event.h"
@@ -198,9 +200,9 @@ TEST(SymbolsTest, RememberedBetweenRunsAndOnlyPicturesWithAVariantChange) {
                 r.writes.push_back(ev.json["text"].get<std::string>());
             }
         });
-        auto scene = engine::Scene::create({"S"});
-        auto* ball = scene->addChild(engine::Sprite::create("green.png"));
-        scene->addChild(engine::Sprite::create("shadow.png"));
+        auto scene = engine::Scene::create(e, {"S"});
+        auto* ball = scene->addChild(engine::Sprite::create(e, "green.png"));
+        scene->addChild(engine::Sprite::create(e, "shadow.png"));
         e.director().runWithScene(std::move(scene));
         e.tick(pressS ? std::vector<engine::InputEvent>{toggle}
                       : std::vector<engine::InputEvent>{});
@@ -257,7 +259,7 @@ TEST_F(StoreInEngineTest, AFailedFlushIsTracedThenLogged) {
 }
 
 // Services and backends are handed their engine's log, trace and platform when it is made, so
-// an engine that is not the current one (the most recently made) still reports to itself.
+// an engine that is not the most recently made one still reports to itself.
 struct QuietEngine {
     explicit QuietEngine(std::unique_ptr<engine::Platform> platform, const std::string& assets) {
         engine::EngineDef def;
@@ -270,7 +272,7 @@ struct QuietEngine {
     std::vector<engine::TraceEvent> seen;
 };
 
-TEST(TwoEngines, EachEnginesServicesAndBackendReportToItWhicheverIsCurrent) {
+TEST(TwoEngines, EachEnginesServicesAndBackendReportToItWhicheverWasMadeLast) {
     auto fakeA = std::make_unique<testing_support::FakePlatform>();
     testing_support::FakePlatform* fake = fakeA.get();
     fake->setMissing("gone.png");
@@ -278,7 +280,6 @@ TEST(TwoEngines, EachEnginesServicesAndBackendReportToItWhicheverIsCurrent) {
     TempDir dir;
     QuietEngine headless(platform::createHeadlessPlatform({}), dir.path());
     QuietEngine b(std::make_unique<testing_support::FakePlatform>(), "assets-b");
-    ASSERT_EQ(&engine::Engine::current(), b.engine.get());
 
     engine::Engine& e = *a.engine;
     e.sound().play("point1.mp3");
@@ -311,6 +312,75 @@ TEST(TwoEngines, EachEnginesServicesAndBackendReportToItWhicheverIsCurrent) {
     EXPECT_NE(logged[0].find(dir.file("missing.png")), std::string::npos) << logged[0];
 
     EXPECT_TRUE(b.seen.empty()) << testing::PrintToString(describe(b.seen));
+}
+
+// A layer whose own code plays a sound on a timer, through its engine, as the scenes do.
+class Chime : public engine::ColorLayer {
+public:
+    using ColorLayer::ColorLayer;
+    void chimeIn(float seconds, const char* file) {
+        scheduleOnce("chime", seconds, [this, file](float) { engine().sound().play(file); });
+    }
+};
+
+// Nodes are made with their engine and stay with it: a sprite of engine a given its texture after
+// engine b was made reads a's picture, a missing picture or font is logged by the engine whose
+// node asked, and scenes ticking in turn play their sounds on their own engine's platform.
+TEST(TwoEngines, NodesSizeLogAndSoundInTheEngineTheyWereMadeWith) {
+    auto fakeA = std::make_unique<testing_support::FakePlatform>();
+    testing_support::FakePlatform* platformA = fakeA.get();
+    platformA->setImageSize("red.png", {30, 40});
+    QuietEngine a(std::move(fakeA), "assets-a");
+    engine::Engine& ea = *a.engine;
+    auto spriteA = engine::Sprite::create(ea);
+    auto labelA = engine::Label::createWithTTF(ea, "", "Avenir.ttf", 20);
+
+    auto fakeB = std::make_unique<testing_support::FakePlatform>();
+    testing_support::FakePlatform* platformB = fakeB.get();
+    platformB->setMissing("red.png");
+    platformB->setMissing("Avenir.ttf");
+    QuietEngine b(std::move(fakeB), "assets-b");
+    engine::Engine& eb = *b.engine;
+    auto spriteB = engine::Sprite::create(eb, "red.png");
+    auto labelB = engine::Label::createWithTTF(eb, "abc", "Avenir.ttf", 20);
+
+    // Given their texture and text after b was made.
+    spriteA->setTexture("red.png");
+    labelA->setString("abc");
+    EXPECT_EQ(spriteA->texture(), "red.png");
+    EXPECT_EQ(spriteA->contentSize().width, 30.0f);
+    EXPECT_EQ(spriteA->contentSize().height, 40.0f);
+    EXPECT_EQ(labelA->contentSize().width, 30.0f);  // 0.5 x 20 per character
+    EXPECT_EQ(spriteB->texture(), "");
+    EXPECT_EQ(spriteB->contentSize().width, 0.0f);
+    EXPECT_EQ(labelB->contentSize().width, 0.0f);
+    EXPECT_EQ(describe(a.seen), std::vector<std::string>{});
+    EXPECT_EQ(describe(b.seen), (std::vector<std::string>{"log:texture: cannot read red.png",
+                                                          "log:font: cannot read Avenir.ttf"}));
+
+    // One scene in each, ticked in turn; each layer's timer plays through its own engine.
+    const struct {
+        engine::Engine* e;
+        float seconds;
+        const char* sound;
+    } runs[] = {{&ea, 0.25f, "point1.mp3"}, {&eb, 0.1f, "point2.mp3"}};
+    for (const auto& r : runs) {
+        auto scene = engine::Scene::create(*r.e, {"S"});
+        scene->addChild(std::make_unique<Chime>(*r.e))->chimeIn(r.seconds, r.sound);
+        r.e->director().runWithScene(std::move(scene));
+    }
+    for (int frame = 0; frame < 20; ++frame) {
+        ea.tick();
+        eb.tick();
+    }
+    ASSERT_EQ(platformA->sounds.size(), 1u);
+    EXPECT_EQ(platformA->sounds[0].name, "point1.mp3");
+    ASSERT_EQ(platformB->sounds.size(), 1u);
+    EXPECT_EQ(platformB->sounds[0].name, "point2.mp3");
+    EXPECT_EQ(describe(a.seen), (std::vector<std::string>{"push", "sound:point1.mp3"}));
+    EXPECT_EQ(describe(b.seen), (std::vector<std::string>{"log:texture: cannot read red.png",
+                                                          "log:font: cannot read Avenir.ttf",
+                                                          "push", "sound:point2.mp3"}));
 }
 
 }  // namespace
