@@ -5,9 +5,7 @@
 
 #include "engine/engine.h"
 #include "engine/physics/physics_body.h"
-#include "engine/scene_graph/label.h"
 #include "engine/scene_graph/scene.h"
-#include "engine/scene_graph/sprite.h"
 
 namespace engine {
 
@@ -21,7 +19,8 @@ void setUniversalProvider(DumpProvider provider) {
 
 nlohmann::json dumpNode(const Node& node) {
     nlohmann::json j;
-    j["type"] = node.typeName();
+    // "type" and the fields of the node's kind.
+    node.dumpFields(j);
     j["tag"] = node.tag();
     j["x"] = node.position().x;
     j["y"] = node.position().y;
@@ -35,13 +34,6 @@ nlohmann::json dumpNode(const Node& node) {
     j["anchor"] = {node.anchor().x, node.anchor().y};
     j["width"] = node.contentSize().width;
     j["height"] = node.contentSize().height;
-    if (const auto* sprite = dynamic_cast<const Sprite*>(&node)) {
-        j["texture"] = sprite->texture();
-    } else if (const auto* label = dynamic_cast<const Label*>(&node)) {
-        j["text"] = label->string();
-        j["font"] = label->font();
-        j["font_size"] = label->fontSize();
-    }
     nlohmann::json children = nlohmann::json::array();
     for (const auto& c : node.children()) children.push_back(dumpNode(*c));
     j["children"] = std::move(children);

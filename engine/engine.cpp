@@ -8,11 +8,8 @@
 #include "engine/application.h"
 #include "engine/event_dispatcher.h"
 #include "engine/physics/physics_world.h"
-#include "engine/scene_graph/color_layer.h"
-#include "engine/scene_graph/label.h"
-#include "engine/scene_graph/menu.h"
+#include "engine/scene_graph/draw_context.h"
 #include "engine/scene_graph/scene.h"
-#include "engine/scene_graph/sprite.h"
 #include "engine/scene_graph/transform.h"
 
 namespace engine {
@@ -200,46 +197,6 @@ struct DrawState {
     float opacity = 1.0f;
 };
 
-void drawSelf(const Node& n, const DrawState& st, Vec2 worldAnchor, DrawList& out) {
-    if (const auto* layer = dynamic_cast<const ColorLayer*>(&n)) {
-        DrawCommand c;
-        c.kind = DrawCommand::Kind::Fill;
-        c.fill = layer->fillColor();
-        c.fill.a = static_cast<std::uint8_t>(c.fill.a * st.opacity + 0.5f);
-        c.opacity = static_cast<std::uint8_t>(255.0f * st.opacity + 0.5f);
-        out.commands.push_back(c);
-        return;
-    }
-    const auto* sprite = dynamic_cast<const Sprite*>(&n);
-    const auto* label = sprite ? nullptr : dynamic_cast<const Label*>(&n);
-    if ((sprite == nullptr || sprite->texture().empty()) && label == nullptr) return;
-    DrawCommand c;
-    if (sprite != nullptr) {
-        c.kind = DrawCommand::Kind::Sprite;
-        c.texture = sprite->texture();
-    } else {
-        c.kind = DrawCommand::Kind::Label;
-        c.font = label->font();
-        c.text = label->string();
-        c.fontSize = label->fontSize();
-    }
-    c.position = worldAnchor;
-    c.anchor = n.anchor();
-    c.size = n.contentSize();
-    c.scaleX = st.scaleX;
-    c.scaleY = st.scaleY;
-    c.rotation = st.rotation;
-    c.color = n.color();
-    if (const auto* item = dynamic_cast<const MenuItemImage*>(&n); item && item->pressed()) {
-        auto shade = [](std::uint8_t v) {
-            return static_cast<std::uint8_t>(static_cast<float>(v) * MenuItemImage::kPressedShade);
-        };
-        c.color = {shade(c.color.r), shade(c.color.g), shade(c.color.b)};
-    }
-    c.opacity = static_cast<std::uint8_t>(255.0f * st.opacity + 0.5f);
-    out.commands.push_back(std::move(c));
-}
-
 void drawTree(const Node& n, const DrawState& parent, DrawList& out) {
     if (!n.visible()) return;
     DrawState st;
@@ -250,11 +207,17 @@ void drawTree(const Node& n, const DrawState& parent, DrawList& out) {
     st.scaleX = parent.scaleX * n.scaleX();
     st.scaleY = parent.scaleY * n.scaleY();
     st.opacity = parent.opacity * (n.opacity() / 255.0f);
-    const Vec2 worldAnchor = parent.m.apply(n.position());
     const auto& children = n.children();
     std::size_t i = 0;
     for (; i < children.size() && children[i]->zOrder() < 0; ++i) drawTree(*children[i], st, out);
-    drawSelf(n, st, worldAnchor, out);
+    // Each kind of node says what it draws.
+    DrawContext where(out);
+    where.worldAnchor = parent.m.apply(n.position());
+    where.rotation = st.rotation;
+    where.scaleX = st.scaleX;
+    where.scaleY = st.scaleY;
+    where.opacity = st.opacity;
+    n.draw(where);
     for (; i < children.size(); ++i) drawTree(*children[i], st, out);
 }
 

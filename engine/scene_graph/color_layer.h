@@ -14,6 +14,9 @@ public:
     bool initWithColor(Color4 color);
     Color4 fillColor() const { return fill_; }
 
+    // A Fill command of the whole visible area, faded with the opacity down the tree.
+    void draw(DrawContext& where) const override;
+
 private:
     Color4 fill_{255, 255, 255, 255};
 };

@@ -1,5 +1,8 @@
 #include "engine/scene_graph/label.h"
 
+#include <nlohmann/json.hpp>
+
+#include "engine/scene_graph/draw_context.h"
 #include "engine/scene_graph/node_context.h"
 #include "engine/services/texture_cache.h"
 
@@ -30,6 +33,20 @@ void Label::measure() {
     Size size;
     context().textures->measureText(font_, fontSize_, text_, size);
     setContentSize(size);
+}
+
+void Label::draw(DrawContext& where) const {
+    DrawCommand& c = where.place(DrawCommand::Kind::Label, *this);
+    c.font = font_;
+    c.text = text_;
+    c.fontSize = fontSize_;
+}
+
+void Label::dumpFields(nlohmann::json& out) const {
+    out["type"] = "label";
+    out["text"] = text_;
+    out["font"] = font_;
+    out["font_size"] = fontSize_;
 }
 
 }  // namespace engine

@@ -26,7 +26,10 @@ public:
     const std::string& font() const { return font_; }
     float fontSize() const { return fontSize_; }
 
-    const char* typeName() const override { return "label"; }
+    // A Label command.
+    void draw(DrawContext& where) const override;
+    // "type": "label", "text", "font", "font_size".
+    void dumpFields(nlohmann::json& out) const override;
 
 private:
     void measure();

@@ -1,5 +1,9 @@
 #include "engine/scene_graph/menu.h"
 
+#include <nlohmann/json.hpp>
+
+#include "engine/scene_graph/draw_context.h"
+
 namespace engine {
 
 std::unique_ptr<MenuItemImage> MenuItemImage::create(Engine& engine, const std::string& normal,
@@ -21,6 +25,20 @@ void MenuItemImage::setSelected(bool selected) {
     pressed_ = selected;
     if (selected_.empty()) return;
     setTexture(selected ? selected_ : normal_);
+}
+
+void MenuItemImage::draw(DrawContext& where) const {
+    DrawCommand* c = drawTexture(where);
+    if (c == nullptr || !pressed_) return;
+    auto shade = [](std::uint8_t v) {
+        return static_cast<std::uint8_t>(static_cast<float>(v) * kPressedShade);
+    };
+    c->color = {shade(c->color.r), shade(c->color.g), shade(c->color.b)};
+}
+
+void MenuItemImage::dumpFields(nlohmann::json& out) const {
+    Sprite::dumpFields(out);
+    out["type"] = "menu_item";
 }
 
 Menu::Menu(Engine& engine) : Node(engine) {
@@ -50,6 +68,10 @@ std::unique_ptr<Menu> Menu::create(Engine& engine,
         if (item) menu->addChild(std::move(item), 0);
     }
     return menu;
+}
+
+void Menu::dumpFields(nlohmann::json& out) const {
+    out["type"] = "menu";
 }
 
 MenuItemImage* Menu::itemAt(Vec2 world) const {

@@ -36,7 +36,10 @@ public:
     // How much of its colour a pressed item is drawn with.
     static constexpr float kPressedShade = 0.7f;
 
-    const char* typeName() const override { return "menu_item"; }
+    // The Sprite command, darker while pressed.
+    void draw(DrawContext& where) const override;
+    // "type": "menu_item", "texture".
+    void dumpFields(nlohmann::json& out) const override;
 
 private:
     std::string normal_;
@@ -54,7 +57,8 @@ public:
     static std::unique_ptr<Menu> create(Engine& engine,
                                         std::vector<std::unique_ptr<MenuItemImage>> items);
 
-    const char* typeName() const override { return "menu"; }
+    // "type": "menu".
+    void dumpFields(nlohmann::json& out) const override;
 
 private:
     MenuItemImage* itemAt(Vec2 world) const;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <nlohmann/json.hpp>
 
 #include "engine/actions/action_manager.h"
 #include "engine/actions/actions.h"
@@ -65,6 +66,12 @@ bool Node::madeWith(const Engine& engine) const {
 
 Engine& Node::engine() const {
     return *context_->engine;
+}
+
+void Node::draw(DrawContext&) const {}
+
+void Node::dumpFields(nlohmann::json& out) const {
+    out["type"] = "node";
 }
 
 void Node::attachChild(std::unique_ptr<Node> child, int z) {

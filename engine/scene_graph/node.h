@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,7 @@ class Engine;
 class PhysicsBody;
 class PhysicsContact;
 class Scene;
+struct DrawContext;
 struct NodeContext;
 
 // One touch in design units. `id` tells touches apart on a multi-touch screen.
@@ -125,8 +127,15 @@ public:
     void setName(const std::string& name) { name_ = name; }
     const std::string& name() const { return name_; }
 
-    // Kind of node in dumps: "node", "sprite", "label", "menu", "menu_item".
-    virtual const char* typeName() const { return "node"; }
+    // --- drawing and the dump, asked of each kind of node ---
+
+    // Appends what this node itself draws (not its children) to the frame being built, placed
+    // as `where` says. The base draws nothing; sprites, labels and colour layers draw.
+    virtual void draw(DrawContext& where) const;
+    // Writes the dump fields of this node's kind into `out`: "type" ("node", "sprite", "label",
+    // "menu", "menu_item") and what the kind adds ("texture"; "text", "font", "font_size").
+    // The fields every node has are written by dumpNode.
+    virtual void dumpFields(nlohmann::json& out) const;
 
     // --- geometry ---
 

@@ -33,8 +33,6 @@ public:
     // The scene's physics world, or null when it has none. The scene owns it.
     PhysicsWorld* physicsWorld() const { return world_.get(); }
 
-    const char* typeName() const override { return "node"; }
-
 private:
     std::unique_ptr<PhysicsWorld> world_;
 };

@@ -1,5 +1,8 @@
 #include "engine/scene_graph/sprite.h"
 
+#include <nlohmann/json.hpp>
+
+#include "engine/scene_graph/draw_context.h"
 #include "engine/scene_graph/node_context.h"
 #include "engine/services/texture_cache.h"
 
@@ -30,6 +33,22 @@ void Sprite::setTexture(const std::string& file) {
     }
     texture_ = file;
     setContentSize(cache.sizeOf(file));
+}
+
+void Sprite::draw(DrawContext& where) const {
+    drawTexture(where);
+}
+
+DrawCommand* Sprite::drawTexture(DrawContext& where) const {
+    if (texture_.empty()) return nullptr;
+    DrawCommand& c = where.place(DrawCommand::Kind::Sprite, *this);
+    c.texture = texture_;
+    return &c;
+}
+
+void Sprite::dumpFields(nlohmann::json& out) const {
+    out["type"] = "sprite";
+    out["texture"] = texture_;
 }
 
 }  // namespace engine

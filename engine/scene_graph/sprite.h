@@ -10,6 +10,8 @@
 
 namespace engine {
 
+struct DrawCommand;
+
 class Sprite : public Node {
 public:
     explicit Sprite(Engine& engine);
@@ -26,7 +28,14 @@ public:
     // The texture's asset name, "" for none.
     const std::string& texture() const { return texture_; }
 
-    const char* typeName() const override { return "sprite"; }
+    // A Sprite command when it has a texture.
+    void draw(DrawContext& where) const override;
+    // "type": "sprite", "texture".
+    void dumpFields(nlohmann::json& out) const override;
+
+protected:
+    // Appends the Sprite command and returns it, or null when there is no texture.
+    DrawCommand* drawTexture(DrawContext& where) const;
 
 private:
     std::string texture_;

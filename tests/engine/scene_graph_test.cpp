@@ -3,7 +3,10 @@
 // fixed-height view.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <nlohmann/json.hpp>
+#include <set>
+#include <string>
 
 #include "engine/director.h"
 #include "engine/dump.h"
@@ -89,6 +92,56 @@ TEST_F(SceneGraphTest, DrawListPlacesNodesByTheirWorldTransform) {
     EXPECT_NEAR(back.x, 3.0f, 1e-3f);
     EXPECT_NEAR(back.y, 4.0f, 1e-3f);
     (void)under;
+}
+
+// Each kind of node draws and dumps through its own hooks: a plain node, a menu and an empty
+// sprite draw nothing, and each dump carries the fields of its kind and no other kind's.
+TEST_F(SceneGraphTest, EachKindDrawsAndDumpsOnlyWhatIsItsOwn) {
+    auto layer = std::make_unique<engine::ColorLayer>(*engine_);
+    layer->initWithColor({255, 255, 255, 255});
+    engine::ColorLayer* l = scene_->addChild(std::move(layer));
+    l->setOpacity(51);
+    std::vector<std::unique_ptr<engine::MenuItemImage>> items;
+    items.push_back(engine::MenuItemImage::create(*engine_, "play.png", "", nullptr));
+    const Node* kinds[] = {
+        l->addChild(Node::create(*engine_)),
+        l->addChild(engine::Sprite::create(*engine_)),
+        l->addChild(engine::Sprite::create(*engine_, "ball.png")),
+        l->addChild(engine::Label::createWithTTF(*engine_, "7", "Avenir.ttf", 20)),
+        l->addChild(engine::Menu::create(*engine_, std::move(items))),
+    };
+
+    std::vector<engine::DrawCommand::Kind> drawn;
+    for (const auto& c : engine_->buildDrawList().commands) drawn.push_back(c.kind);
+    using Kind = engine::DrawCommand::Kind;
+    EXPECT_EQ(drawn, (std::vector<Kind>{Kind::Fill, Kind::Sprite, Kind::Label, Kind::Sprite}));
+    const engine::DrawCommand fill = engine_->buildDrawList().commands[0];
+    EXPECT_EQ(fill.fill.a, 51);  // the layer's own opacity fades its fill
+    EXPECT_EQ(fill.opacity, 51);
+
+    const std::set<std::string> common{"type",    "tag",     "x",     "y",       "rotation",
+                                       "scale_x", "scale_y", "z",     "visible", "opacity",
+                                       "color",   "anchor",  "width", "height",  "children"};
+    const struct {
+        const char* type;
+        std::set<std::string> own;
+    } expected[] = {{"node", {}},
+                    {"sprite", {"texture"}},
+                    {"sprite", {"texture"}},
+                    {"label", {"text", "font", "font_size"}},
+                    {"menu", {}}};
+    for (std::size_t i = 0; i < std::size(kinds); ++i) {
+        const nlohmann::json d = engine::dumpNode(*kinds[i]);
+        std::set<std::string> own;
+        for (const auto& [key, value] : d.items()) {
+            if (common.count(key) == 0) own.insert(key);
+        }
+        EXPECT_EQ(d["type"], expected[i].type) << i;
+        EXPECT_EQ(own, expected[i].own) << expected[i].type;
+    }
+    const nlohmann::json menu = engine::dumpNode(*kinds[4]);
+    EXPECT_EQ(menu["children"][0]["type"], "menu_item");
+    EXPECT_EQ(menu["children"][0]["texture"], "play.png");
 }
 
 TEST_F(SceneGraphTest, ContentSizesComeFromTexturesAndTextAndFailuresAreLoggedOnce) {
