@@ -18,6 +18,8 @@
 #   spelling      project headers are spelled from the source root ("engine/scene_graph/node.h"), never
 #                 relative ("node.h", "../platform/backends.h")
 #   physics-impl  engine/physics/physics_impl.h only inside engine/
+#   scene-graph   engine/scene_graph/ never includes engine/engine.h: nodes reach their engine
+#                 through the NodeContext it hands them (engine/scene_graph/node_context.h)
 #   chipmunk      Chipmunk and pugixml only inside engine/
 #   sdl           SDL only in platform/ and tools/
 #   cairo         cairo and FreeType only in tools/
@@ -66,6 +68,8 @@ check_include() {  # check_include FILE WHERE TEXT (layer, allowed, why set for 
     if [[ $top =~ ^($project)$ && $path == */* ]]; then
         if [[ $path == engine/physics/physics_impl.h && $layer != engine ]]; then
             broken physics-impl "$where" "$what" 'the Chipmunk side of bodies stays inside the engine'
+        elif [[ $path == engine/engine.h && $file == engine/scene_graph/* ]]; then
+            broken scene-graph "$where" "$what" 'nodes reach their engine through the NodeContext it hands them'
         elif ! [[ $top =~ ^($allowed)$ ]]; then
             broken "$layer" "$where" "$what" "$why; it may include only ${allowed//|/\/, }/"
         fi

@@ -39,6 +39,8 @@ plants=(
     'spelling|platform/planted.cpp|#include "sdl_draw.h"'
     'physics-impl|scenes/planted.cpp|#include "engine/physics/physics_impl.h"'
     'physics-impl|app/main.cpp|#include "engine/physics/physics_impl.h"'
+    'scene-graph|engine/scene_graph/sprite.cpp|#include "engine/engine.h"'
+    'scene-graph|engine/scene_graph/planted.h|#include "engine/engine.h"'
     'chipmunk|scenes/planted.cpp|#include <chipmunk/chipmunk.h>'
     'chipmunk|platform/planted.cpp|#include <pugixml.hpp>'
     'sdl|engine/planted.cpp|#include <SDL.h>'
