@@ -38,7 +38,7 @@ GameApp::~GameApp() = default;
 // Start-up in a fixed order: the view, the frame rate and the design resolution, the preloads,
 // the title scene, and only then the shape file (the title scene takes no body from it).
 bool GameApp::launched(engine::Engine& engine) {
-    engine::setUniversalProvider(&universalState);
+    engine::setUniversalProvider(engine, &universalState);
 
     engine::Director& director = engine.director();
 

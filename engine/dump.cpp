@@ -9,12 +9,8 @@
 
 namespace engine {
 
-namespace {
-DumpProvider g_provider;
-}
-
-void setUniversalProvider(DumpProvider provider) {
-    g_provider = std::move(provider);
+void setUniversalProvider(Engine& engine, DumpProvider provider) {
+    engine.setUniversalDump(std::move(provider));
 }
 
 nlohmann::json dumpNode(const Node& node) {
@@ -60,7 +56,8 @@ nlohmann::json dumpEngine(Engine& engine) {
     nlohmann::json j;
     j["frame"] = engine.frame();
     j["stack"] = engine.director().stackNames();
-    j["universal"] = g_provider ? g_provider() : nlohmann::json::object();
+    const DumpProvider& universal = engine.universalDump();
+    j["universal"] = universal ? universal() : nlohmann::json::object();
     nlohmann::json scene;
     scene["layer"] = "";
     scene["nodes"] = nlohmann::json::array();

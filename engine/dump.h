@@ -14,9 +14,10 @@ namespace engine {
 class Engine;
 class Node;
 
-// The game adds its shared state under "universal" through this provider.
+// What the game shows of its shared state under "universal".
 using DumpProvider = std::function<nlohmann::json()>;
-void setUniversalProvider(DumpProvider provider);
+// Sets `engine`'s provider of the dump's "universal" object (default none: an empty object).
+void setUniversalProvider(Engine& engine, DumpProvider provider);
 
 nlohmann::json dumpNode(const Node& node);
 nlohmann::json dumpEngine(Engine& engine);

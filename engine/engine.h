@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "engine/director.h"
+#include "engine/dump.h"
 #include "engine/frame_clock.h"
 #include "engine/key_listener.h"
 #include "engine/physics/shape_cache.h"
@@ -111,6 +112,11 @@ public:
     // The application given to launch(), or null.
     Application* application() const { return app_; }
 
+    // What the dump shows under "universal" (engine/dump.h's setUniversalProvider); default
+    // none.
+    void setUniversalDump(DumpProvider provider) { universalDump_ = std::move(provider); }
+    const DumpProvider& universalDump() const { return universalDump_; }
+
 private:
     void dispatchInput(const std::vector<InputEvent>& events);
     // Mutes or unmutes the sound effects and saves the choice under kMutedStoreKey.
@@ -135,6 +141,7 @@ private:
     FrameClock clock_;
     NodeContext nodeContext_;
     Application* app_ = nullptr;
+    DumpProvider universalDump_;
     std::vector<InputEvent> input_;  // reused every tick
 };
 

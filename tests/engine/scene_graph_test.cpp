@@ -171,7 +171,7 @@ TEST_F(SceneGraphTest, ContentSizesComeFromTexturesAndTextAndFailuresAreLoggedOn
 }
 
 TEST_F(SceneGraphTest, DumpShowsTheStackAndTheRunningLayersNodes) {
-    engine::setUniversalProvider([] { return nlohmann::json{{"GAME_STATE", 1}}; });
+    engine::setUniversalProvider(*engine_, [] { return nlohmann::json{{"GAME_STATE", 1}}; });
     auto layer = std::make_unique<engine::ColorLayer>(*engine_);
     layer->initWithColor({255, 255, 255, 255});
     layer->setName("GameScene");
@@ -186,7 +186,6 @@ TEST_F(SceneGraphTest, DumpShowsTheStackAndTheRunningLayersNodes) {
     tick(2);
 
     const nlohmann::json d = engine::dumpEngine(*engine_);
-    engine::setUniversalProvider(nullptr);
     EXPECT_EQ(d["frame"], 2);
     EXPECT_EQ(d["stack"], nlohmann::json::array({"GameScene"}));
     EXPECT_EQ(d["universal"]["GAME_STATE"], 1);
