@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <iterator>
 
 #include "engine/engine.h"
+#include "engine/misuse.h"
 #include "engine/scene_graph/scene.h"
 
 namespace engine {
@@ -82,24 +82,20 @@ Vec2 Director::visibleOrigin() const {
 
 void Director::runWithScene(std::unique_ptr<Scene> scene) {
     if (!history_.empty()) {
-        std::fprintf(stderr,
-                     "tiltorbit: Director::runWithScene called twice; use pushScene for every "
-                     "scene after the first\n");
-        std::abort();
+        misuse(
+            "Director::runWithScene called twice; use pushScene for every scene after the first");
     }
     pushScene(std::move(scene));
 }
 
 void Director::pushScene(std::unique_ptr<Scene> scene) {
     if (!scene) {
-        std::fprintf(stderr, "tiltorbit: Director::pushScene got no scene; create one first\n");
-        std::abort();
+        misuse("Director::pushScene got no scene; create one first");
     }
     if (!scene->madeWith(engine_)) {
-        std::fprintf(stderr,
-                     "tiltorbit: Director::pushScene: the scene was created with another engine; "
-                     "create it with this director's engine\n");
-        std::abort();
+        misuse(
+            "Director::pushScene: the scene was created with another engine; create it with this "
+            "director's engine");
     }
     const std::string& name = scene->name();
     engine_.trace().push(name);

@@ -1,12 +1,10 @@
 #include "engine/engine.h"
 
-#include <cstdio>
-#include <cstdlib>
-
 #include "engine/actions/action_manager.h"
 #include "engine/actions/scheduler.h"
 #include "engine/application.h"
 #include "engine/event_dispatcher.h"
+#include "engine/misuse.h"
 #include "engine/physics/physics_world.h"
 #include "engine/scene_graph/draw_context.h"
 #include "engine/scene_graph/scene.h"
@@ -18,10 +16,7 @@ namespace {
 
 std::unique_ptr<Platform> required(std::unique_ptr<Platform> platform) {
     if (!platform) {
-        std::fprintf(stderr,
-                     "tiltorbit: an engine needs a platform backend: pass one from "
-                     "platform/backends.h\n");
-        std::abort();
+        misuse("an engine needs a platform backend: pass one from platform/backends.h");
     }
     return platform;
 }

@@ -1,11 +1,9 @@
 #include "engine/actions/action_manager.h"
 
-#include <cstdio>
-#include <cstdlib>
-
 #include "engine/actions/actions.h"
 #include "engine/director.h"
 #include "engine/frame_clock.h"
+#include "engine/misuse.h"
 #include "engine/scene_graph/node.h"
 #include "engine/scene_graph/scene.h"
 
@@ -13,8 +11,7 @@ namespace engine {
 
 Action* ActionManager::run(Node* node, std::unique_ptr<Action> action) {
     if (!action) {
-        std::fprintf(stderr, "tiltorbit: Node::runAction got no action; build one first\n");
-        std::abort();
+        misuse("Node::runAction got no action; build one first");
     }
     Entry e{node, std::move(action), firstFrameFor(clock_.stampFrame()), node->scene() != nullptr};
     if (e.started) e.action->start(node);

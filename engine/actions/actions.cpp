@@ -2,9 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 
+#include "engine/misuse.h"
 #include "engine/scene_graph/node.h"
 
 namespace engine {
@@ -135,8 +134,7 @@ public:
     explicit Sequence(std::vector<std::unique_ptr<Action>> actions) : actions_(std::move(actions)) {
         for (const auto& a : actions_) {
             if (!a) {
-                std::fprintf(stderr, "tiltorbit: sequence() got an empty action\n");
-                std::abort();
+                misuse("sequence() got an empty action");
             }
         }
     }
@@ -191,8 +189,7 @@ class RepeatForever : public Action {
 public:
     explicit RepeatForever(std::unique_ptr<Action> inner) : inner_(std::move(inner)) {
         if (!inner_) {
-            std::fprintf(stderr, "tiltorbit: repeatForever() got no action\n");
-            std::abort();
+            misuse("repeatForever() got no action");
         }
     }
     void start(Node* target) override {

@@ -1,8 +1,6 @@
 #include "engine/scene_graph/node.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <nlohmann/json.hpp>
 
 #include "engine/actions/action_manager.h"
@@ -10,6 +8,7 @@
 #include "engine/actions/scheduler.h"
 #include "engine/event_dispatcher.h"
 #include "engine/frame_clock.h"
+#include "engine/misuse.h"
 #include "engine/physics/physics_body.h"
 #include "engine/physics/physics_world.h"
 #include "engine/scene_graph/node_context.h"
@@ -76,20 +75,17 @@ void Node::dumpFields(nlohmann::json& out) const {
 
 void Node::attachChild(std::unique_ptr<Node> child, int z) {
     if (!child) {
-        std::fprintf(stderr, "tiltorbit: Node::addChild got no node; create the child first\n");
-        std::abort();
+        misuse("Node::addChild got no node; create the child first");
     }
     if (child->parent_ != nullptr || child.get() == this) {
-        std::fprintf(stderr,
-                     "tiltorbit: Node::addChild: the child already has a parent; a node can be "
-                     "added to one parent only\n");
-        std::abort();
+        misuse(
+            "Node::addChild: the child already has a parent; a node can be added to one parent "
+            "only");
     }
     if (child->context_ != context_) {
-        std::fprintf(stderr,
-                     "tiltorbit: Node::addChild: the child was created with another engine; "
-                     "create it with its parent's engine (engine() in a node's own code)\n");
-        std::abort();
+        misuse(
+            "Node::addChild: the child was created with another engine; create it with its "
+            "parent's engine (engine() in a node's own code)");
     }
     Node* raw = child.get();
     raw->parent_ = this;

@@ -1,7 +1,8 @@
 #include "engine/services/random.h"
 
-#include <cstdio>
-#include <cstdlib>
+#include <string>
+
+#include "engine/misuse.h"
 
 namespace engine {
 
@@ -13,11 +14,9 @@ void Random::seed(std::uint32_t seed) {
 
 int Random::uniformInt(int lo, int hi) {
     if (lo > hi) {
-        std::fprintf(stderr,
-                     "tiltorbit: Random::uniformInt(%d, %d): the low end is above the high end; "
-                     "pass lo <= hi\n",
-                     lo, hi);
-        std::abort();
+        misuse(("Random::uniformInt(" + std::to_string(lo) + ", " + std::to_string(hi) +
+                "): the low end is above the high end; pass lo <= hi")
+                   .c_str());
     }
     // Rejection sampling on the raw 32-bit output: values at or above the largest multiple of the
     // range are drawn again, so every result is equally likely and the mapping is the same on

@@ -1,10 +1,9 @@
 #include "engine/services/store.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <limits>
 #include <nlohmann/json.hpp>
 
+#include "engine/misuse.h"
 #include "engine/services/log.h"
 #include "engine/services/persistence.h"
 #include "engine/services/trace.h"
@@ -46,11 +45,8 @@ std::string parse(const std::string& text, nlohmann::json& doc) {
 Store::Store(const StoreDef& def)
     : path_(def.path), persistence_(def.persistence), log_(def.log), trace_(def.trace) {
     if (!path_.empty() && persistence_ == nullptr) {
-        std::fprintf(
-            stderr,
-            "tiltorbit: a store with a file needs a persistence: set StoreDef::persistence "
-            "(the platform's)\n");
-        std::abort();
+        misuse(
+            "a store with a file needs a persistence: set StoreDef::persistence (the platform's)");
     }
     load();
 }
