@@ -18,11 +18,11 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <vector>
 
 #include "engine/director.h"
-#include "engine/dump.h"
 #include "engine/frame_clock.h"
 #include "engine/key_listener.h"
 #include "engine/physics/shape_cache.h"
@@ -114,8 +114,10 @@ public:
 
     // What the dump shows under "universal" (engine/dump.h's setUniversalProvider); default
     // none.
-    void setUniversalDump(DumpProvider provider) { universalDump_ = std::move(provider); }
-    const DumpProvider& universalDump() const { return universalDump_; }
+    void setUniversalDump(std::function<nlohmann::json()> provider) {
+        universalDump_ = std::move(provider);
+    }
+    const std::function<nlohmann::json()>& universalDump() const { return universalDump_; }
 
 private:
     void dispatchInput(const std::vector<InputEvent>& events);
@@ -141,7 +143,7 @@ private:
     FrameClock clock_;
     NodeContext nodeContext_;
     Application* app_ = nullptr;
-    DumpProvider universalDump_;
+    std::function<nlohmann::json()> universalDump_;
     std::vector<InputEvent> input_;  // reused every tick
 };
 
