@@ -2,7 +2,8 @@
 // start-up (app/startup.h) with a backend picked once from the backend table (a window, or
 // headless with --headless); then steps the runner until the run is over. Exit codes: 0 normal
 // end; 1 a runtime failure (no display, the app could not start, an asked-for output not
-// written); 2 a bad command line, script or folder, refused before anything runs.
+// written); 2 a bad command line, script or folder, or a screenshot asked of a build that draws
+// none, refused before anything runs.
 #include <iostream>
 #include <memory>
 #include <string>
@@ -65,6 +66,9 @@ int main(int argc, char** argv) {
     startup.interactive = !options.headless;
     startup.logHost = startup.interactive;
     startup.assetsDir = assets;
+    // Whether the backend that will open draws screenshots (none in a build without SDL).
+    const platform::Backend* row = platform::firstBackend(/*interactive=*/!options.headless);
+    startup.screenshots = row == nullptr || row->screenshots;
     // The backend, once: the first row of the table of the wanted kind that opens.
     startup.openBackend = [&options, &assets](std::string& why) {
         platform::BackendDef backendDef;

@@ -38,6 +38,17 @@ Startup startUp(const runner::Options& options, StartupDef def) {
     if (!options.script.empty() && !run->script_.load(options.script, error)) {
         return failed(StartupFailure::Refused, error);
     }
+    if (!def.screenshots) {
+        const std::string none =
+            "screenshot: this build draws no screenshots: it was built without SDL";
+        if (!options.screenshot.empty()) return failed(StartupFailure::Refused, "--" + none);
+        for (const runner::ScriptEvent& ev : run->script_.events()) {
+            if (ev.kind == runner::ScriptEvent::Kind::Screenshot) {
+                return failed(StartupFailure::Refused,
+                              options.script + ":" + std::to_string(ev.line) + ": " + none);
+            }
+        }
+    }
     if (options.autoplay) {
         run->player_ = runner::createAutoplayPlayer(options.autoplayMode);
         if (!run->player_) {

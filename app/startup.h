@@ -5,7 +5,8 @@
 //
 // Invariants:
 // - Everything that can refuse the options (the script, --autoplay, the trace and host files)
-//   is checked before the backend is made, so a refused run never opens a window.
+//   is checked before the backend is made, so a refused run never opens a window; screenshots
+//   asked of a backend that draws none are refused there too.
 // - Start-up keeps one order, so traces stay the same between entry points: the engine (its
 //   store read), the trace and host files attached, the store's note when saved data has no
 //   place, StartupDef::engineMade, the application's start-up hook, launch.
@@ -44,6 +45,9 @@ struct StartupDef {
     bool interactive = false;
     // Host messages also go to the log ("host: JSON"), as on the desktop. Default off.
     bool logHost = false;
+    // Whether the backend draws screenshots; false: --screenshot and the script's screenshot
+    // commands are refused before anything runs (a build without SDL). Default true.
+    bool screenshots = true;
     // The asset folder when the options name none.
     std::string assetsDir = "assets";
     // The frame limit, in place of --frames and its default; negative: until the application

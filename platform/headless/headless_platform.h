@@ -1,25 +1,35 @@
-// The headless backend: no window, no audio device, no video subsystem. Frames run back to back
-// and are drawn only for screenshots (the software renderer at the configured pixel size).
-// Input comes only from what the runner injects; assets are the files below the engine's asset
-// folder; sounds are accepted when their asset exists and play silently (the engine traces each
-// play).
+// The headless backend: no window, no audio device, no SDL. Frames run back to back and are
+// drawn only for screenshots, by the ScreenshotWriter it is given (SDL's software renderer in a
+// build with SDL; none without, and a screenshot then fails with one line saying so). Input
+// comes only from what the runner injects; assets are the files below the engine's asset folder;
+// sounds are accepted when their asset exists and play silently (the engine traces each play).
+//
+// It reads what the engine must know of assets by itself, the same in every build: a picture's
+// size from its PNG header (platform/headless/png_size.h), text extents from the asset folder's
+// text-metrics table (platform/headless/text_metrics.h), equal to SDL_ttf's, so a game run
+// headless gives the same dumps and traces with or without SDL.
 #pragma once
 
+#include <map>
 #include <memory>
+#include <set>
+#include <string>
+#include <utility>
 
 #include "engine/platform.h"
+#include "platform/backend_defs.h"
 #include "platform/backend_link.h"
-#include "platform/backends.h"
-#include "platform/sdl/sdl_assets.h"
-#include "platform/sdl/software_canvas.h"
+#include "platform/headless/text_metrics.h"
+#include "platform/screenshot_writer.h"
 
 namespace platform {
 
 class HeadlessPlatform : public engine::Platform {
 public:
-    // `persistence` null: POSIX files.
+    // `persistence` null: POSIX files. `screenshots` null: screenshot() writes nothing.
     explicit HeadlessPlatform(const HeadlessDef& def,
-                              std::unique_ptr<engine::Persistence> persistence = nullptr);
+                              std::unique_ptr<engine::Persistence> persistence = nullptr,
+                              std::unique_ptr<ScreenshotWriter> screenshots = nullptr);
 
     const char* name() const override { return "headless"; }
     engine::Size screenPixels() const override { return def_.pixels; }
@@ -29,15 +39,15 @@ public:
     bool screenshot(const engine::DrawList& frame, const std::string& pngPath) override;
     int waitForFrames() override { return 1; }
 
-    bool hasAsset(const std::string& name) const override { return assets_.has(name); }
+    bool hasAsset(const std::string& name) const override { return link_.assets().has(name); }
     bool readAsset(const std::string& name, std::string& bytes) override {
-        return assets_.read(name, bytes);
+        return link_.assets().read(name, bytes);
     }
     bool imageSize(const std::string& name, engine::Size& out) override;
     bool measureText(const std::string& font, float fontSize, const std::string& text,
                      engine::TextMetrics& out) override;
 
-    bool loadSound(const std::string& name) override { return assets_.has(name); }
+    bool loadSound(const std::string& name) override { return link_.assets().has(name); }
     void playSound(const std::string&, bool, float, float, float) override {}
     void pauseSounds() override {}
     void resumeSounds() override {}
@@ -50,10 +60,17 @@ protected:
     const BackendLink& link() const { return link_; }
 
 private:
+    // The text-metrics table of the asset folder, read on first use; null when it cannot be
+    // read (logged once per folder).
+    const TextMetricsTable* metrics();
+
     HeadlessDef def_;
-    BackendLink link_;  // before the reader and the canvas, which read its folder
-    AssetReader assets_;
-    SoftwareCanvas canvas_;
+    BackendLink link_;  // serves the assets from the engine's folder
+    // Picture sizes by asset folder and name; a failed read is stored as 0 x 0.
+    std::map<std::pair<std::string, std::string>, engine::Size> images_;
+    std::map<std::string, std::unique_ptr<TextMetricsTable>> metrics_;  // by folder; null: none
+    std::set<std::pair<std::string, int>> unlisted_;  // font sizes not in the table, logged
+    std::unique_ptr<ScreenshotWriter> screenshots_;
     std::unique_ptr<engine::Persistence> persistence_;
 };
 

@@ -25,7 +25,6 @@
 
 #include "engine/platform.h"
 #include "platform/backend_link.h"
-#include "platform/backends.h"
 #include "platform/sdl/desktop_host.h"
 #include "platform/sdl/frame_pacer.h"
 #include "platform/sdl/sdl_assets.h"
@@ -39,6 +38,23 @@ struct Mix_Chunk;
 namespace platform {
 
 class Drawer;
+
+// How to create the windowed backend.
+struct WindowDef {
+    // Window title.
+    std::string title = "tiltorbit";
+    // Window size in pixels; 0 x 0 (the default) fits a portrait window to the display.
+    engine::Size pixels{0, 0};
+    // PNG file of the window's icon; empty (the default): the desktop's own icon. A file that
+    // cannot be read is logged once and the window opens without it.
+    std::string iconFile{};
+};
+
+// The windowed backend; null, with a one-line reason in `error`, when no window can be opened
+// (no display). `persistence` null: POSIX files.
+std::unique_ptr<engine::Platform> createSdlPlatform(
+    const WindowDef& def, std::string& error,
+    std::unique_ptr<engine::Persistence> persistence = nullptr);
 
 class SdlPlatform : public engine::Platform {
 public:

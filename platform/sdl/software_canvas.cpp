@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "platform/backend_link.h"
 #include "platform/sdl/sdl_draw.h"
 
 namespace platform {
@@ -55,6 +56,17 @@ bool SoftwareCanvas::writePng(const engine::DrawList& frame, engine::Size pixels
     // The last bytes leave the file's buffer when it is closed: a full disk shows only there.
     const bool closed = SDL_RWclose(file) == 0;
     return saved && closed;
+}
+
+bool SoftwareScreenshots::write(const engine::DrawList& frame, engine::Size pixels,
+                                const std::string& pngPath, const BackendLink& link) {
+    if (!canvas_ || link_ != &link) {
+        canvas_.reset();
+        assets_ = std::make_unique<AssetReader>(link.assets());
+        canvas_ = std::make_unique<SoftwareCanvas>(&assets_->fonts(), &link);
+        link_ = &link;
+    }
+    return canvas_->writePng(frame, pixels, pngPath);
 }
 
 }  // namespace platform

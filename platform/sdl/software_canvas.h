@@ -9,6 +9,8 @@
 #include <string>
 
 #include "engine/platform.h"
+#include "platform/screenshot_writer.h"
+#include "platform/sdl/sdl_assets.h"
 
 struct SDL_Surface;
 struct SDL_Renderer;
@@ -41,6 +43,20 @@ private:
     SDL_Surface* surface_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     std::unique_ptr<Drawer> drawer_;
+};
+
+// Screenshots for the headless backend: a SoftwareCanvas with its own fonts, made at the first
+// picture with the backend's link.
+class SoftwareScreenshots : public ScreenshotWriter {
+public:
+    bool write(const engine::DrawList& frame, engine::Size pixels, const std::string& pngPath,
+               const BackendLink& link) override;
+
+private:
+    // Made with the first link: SDL_image and SDL_ttf started, the fonts of its asset folder.
+    std::unique_ptr<AssetReader> assets_;
+    std::unique_ptr<SoftwareCanvas> canvas_;  // after assets_, whose fonts it draws with
+    const BackendLink* link_ = nullptr;
 };
 
 }  // namespace platform

@@ -12,8 +12,8 @@
 #include <string>
 
 #include "engine/platform.h"
+#include "platform/backend_defs.h"
 #include "platform/backend_link.h"
-#include "platform/backends.h"
 
 namespace platform {
 

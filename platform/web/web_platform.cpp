@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "platform/backends.h"
 #include "platform/sdl/frame_pacer.h"
+#include "platform/sdl/sdl_platform.h"
 #include "platform/web/idb_persistence.h"
 
 namespace platform {

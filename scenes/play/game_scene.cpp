@@ -9,6 +9,7 @@
 #include "engine/physics/physics_world.h"
 #include "game/host_messages.h"
 #include "game/modes.h"
+#include "game/text_styles.h"
 #include "game/universal.h"
 #include "scenes/results/game_over.h"
 #include "scenes/scene_factory.h"
@@ -25,8 +26,8 @@ constexpr float kBallSpeedLimit = 850.0f;
 constexpr int kBallBodyTag = 8;
 const engine::Vec2 kHitImpulse{0.0f, 9000.0f};
 
-constexpr const char* kScoreFont = "Avenir-Black.ttf";
-constexpr float kScoreFontSize = 150.0f;
+constexpr const char* kScoreFont = game::kScoreText.font;
+constexpr float kScoreFontSize = game::kScoreText.size;
 const engine::Color3 kScoreColour{85, 85, 85};
 constexpr std::uint8_t kScoreOpacity = 150;
 constexpr int kScoreZ = 10;

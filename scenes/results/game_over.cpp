@@ -11,6 +11,7 @@
 #include "engine/physics/physics_world.h"
 #include "game/host_messages.h"
 #include "game/modes.h"
+#include "game/text_styles.h"
 #include "game/universal.h"
 #include "scenes/play/game_scene.h"
 #include "scenes/scene_factory.h"
@@ -30,10 +31,10 @@ const engine::Color3 kLabelColour{85, 85, 85};
 constexpr std::uint8_t kLabelOpacity = 150;
 constexpr int kLabelZ = 10;
 constexpr int kMenuZ = 2;
-constexpr const char* kTitleFont = "Avenir.ttf";
-constexpr float kTitleFontSize = 30.0f;
-constexpr const char* kNumberFont = "Avenir-Black.ttf";
-constexpr float kNumberFontSize = 145.0f;
+constexpr const char* kTitleFont = game::kResultsTitleText.font;
+constexpr float kTitleFontSize = game::kResultsTitleText.size;
+constexpr const char* kNumberFont = game::kResultsNumberText.font;
+constexpr float kNumberFontSize = game::kResultsNumberText.size;
 
 // The square button sits small in the top right corner and pulses between these scales.
 constexpr float kSquareScale = 0.25f;
@@ -172,7 +173,7 @@ void GameOver::addScoreLabels(engine::Size visible, engine::Vec2 origin) {
     const engine::Vec2 topCentre{0.5f, 1.0f};
 
     // The best score comes in from beyond the right edge, the last score from beyond the left.
-    auto highTitle = makeLabel("HIGH SCORE", kTitleFont, kTitleFontSize, centre);
+    auto highTitle = makeLabel(game::kHighScoreTitle, kTitleFont, kTitleFontSize, centre);
     engine::Size cs = highTitle->contentSize();
     highTitle->setPosition(at(W + cs.width, H - 3.5 * cs.height));
     const engine::Vec2 highTitleTarget = at(W / 1.5, H - 3.5 * cs.height);
@@ -184,7 +185,7 @@ void GameOver::addScoreLabels(engine::Size visible, engine::Vec2 origin) {
     const engine::Vec2 bestTarget = at(W / 1.5, H - 140);
     bestValueLabel = addChild(std::move(bestValue), kLabelZ);
 
-    auto scoreTitle = makeLabel("SCORE", kTitleFont, kTitleFontSize, centre);
+    auto scoreTitle = makeLabel(game::kScoreTitle, kTitleFont, kTitleFontSize, centre);
     cs = scoreTitle->contentSize();
     scoreTitle->setPosition(at(ox - cs.width, H - 3.5 * cs.height));
     const engine::Vec2 scoreTitleTarget = at(W / 3.5, H - 3.5 * cs.height);

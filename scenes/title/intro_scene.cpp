@@ -9,6 +9,7 @@
 #include "engine/scene_graph/sprite.h"
 #include "game/host_messages.h"
 #include "game/modes.h"
+#include "game/text_styles.h"
 #include "game/universal.h"
 #include "scenes/play/game_scene.h"
 #include "scenes/scene_factory.h"
@@ -19,8 +20,8 @@ constexpr float kGravityY = -1500.0f;
 constexpr float kBounceImpulseY = 9000.0f;
 constexpr int kKeyPriority = 1;
 
-constexpr const char* kBestFont = "Avenir.ttf";
-constexpr float kBestFontSize = 40.0f;
+constexpr const char* kBestFont = game::kBestText.font;
+constexpr float kBestFontSize = game::kBestText.size;
 const engine::Color3 kBestColour{85, 85, 85};
 constexpr std::uint8_t kBestOpacity = 150;
 constexpr int kBestZ = 10;
@@ -89,7 +90,7 @@ bool IntroScene::init() {
 
     // The best score of the first mode.
     char text[32];
-    std::snprintf(text, sizeof text, "Best: %d", *first.best);
+    std::snprintf(text, sizeof text, game::kBestFormat, *first.best);
     auto best = engine::Label::createWithTTF(engine, text, kBestFont, kBestFontSize);
     best->setOpacity(kBestOpacity);
     best->setColor(kBestColour);

@@ -14,7 +14,8 @@
 #   scenes        scenes/ includes only engine/, game/ and scenes/
 #   startup       app/ (the start-up and main.cpp) and web/ (the browser's entry point) wire
 #                 everything: engine/ game/ scenes/ app/ platform/ runner/ player/
-#   tools         tools/ includes only tools/
+#   tools         tools/ includes only tools/, and game/text_styles.h (the labels' fonts and sizes)
+#   text-styles   game/text_styles.h includes nothing (the tools read it and must see no more)
 #   spelling      project headers are spelled from the source root ("engine/scene_graph/node.h"), never
 #                 relative ("node.h", "../platform/backends.h")
 #   physics-impl  engine/physics/physics_impl.h only inside engine/
@@ -60,6 +61,10 @@ check_include() {  # check_include FILE WHERE TEXT (layer, allowed, why set for 
     [[ $text =~ ^[[:space:]]*#[[:space:]]*include[[:space:]]*([\"\<])([^\"\>]*) ]] || return
     local delim=${BASH_REMATCH[1]} path=${BASH_REMATCH[2]}
     local what=${text#"${text%%[![:space:]]*}"}
+    if [[ $file == game/text_styles.h ]]; then
+        broken text-styles "$where" "$what" 'the tools read this header: it stays plain data with no includes'
+        return
+    fi
     if [[ $path == ../* || $path == */../* || $path == ./* ]]; then
         broken spelling "$where" "$what" 'spell project headers from the source root'
         return
@@ -70,6 +75,8 @@ check_include() {  # check_include FILE WHERE TEXT (layer, allowed, why set for 
             broken physics-impl "$where" "$what" 'the Chipmunk side of bodies stays inside the engine'
         elif [[ $path == engine/engine.h && $file == engine/scene_graph/* ]]; then
             broken scene-graph "$where" "$what" 'nodes reach their engine through the NodeContext it hands them'
+        elif [[ $layer == tools && $path == game/text_styles.h ]]; then
+            :  # plain data the text-metrics generator measures
         elif ! [[ $top =~ ^($allowed)$ ]]; then
             broken "$layer" "$where" "$what" "$why; it may include only ${allowed//|/\/, }/"
         fi

@@ -35,6 +35,8 @@ plants=(
     'game|game/planted.h|#include "platform/backends.h"'
     'startup|app/main.cpp|#include "tools/textures.h"'
     'tools|tools/planted.cpp|#include "engine/scene_graph/node.h"'
+    'tools|tools/planted.cpp|#include "game/universal.h"'
+    'text-styles|game/text_styles.h|#include <string>'
     'spelling|scenes/planted.cpp|#include "../platform/backends.h"'
     'spelling|platform/planted.cpp|#include "sdl_draw.h"'
     'physics-impl|scenes/planted.cpp|#include "engine/physics/physics_impl.h"'

@@ -1,21 +1,30 @@
-// The backend table: what each row answers, how the program's choice goes through it, and the
-// template backend standing in for a new platform under the real game and the runner.
+// The backend table: exactly the backends this build has (TILT_BACKEND_NAMES, from
+// platform/CMakeLists.txt), what each row answers, how the program's choice goes through it, and
+// the template backend standing in for a new platform under the real game and the runner.
 #include "platform/backends.h"
 
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 #include <set>
+#include <sstream>
 #include <string>
 
 #include "app/game_app.h"
 #include "engine/dump.h"
 #include "engine/engine.h"
 #include "game/universal.h"
-#include "platform/template/template_platform.h"
 #include "runner/run.h"
 
 namespace {
+
+// The rows this build must have: the backend folders it built.
+std::set<std::string> builtBackends() {
+    std::istringstream names(TILT_BACKEND_NAMES);
+    std::set<std::string> out;
+    for (std::string name; names >> name;) out.insert(name);
+    return out;
+}
 
 TEST(Backends, EachRowIsNamedOnceAndHeadlessAlwaysOpens) {
     std::set<std::string> names;
@@ -24,7 +33,8 @@ TEST(Backends, EachRowIsNamedOnceAndHeadlessAlwaysOpens) {
         ASSERT_NE(row.canOpen, nullptr) << row.name;
         ASSERT_NE(row.create, nullptr) << row.name;
     }
-    EXPECT_EQ(names, (std::set<std::string>{"headless", "sdl", "template"}));
+    EXPECT_EQ(names, builtBackends()) << "the table lists exactly the backends built";
+    EXPECT_EQ(names.count("headless"), 1u);
 
     struct Case {
         engine::Size asked, expected;
@@ -43,6 +53,7 @@ TEST(Backends, EachRowIsNamedOnceAndHeadlessAlwaysOpens) {
 }
 
 TEST(Backends, TheTemplateNeverOpensButRunsTheGameBlind) {
+    if (builtBackends().count("template") == 0) GTEST_SKIP() << "built without the template";
     const platform::Backend* row = nullptr;
     for (const platform::Backend& r : platform::backends()) {
         if (std::string(r.name) == "template") row = &r;

@@ -92,6 +92,39 @@ TEST(Binary, RefusesABadCommandLineOrScriptBeforeAnythingRuns) {
     }
 }
 
+// A build without SDL draws no screenshots: asking for one, by flag or by the script, is refused
+// before anything runs, in one line that says why (and where, for the script).
+TEST(Binary, ScreenshotsAskedOfABuildThatDrawsNoneAreRefusedBeforeAnythingRuns) {
+    if (TILT_DRAWS_SCREENSHOTS) GTEST_SKIP() << "this build draws screenshots";
+    scenario::TempFolder out;
+    struct Case {
+        std::string script;
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"",
+         {"--screenshot", out.file("last.png")},
+         "tiltorbit: --screenshot: this build draws no screenshots: it was built without SDL\n"},
+        {"0 tap 375 667\n20 screenshot " + out.file("s20.png") + "\n",
+         {},
+         "script.txt:2: screenshot: this build draws no screenshots: it was built without SDL\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        RunDef def;
+        def.script = c.script;
+        def.extraArgs = c.args;
+        const Result r = scenario::run(def);
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_NE(r.stderrText.find(c.message), std::string::npos) << r.stderrText;
+        EXPECT_EQ(scenario::splitLines(r.stderrText).size(), 2u) << "the refusal and the hint";
+        EXPECT_TRUE(r.trace.empty());
+        EXPECT_TRUE(r.dump.is_null());
+    }
+    EXPECT_TRUE(scenario::readFile(out.file("last.png")).empty());
+}
+
 TEST(Binary, HelpPrintsTheUsageAndSucceeds) {
     RunDef def;
     def.extraArgs = {"--help"};
@@ -110,6 +143,7 @@ TEST(Binary, VersionPrintsTheNameAndVersionAndSucceeds) {
 }
 
 TEST(Binary, ScriptedDumpsAndScreenshotsAreWrittenAndAFailedOneFailsTheRun) {
+    if (!TILT_DRAWS_SCREENSHOTS) GTEST_SKIP() << "this build draws no screenshots (no SDL)";
     scenario::TempFolder out;
     RunDef def;
     def.frames = 30;
@@ -144,6 +178,7 @@ TEST(Binary, OutputsWhoseWritesFailAreNamedAndFailTheRun) {
     };
     for (const auto& [flag, message] : cases) {
         SCOPED_TRACE(flag);
+        if (!TILT_DRAWS_SCREENSHOTS && std::string(flag) == "--screenshot") continue;  // refused
         RunDef def;
         def.frames = 40;
         def.script = "30 tap 375 667\n";  // the play scene sends host messages

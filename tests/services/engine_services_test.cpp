@@ -298,18 +298,27 @@ TEST(TwoEngines, EachEnginesServicesAndBackendReportToItWhicheverWasMadeLast) {
     EXPECT_EQ(fake->link().log, &e.log());
     EXPECT_EQ(fake->link().assetsDir, "assets-a");
 
-    // The headless backend's drawing finds pictures in its engine's folder and logs there.
+    // The headless backend's drawing finds pictures in its engine's folder and logs there (a
+    // build without SDL draws nothing and says so there).
     engine::DrawList frame;
     frame.visibleSize = {750, 1334};
     engine::DrawCommand picture;
     picture.texture = "missing.png";
     picture.size = {10, 10};
     frame.commands.push_back(picture);
-    EXPECT_TRUE(headless.engine->platform().screenshot(frame, dir.file("shot.png")));
+    const bool drawn = headless.engine->platform().screenshot(frame, dir.file("shot.png"));
     const std::vector<std::string> logged = describe(headless.seen);
     ASSERT_EQ(logged.size(), 1u);
-    EXPECT_EQ(logged[0].rfind("log:draw: cannot load picture missing.png (", 0), 0u) << logged[0];
-    EXPECT_NE(logged[0].find(dir.file("missing.png")), std::string::npos) << logged[0];
+    if (TILT_DRAWS_SCREENSHOTS) {
+        EXPECT_TRUE(drawn);
+        EXPECT_EQ(logged[0].rfind("log:draw: cannot load picture missing.png (", 0), 0u)
+            << logged[0];
+        EXPECT_NE(logged[0].find(dir.file("missing.png")), std::string::npos) << logged[0];
+    } else {
+        EXPECT_FALSE(drawn);
+        EXPECT_EQ(logged[0],
+                  "log:screenshot: this build draws no screenshots: it was built without SDL");
+    }
 
     EXPECT_TRUE(b.seen.empty()) << testing::PrintToString(describe(b.seen));
 }

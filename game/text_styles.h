@@ -1,0 +1,37 @@
+// The fonts and sizes of every label the game shows, and its fixed words. The scenes take their
+// labels' fonts from here, and the build's text-metrics generator (tools/text_metrics_gen.cpp)
+// measures exactly these styles for the backends that measure text from a table (headless):
+// a label in a style missing here would have no size there.
+//
+// Plain data with no includes, so that the generator, which sees nothing else of the game, may
+// read it too.
+#pragma once
+
+namespace game {
+
+// A label's font (an asset name) and size in design units (whole points when measured).
+struct TextStyle {
+    const char* font;
+    float size;
+};
+
+// Title scene: the first mode's best score, "Best: N".
+inline constexpr TextStyle kBestText{"Avenir.ttf", 40.0f};
+// Play scene: the score, "N" (empty for no mode).
+inline constexpr TextStyle kScoreText{"Avenir-Black.ttf", 150.0f};
+// Results scene: the titles "HIGH SCORE" and "SCORE".
+inline constexpr TextStyle kResultsTitleText{"Avenir.ttf", 30.0f};
+// Results scene: the best and the last score, "N".
+inline constexpr TextStyle kResultsNumberText{"Avenir-Black.ttf", 145.0f};
+
+// Every style above, for the generator and its test.
+inline constexpr TextStyle kTextStyles[] = {kBestText, kScoreText, kResultsTitleText,
+                                            kResultsNumberText};
+
+// How the title scene writes the best score (printf, one int).
+inline constexpr const char* kBestFormat = "Best: %d";
+// The results scene's fixed titles.
+inline constexpr const char* kHighScoreTitle = "HIGH SCORE";
+inline constexpr const char* kScoreTitle = "SCORE";
+
+}  // namespace game

@@ -1,0 +1,31 @@
+// What backends are created from: the table's one description of every backend, and the
+// headless backend's own. Plain structs with defaults.
+#pragma once
+
+#include <string>
+
+#include "engine/design.h"
+#include "engine/types.h"
+
+namespace platform {
+
+// What every backend of the table is created from.
+struct BackendDef {
+    // Screen or window size in pixels; 0 x 0 (the default): the backend's own (headless
+    // 750 x 1334, a window fitted to the display).
+    engine::Size pixels{0, 0};
+    // Window title, where there is a window.
+    std::string title = "tiltorbit";
+    // PNG file of the window's icon, where there is a window; empty (the default): the
+    // desktop's own icon.
+    std::string iconFile{};
+};
+
+// How to create the headless backend.
+struct HeadlessDef {
+    // Screen size in pixels; default engine::kDesignScreen, 750 x 1334 (one pixel per design
+    // unit).
+    engine::Size pixels = engine::kDesignScreen;
+};
+
+}  // namespace platform
