@@ -1,8 +1,10 @@
 // The one narrow interface between the engine and a platform backend: input events in, frames
 // of draw commands out, sounds, asset files by name (their bytes, texture sizes, text metrics),
-// and where saved data lives. Backends: SDL2 (a window, an audio device), headless (neither;
-// frames run back to back; the same SDL software drawing path makes screenshots) and the
-// browser's. The backend is chosen once at start-up.
+// and where saved data lives. Backends implement it, each in its own folder of platform/ built
+// as the build chooses (platform/backends.h lists them): headless (always; no window, frames back
+// to back, screenshots with SDL's software renderer when the build has SDL), SDL2 (a window, an
+// audio device), the browser's, and the template of a new one. The backend is chosen once at
+// start-up.
 //
 // Assets are named, never given as file paths: "green.png", "physics/multiple.plist". Where a
 // name is found (a folder, a bundle, an APK's assets, a browser's preloaded files) is the
@@ -88,7 +90,7 @@ public:
     // error and asset names are looked up below the working folder.
     virtual void attach(const PlatformLink& link) = 0;
 
-    // "sdl" or "headless".
+    // Its row's name in the backend table: "sdl", "headless", ...
     virtual const char* name() const = 0;
     // Drawable size in pixels.
     virtual Size screenPixels() const = 0;

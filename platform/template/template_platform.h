@@ -1,11 +1,13 @@
 // The starting point for a new backend: every call of engine::Platform, each doing nothing, with
-// what a real one has to do written next to it. Copy this folder, rename it, fill the calls in,
-// add the folder's sources to the build and a row to the backend table (platform/backends.cpp),
-// and give the platform an entry point if it does not start from app/main.cpp.
+// what a real one has to do written next to it. Copy this folder, rename it (files, class, name,
+// factories, the target in its CMakeLists.txt), fill the calls in, give it an option and a block
+// in platform/CMakeLists.txt and a row in the backend table (platform/backends.cpp), and an entry
+// point if it does not start from app/main.cpp (docs/architecture.md, "Adding a platform").
 //
 // As it stands it opens no window, draws nothing, plays nothing, serves no asset and says one
-// frame is due on every wait: a game runs on it blind. The backend table lists it as never opening,
-// so no run picks it; it is compiled so that it always matches the interface.
+// frame is due on every wait: a game runs on it blind. The backend table lists it as never
+// opening, so no run picks it; it is built (TILT_TEMPLATE_BACKEND, on by default) so that it
+// always matches the interface.
 #pragma once
 
 #include <memory>
