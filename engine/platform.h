@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/services/persistence.h"
+#include "engine/persistence.h"
 #include "engine/types.h"
 
 namespace engine {

@@ -6,8 +6,8 @@
 #include <map>
 #include <string>
 
+#include "engine/persistence.h"
 #include "engine/services/log.h"
-#include "engine/services/persistence.h"
 #include "engine/services/store.h"
 #include "fuzz/fuzz_env.h"
 

@@ -4,8 +4,8 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/misuse.h"
+#include "engine/persistence.h"
 #include "engine/services/log.h"
-#include "engine/services/persistence.h"
 #include "engine/services/trace.h"
 
 namespace engine {

@@ -1,7 +1,7 @@
 // The persistent key-value store of integers.
 //
 // File format: one JSON object of integers, e.g. {"GAMESPLAYED":3,"HIGHSCORE":12}. Where and how
-// the file is kept is the platform's business (engine/services/persistence.h): flush() hands the
+// the file is kept is the platform's business (engine/persistence.h): flush() hands the
 // whole text to Persistence::replace, which is atomic, so a crash at any instant leaves the old
 // file or the new one.
 //

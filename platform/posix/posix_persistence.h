@@ -9,7 +9,7 @@
 // - A failed replace() removes its own temporary file; only a killed process leaves one.
 #pragma once
 
-#include "engine/services/persistence.h"
+#include "engine/persistence.h"
 
 namespace platform {
 
