@@ -60,10 +60,10 @@ void postStepType(cpSpace*, void*, void* data) {
 // --- BodyImpl ---
 
 BodyImpl::BodyImpl(PhysicsBody* o) : owner(o) {
+    // Dynamic, with gravity and no cap: Chipmunk's own integration is the body's (the owner's
+    // switches are not set yet; their setters choose again).
     body = cpBodyNew(1.0, INFINITY);
     cpBodySetUserData(body, owner);
-    cpBodySetVelocityUpdateFunc(body, velocityFunc);
-    cpBodySetPositionUpdateFunc(body, positionFunc);
 }
 
 BodyImpl::~BodyImpl() {
@@ -138,6 +138,19 @@ void BodyImpl::applyType() {
         cpBodySetAngularVelocity(body, 0.0);
     }
     applyMass();
+    chooseIntegration();
+}
+
+void BodyImpl::chooseIntegration() {
+    // Chipmunk's own functions wherever ours would do exactly what they do: its velocity update
+    // skips a moving wall (kinematic) and gives a dynamic body the world's gravity, and without a
+    // cap there is nothing to clamp. Every moving wall and an uncapped falling body skip the
+    // wrappers' calls in every step.
+    const bool capped = owner->velocityLimit() < INFINITY;
+    const bool dynamic = cpBodyGetType(body) == CP_BODY_TYPE_DYNAMIC;
+    const bool ownVelocity = capped || (dynamic && !owner->isGravityEnabled());
+    cpBodySetVelocityUpdateFunc(body, ownVelocity ? velocityFunc : cpBodyUpdateVelocity);
+    cpBodySetPositionUpdateFunc(body, capped && dynamic ? positionFunc : cpBodyUpdatePosition);
 }
 
 void BodyImpl::snapToNode() {
@@ -200,6 +213,7 @@ void PhysicsBody::addPolygon(const std::vector<Vec2>& vertices, Material materia
 
 void PhysicsBody::setGravityEnable(bool on) {
     gravity_ = on;
+    impl_->chooseIntegration();
 }
 
 void PhysicsBody::setDynamic(bool dynamic) {
@@ -251,6 +265,7 @@ void PhysicsBody::setVelocityLimit(float limit) {
     if (!(limit >= 0.0f))
         misuse("PhysicsBody::setVelocityLimit: the limit must be 0 or more (infinity for none)");
     velocityLimit_ = limit;
+    impl_->chooseIntegration();
 }
 
 void PhysicsBody::setVelocity(Vec2 v) {

@@ -6,6 +6,11 @@
 // - Shapes carry no Chipmunk mass; the body's mass and moment are set by applyMass() from our
 //   own bookkeeping, with the centre of gravity at the body's origin (the node's anchor point).
 // - `world` is set while the body is in a world's space (shapes and body added).
+// - The body's velocity and position functions are the engine's wrappers (gravity switch, speed
+//   cap) only while they would differ from Chipmunk's own; chooseIntegration() runs after every
+//   change of the Chipmunk body type, the gravity switch or the limit.
+// - A moving wall's centre of gravity is its origin and its mass infinite, so a step with speed
+//   0 leaves its position exactly as it was.
 #pragma once
 
 #include <chipmunk/chipmunk.h>
@@ -41,6 +46,9 @@ struct BodyImpl {
     void applyFilter();
     // Sets the Chipmunk body type from the owner's dynamic switch (then the mass).
     void applyType();
+    // Sets the velocity and position functions from the Chipmunk body type, the gravity switch
+    // and the velocity limit: the engine's own only where they differ from Chipmunk's.
+    void chooseIntegration();
     // Puts the body at its node's world pose at once (and reindexes its shapes in a space).
     void snapToNode();
     // The space the body is in, or null.
@@ -62,6 +70,7 @@ struct WallTarget {
     cpBody* body;
     cpVect position;
     cpFloat angle;
+    bool moves = false;  // the position changes (else only the angle)
 };
 
 struct WorldImpl {

@@ -111,7 +111,9 @@ void PhysicsWorld::step() {
     if (cpSpaceIsLocked(space))
         misuse("PhysicsWorld::step: the world is already stepping; step it once per frame");
 
-    // Moving walls: the velocity that carries each one to its node's pose over the step.
+    // Moving walls: the velocity that carries each one to its node's pose over the step. Only
+    // what changes is handed to Chipmunk (its setters are costly in Debian's debug build): a
+    // wall at rest keeps speed 0, a wall that only turns keeps its position and speed 0.
     std::vector<WallTarget>& walls = impl_->walls;
     walls.clear();
     for (PhysicsBody* body : impl_->bodies) {
@@ -120,28 +122,26 @@ void PhysicsWorld::step() {
         const Vec2 p = body->node()->worldPosition();
         const WallTarget wall{cb, cpv(p.x, p.y), chipmunkAngle(body->node()->worldRotation())};
         const cpVect at = cpBodyGetPosition(cb);
-        if (at.x == wall.position.x && at.y == wall.position.y &&
-            cpBodyGetAngle(cb) == wall.angle) {
-            // Already where its node is (walls are snapped exactly): a wall at rest needs no
-            // speed and no reindexing, which is most walls in most frames.
-            if (cpBodyGetAngularVelocity(cb) != 0.0) cpBodySetAngularVelocity(cb, 0.0);
-            const cpVect v = cpBodyGetVelocity(cb);
-            if (v.x != 0.0 || v.y != 0.0) cpBodySetVelocity(cb, cpvzero);
-            continue;
-        }
-        cpBodySetVelocity(cb, cpvmult(cpvsub(wall.position, cpBodyGetPosition(cb)), 1.0 / kStep));
+        const cpFloat angle = cpBodyGetAngle(cb);
+        const bool moves = at.x != wall.position.x || at.y != wall.position.y;
+        const bool turns = angle != wall.angle;
+        const cpVect speed = moves ? cpvmult(cpvsub(wall.position, at), 1.0 / kStep) : cpvzero;
+        const cpVect v = cpBodyGetVelocity(cb);
+        if (v.x != speed.x || v.y != speed.y) cpBodySetVelocity(cb, speed);
         // The shorter way round: a node's angle may jump by whole turns (a rotate-by keeps it
         // within one turn), which is no motion.
-        const cpFloat turn = std::remainder(wall.angle - cpBodyGetAngle(cb), 2.0 * M_PI);
-        cpBodySetAngularVelocity(cb, turn / kStep);
-        walls.push_back(wall);
+        const cpFloat spin = turns ? std::remainder(wall.angle - angle, 2.0 * M_PI) / kStep : 0.0;
+        if (cpBodyGetAngularVelocity(cb) != spin) cpBodySetAngularVelocity(cb, spin);
+        if (moves || turns) walls.push_back({wall.body, wall.position, wall.angle, moves});
     }
 
     cpSpaceStep(space, kStep);
 
-    // Snap the walls exactly onto their targets so they never drift from their nodes.
+    // Snap the walls exactly onto their targets so they never drift from their nodes. A wall
+    // that only turned is still exactly where it was (speed 0, and a wall's mass is infinite, so
+    // the solver's corrections leave it alone): only its angle is set.
     for (const WallTarget& wall : walls) {
-        cpBodySetPosition(wall.body, wall.position);
+        if (wall.moves) cpBodySetPosition(wall.body, wall.position);
         cpBodySetAngle(wall.body, wall.angle);
         cpSpaceReindexShapesForBody(space, wall.body);
     }
