@@ -47,7 +47,7 @@ double bench::softwareFrameMs(const engine::DrawList& frame, engine::Size pixels
                  .count() /
              frames;
         // A frame with a turned picture that was never kept measured something else.
-        if (options.keepTurnedPictures && drawer.turnedCopies() == 0) ms = -1.0;
+        if (options.ownTurns && drawer.turnedCopies() == 0) ms = -1.0;
     }
     if (renderer != nullptr) SDL_DestroyRenderer(renderer);
     if (surface != nullptr) SDL_FreeSurface(surface);

@@ -119,7 +119,7 @@ void measureSoftwareFrame(bool quick) {
         row(w.what,
             format("%.2f",
                    bench::softwareFrameMs(frame, pixels, TILT_ASSETS_DIR, w.options, frames)),
-            w.options.keepTurnedPictures ? "< 16.7 (60 frames/s)" : "");
+            w.options.ownTurns ? "< 16.7 (60 frames/s)" : "");
     }
 }
 

@@ -10,6 +10,7 @@
 
 #include "platform/backend_link.h"
 #include "platform/sdl/sdl_assets.h"
+#include "platform/sdl/turned_pictures.h"
 
 namespace platform {
 
@@ -47,26 +48,31 @@ Drawer::Drawer(SDL_Renderer* renderer, FontCache* fonts, const BackendLink* link
       link_(link != nullptr ? link : &kUnattached),
       options_(options) {
     SDL_RendererInfo info{};
-    if (options_.keepTurnedPictures && renderer_ != nullptr &&
-        SDL_GetRendererInfo(renderer_, &info) == 0) {
-        software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0 &&
-                    (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
+    if (options_.ownTurns && renderer_ != nullptr && SDL_GetRendererInfo(renderer_, &info) == 0 &&
+        (info.flags & SDL_RENDERER_SOFTWARE) != 0 &&
+        (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0) {
+        turned_ = std::make_unique<TurnedPictures>(renderer_);
     }
 }
 
 Drawer::~Drawer() {
+    turned_.reset();  // its textures first, while the pictures it read are still there
     for (auto& entry : pictures_) {
         if (entry.second != nullptr) SDL_DestroyTexture(entry.second);
     }
     for (auto& entry : labels_) SDL_DestroyTexture(entry.second.texture);
-    for (auto& entry : turned_) {
-        if (entry.second.texture != nullptr) SDL_DestroyTexture(entry.second.texture);
-    }
 }
 
 std::size_t Drawer::turnedPictures() const {
-    return static_cast<std::size_t>(std::count_if(
-        turned_.begin(), turned_.end(), [](const auto& e) { return e.second.texture != nullptr; }));
+    return turned_ ? turned_->kept() : 0;
+}
+
+int Drawer::turnsComputed() const {
+    return turned_ ? turned_->turnsComputed() : 0;
+}
+
+int Drawer::turnedCopies() const {
+    return turned_ ? turned_->keptDraws() : 0;
 }
 
 SDL_Texture* Drawer::picture(const std::string& name) {
@@ -146,90 +152,13 @@ void Drawer::drawQuad(SDL_Texture* texture, float pixelWidth, float pixelHeight,
     const SDL_FRect dst{p.x - centre.x, p.y - centre.y, w, h};
     SDL_SetTextureColorMod(texture, c.color.r, c.color.g, c.color.b);
     SDL_SetTextureAlphaMod(texture, c.opacity);
-    if (drawTurnedFromCache(texture, dst, centre, c.rotation, flip)) return;
+    // Unturned pictures are plain copies (SDL's own fast path).
+    if (turned_ && std::fmod(c.rotation, 360.0f) != 0.0f &&
+        turned_->draw(texture, dst, centre, c.rotation, flip)) {
+        return;
+    }
     SDL_RenderCopyExF(renderer_, texture, nullptr, &dst, c.rotation, &centre,
                       static_cast<SDL_RendererFlip>(flip));
-}
-
-bool Drawer::drawTurnedFromCache(SDL_Texture* texture, const SDL_FRect& dst,
-                                 const SDL_FPoint& centre, double angle, int flip) {
-    // Unturned pictures are plain copies already. The kept picture is placed at a whole-pixel
-    // offset, which keeps the renderer's rounding only for a rectangle that starts on the target.
-    if (!software_ || std::fmod(angle, 360.0) == 0.0 || dst.x < 0.0f || dst.y < 0.0f) {
-        return false;
-    }
-    const TurnedKey key{texture, dst.x, dst.y, dst.w, dst.h, centre.x, centre.y, angle, flip};
-    const auto [it, fresh] = turned_.try_emplace(key);
-    TurnedPicture& kept = it->second;
-    const bool drawnJustBefore = !fresh && kept.lastUsed >= draws_ - 1;
-    kept.lastUsed = draws_;
-    if (kept.texture == nullptr) {
-        // A turn in progress draws each angle once: turning it directly costs less.
-        if (!drawnJustBefore || !keepTurned(kept, texture, dst, centre, angle, flip)) return false;
-    }
-    Uint8 r = 255, g = 255, b = 255, a = 255;
-    SDL_GetTextureColorMod(texture, &r, &g, &b);
-    SDL_GetTextureAlphaMod(texture, &a);
-    SDL_SetTextureColorMod(kept.texture, r, g, b);
-    SDL_SetTextureAlphaMod(kept.texture, a);
-    const SDL_Rect to{kept.x, kept.y, kept.side, kept.side};
-    SDL_RenderCopy(renderer_, kept.texture, nullptr, &to);
-    ++turnedCopies_;
-    return true;
-}
-
-bool Drawer::keepTurned(TurnedPicture& kept, SDL_Texture* texture, const SDL_FRect& dst,
-                        const SDL_FPoint& centre, double angle, int flip) {
-    // The turned rectangle stays within its farthest corner's distance from the anchor.
-    float reach = 0.0f;
-    for (const SDL_FPoint corner : {SDL_FPoint{0.0f, 0.0f}, SDL_FPoint{dst.w, 0.0f},
-                                    SDL_FPoint{0.0f, dst.h}, SDL_FPoint{dst.w, dst.h}}) {
-        reach = std::max(reach, std::hypot(corner.x - centre.x, corner.y - centre.y));
-    }
-    const int side = 2 * static_cast<int>(std::ceil(reach)) + 4;
-    // The anchor near the kept texture's middle, moved by whole pixels only.
-    const int x = static_cast<int>(std::floor(dst.x + centre.x)) - side / 2;
-    const int y = static_cast<int>(std::floor(dst.y + centre.y)) - side / 2;
-    // The software renderer turns a picture drawn at its own size in the picture's pixel format,
-    // a scaled one in ARGB8888; kept in that format, it blends with the same arithmetic.
-    Uint32 format = SDL_PIXELFORMAT_ARGB8888;
-    int width = 0, height = 0;
-    SDL_QueryTexture(texture, &format, nullptr, &width, &height);
-    if (static_cast<int>(dst.w) != width || static_cast<int>(dst.h) != height) {
-        format = SDL_PIXELFORMAT_ARGB8888;
-    }
-    SDL_Texture* t = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_TARGET, side, side);
-    if (t == nullptr) return false;
-    SDL_Texture* target = SDL_GetRenderTarget(renderer_);
-    if (SDL_SetRenderTarget(renderer_, t) != 0) {
-        SDL_DestroyTexture(t);
-        return false;
-    }
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
-    SDL_RenderClear(renderer_);
-    // The turned pixels as they are, colour and opacity left for the copy to the screen.
-    Uint8 r = 255, g = 255, b = 255, a = 255;
-    SDL_GetTextureColorMod(texture, &r, &g, &b);
-    SDL_GetTextureAlphaMod(texture, &a);
-    SDL_SetTextureColorMod(texture, 255, 255, 255);
-    SDL_SetTextureAlphaMod(texture, 255);
-    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
-    const SDL_FRect moved{dst.x - static_cast<float>(x), dst.y - static_cast<float>(y), dst.w,
-                          dst.h};
-    SDL_RenderCopyExF(renderer_, texture, nullptr, &moved, angle, &centre,
-                      static_cast<SDL_RendererFlip>(flip));
-    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-    SDL_SetTextureColorMod(texture, r, g, b);
-    SDL_SetTextureAlphaMod(texture, a);
-    SDL_SetRenderTarget(renderer_, target);
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-    kept.texture = t;
-    kept.x = x;
-    kept.y = y;
-    kept.side = side;
-    return true;
 }
 
 void Drawer::draw(const engine::DrawList& frame, engine::Size pixels) {
@@ -273,24 +202,13 @@ void Drawer::draw(const engine::DrawList& frame, engine::Size pixels) {
         }
     }
     dropUnusedLabels();
-    dropUnusedTurned();
-}
-
-void Drawer::dropUnusedTurned() {
-    // Kept: what this draw or the one before used (a picture seen twice in a row is kept).
-    for (auto it = turned_.begin(); it != turned_.end();) {
-        if (draws_ - it->second.lastUsed > 1) {
-            if (it->second.texture != nullptr) SDL_DestroyTexture(it->second.texture);
-            it = turned_.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    if (turned_) turned_->endFrame();
 }
 
 void Drawer::dropUnusedLabels() {
     for (auto it = labels_.begin(); it != labels_.end();) {
         if (draws_ - it->second.lastUsed > kLabelKeepDraws) {
+            if (turned_) turned_->forget(it->second.texture);
             SDL_DestroyTexture(it->second.texture);
             it = labels_.erase(it);
         } else {

@@ -16,14 +16,15 @@
 //   per name; label textures are re-rasterised only when
 //   text, font or pixel size change, and dropped after a while unused.
 // - A picture or font that cannot be read is logged once and skipped.
-// - On a software renderer a turned sprite drawn exactly as in the draw before (same picture,
-//   pixel rectangle, anchor, angle and mirroring) is copied from a kept texture of the turned
-//   picture instead of being turned again: the same pixels, a fraction of the cost. The heptagon
-//   rests at one of seven angles most of the time. Kept pictures not drawn in the last two
-//   draws are destroyed, so a turn in progress keeps at most a few.
+// - On a software renderer a turned sprite is drawn by TurnedPictures (turned_pictures.h): the
+//   pixels SDL_RenderCopyExF gives, with the scaled picture made once and the turn computed only
+//   where the picture is, and kept while the angle stays (the heptagon rests at one of seven
+//   angles most of the time). Kept turns not drawn in the last two draws are let go, so a turn
+//   in progress keeps one.
 #pragma once
 
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <tuple>
@@ -40,14 +41,15 @@ namespace platform {
 
 class BackendLink;
 class FontCache;
+class TurnedPictures;
 
 // How a Drawer draws; both shortcuts draw the same pixels (off only to measure what they save).
 struct DrawOptions {
     // An opaque first fill is drawn by the clear (default on).
     bool fillByClear = true;
-    // On a software renderer, a turned sprite drawn as in the draw before is copied from a kept
-    // turned picture (default on).
-    bool keepTurnedPictures = true;
+    // On a software renderer, turned sprites are turned by TurnedPictures (SDL's pixels, kept
+    // while the angle stays) instead of by SDL on every draw (default on).
+    bool ownTurns = true;
 };
 
 class Drawer {
@@ -69,9 +71,11 @@ public:
     std::size_t labelTextures() const { return labels_.size(); }
     // Label rasterisations done so far.
     int labelRasterisations() const { return rasterisations_; }
-    // Turned pictures kept now, and copies drawn from them so far (for checking the cache).
+    // Turned pictures kept now, turns computed and draws from a kept turn so far (for checking
+    // the cache); 0 when SDL turns them.
     std::size_t turnedPictures() const;
-    int turnedCopies() const { return turnedCopies_; }
+    int turnsComputed() const;
+    int turnedCopies() const;
 
 private:
     struct LabelTexture {
@@ -81,43 +85,22 @@ private:
         long lastUsed = 0;
     };
     using LabelKey = std::tuple<std::string, int, std::string>;  // font asset, points, text
-    // A turned sprite as the renderer gets it: picture, destination rectangle (x, y, w, h,
-    // pixels), anchor (x, y, pixels from the rectangle's top-left), angle, mirroring.
-    using TurnedKey =
-        std::tuple<SDL_Texture*, float, float, float, float, float, float, double, int>;
-    struct TurnedPicture {
-        SDL_Texture* texture = nullptr;  // null until it was drawn twice in a row
-        int x = 0;                       // where the kept texture's top-left goes, pixels
-        int y = 0;
-        int side = 0;  // the kept texture is side x side pixels
-        long lastUsed = 0;
-    };
-
     SDL_Texture* picture(const std::string& name);
     const LabelTexture* label(const engine::DrawCommand& c, float scale);
     void drawQuad(SDL_Texture* texture, float pixelWidth, float pixelHeight,
                   const engine::DrawCommand& c, const Viewport& v);
     void dropUnusedLabels();
-    // Draws `texture` turned from its kept picture when it was drawn the same way last time;
-    // false when it must be drawn directly.
-    bool drawTurnedFromCache(SDL_Texture* texture, const SDL_FRect& dst, const SDL_FPoint& centre,
-                             double angle, int flip);
-    bool keepTurned(TurnedPicture& kept, SDL_Texture* texture, const SDL_FRect& dst,
-                    const SDL_FPoint& centre, double angle, int flip);
-    void dropUnusedTurned();
-
     SDL_Renderer* renderer_;
     FontCache* fonts_;
     const BackendLink* link_;
     std::map<std::string, SDL_Texture*> pictures_;  // null: could not be read (logged)
     std::map<LabelKey, LabelTexture> labels_;
     std::set<std::string> badFonts_;
-    std::map<TurnedKey, TurnedPicture> turned_;
     DrawOptions options_;
-    bool software_ = false;  // the renderer draws on the CPU: turning a picture is costly
+    // On a software renderer (turning a picture there is costly); else null.
+    std::unique_ptr<TurnedPictures> turned_;
     long draws_ = 0;
     int rasterisations_ = 0;
-    int turnedCopies_ = 0;
 };
 
 }  // namespace platform

@@ -281,86 +281,141 @@ std::string differences(const std::vector<Uint32>& a, const std::vector<Uint32>&
     return count == 0 ? "" : std::to_string(count) + " pixels differ:" + out;
 }
 
-// The heptagon at rest is turned once and then copied from the kept picture: the pixels stay
-// exactly those of turning it every frame, at the game's angles and scales, tinted or faded,
-// anchored off-centre and mirrored, and the first fill still paints the layout.
-TEST(TurnedPictureCache, KeptPictureDrawsTheSamePixelsAsTurningIt) {
+// Turned pictures give exactly SDL's pixels (SDL_RenderCopyExF on the software renderer, every
+// frame): the heptagon through a turn and at rest, at the game's angles and scales, tinted or
+// faded, anchored off-centre, mirrored, partly off the target, over other pictures, and a
+// turned label; each frame compared with SDL's, pixel by pixel.
+TEST(TurnedPictures, SamePixelsAsSdlTurningThem) {
     const std::string heptagon = "heptagon.png";
+    const std::string green = "green.png";
     struct Case {
         const char* what;
         engine::Size pixels;
-        float rotation;
+        float from;  // degrees: a turn from `from` by `by` in 8 frames, then 2 frames at rest
+        float by;
         float scale;
         engine::Vec2 anchor;
         engine::Color3 tint;
         std::uint8_t opacity;
         engine::Color4 fill;
+        engine::Vec2 at;
+        bool label;  // a turned label instead of the heptagon
     };
+    const engine::Color3 plain{255, 255, 255};
+    const engine::Color4 white{255, 255, 255, 255};
+    const engine::Vec2 middle{375, 667};
+    const float side = 360.0f / 7.0f;
     const Case cases[] = {
         {"one side",
          {750, 1334},
-         -360.0f / 7.0f,
+         0.0f,
+         -side,
          1.0f,
          {0.5f, 0.5f},
-         {255, 255, 255},
+         plain,
          255,
-         {255, 255, 255, 255}},
-        {"three sides, 1080x1920",
+         white,
+         middle,
+         false},
+        {"three sides on, 1080x1920",
          {1080, 1920},
-         3 * 360.0f / 7.0f,
+         2 * side,
+         side,
          1.0f,
          {0.5f, 0.5f},
-         {255, 255, 255},
+         plain,
          255,
-         {255, 255, 255, 255}},
+         white,
+         middle,
+         false},
         {"many turns, small screen",
          {375, 667},
-         -20 * 360.0f / 7.0f,
+         -20 * side,
+         -side,
          1.0f,
          {0.5f, 0.5f},
-         {255, 255, 255},
+         plain,
          255,
-         {255, 255, 255, 255}},
+         white,
+         middle,
+         false},
         {"tinted, faded, off-centre anchor, on grey",
          {750, 1334},
          33.3f,
+         40.0f,
          0.8f,
          {0.2f, 0.7f},
          {200, 120, 255},
          140,
-         {90, 90, 90, 255}},
+         {90, 90, 90, 255},
+         middle,
+         false},
         {"mirrored",
          {828, 1792},
          100.0f,
+         side,
          -0.9f,
          {0.5f, 0.5f},
-         {255, 255, 255},
+         plain,
          255,
-         {255, 255, 255, 255}},
+         white,
+         middle,
+         false},
         {"a hair over its size",
          {750, 1334},
          51.4f,
+         3.0f,
          1.0005f,
          {0.5f, 0.5f},
-         {255, 255, 255},
+         plain,
          255,
-         {255, 255, 255, 255}},
+         white,
+         middle,
+         false},
         {"a hair under its size",
          {750, 1334},
          -51.4f,
+         -3.0f,
          0.9995f,
          {0.5f, 0.5f},
-         {255, 255, 255},
+         plain,
          255,
-         {255, 255, 255, 255}},
+         white,
+         middle,
+         false},
         {"wide window, white bars",
          {1600, 1334},
          51.0f,
+         side,
          1.0f,
          {0.5f, 0.5f},
-         {255, 255, 255},
+         plain,
          255,
-         {255, 255, 255, 255}},
+         white,
+         middle,
+         false},
+        {"past the target's corner",
+         {750, 1334},
+         10.0f,
+         100.0f,
+         1.3f,
+         {0.5f, 0.5f},
+         plain,
+         255,
+         white,
+         {40, 1300},
+         false},
+        {"a label",
+         {750, 1334},
+         5.0f,
+         60.0f,
+         1.0f,
+         {0.5f, 0.5f},
+         {40, 40, 40},
+         200,
+         white,
+         middle,
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -370,8 +425,9 @@ TEST(TurnedPictureCache, KeptPictureDrawsTheSamePixelsAsTurningIt) {
         fill.kind = engine::DrawCommand::Kind::Fill;
         fill.fill = c.fill;
         frame.commands.push_back(fill);
-        engine::DrawCommand h = sprite(heptagon, {375, 667}, {564, 564});
-        h.rotation = c.rotation;
+        frame.commands.push_back(sprite(green, {c.at.x + 60, c.at.y - 200}, {60, 60}));
+        engine::DrawCommand h =
+            c.label ? label("Tilt 42", 90, c.at) : sprite(heptagon, c.at, {564, 564});
         h.scaleX = c.scale;
         h.scaleY = std::fabs(c.scale);
         h.anchor = c.anchor;
@@ -380,41 +436,48 @@ TEST(TurnedPictureCache, KeptPictureDrawsTheSamePixelsAsTurningIt) {
         frame.commands.push_back(h);
         frame.commands.push_back(sprite(heptagon, {375, 400}, {50, 50}));  // unturned
 
-        Canvas canvas(static_cast<int>(c.pixels.width), static_cast<int>(c.pixels.height));
-        ASSERT_TRUE(canvas.ok());
-        const std::vector<Uint32> turnedNow = canvas.draw(frame);
-        EXPECT_EQ(canvas.drawer().turnedCopies(), 0) << "a picture seen once is turned directly";
-        for (int i = 0; i < 3; ++i) {
-            EXPECT_EQ(differences(turnedNow, canvas.draw(frame), static_cast<int>(c.pixels.width)),
-                      "");
+        const int w = static_cast<int>(c.pixels.width);
+        const int ht = static_cast<int>(c.pixels.height);
+        Canvas sdl(w, ht, {true, false});
+        Canvas own(w, ht);
+        ASSERT_TRUE(sdl.ok() && own.ok());
+        int turns = 0;  // new angles that are no whole quarter turn (SDL has other paths there)
+        for (int f = 0; f <= 10; ++f) {
+            SCOPED_TRACE("frame " + std::to_string(f));
+            const float angle = c.from + c.by * static_cast<float>(std::min(f, 8)) / 8;
+            if (f <= 8 && std::fmod(angle, 90.0f) != 0.0f) ++turns;
+            frame.commands[2].rotation = angle;
+            EXPECT_EQ(differences(sdl.draw(frame), own.draw(frame), w), "");
         }
-        EXPECT_EQ(canvas.drawer().turnedCopies(), 3);
-        EXPECT_EQ(canvas.drawer().turnedPictures(), 1u);
+        EXPECT_EQ(own.drawer().turnsComputed(), turns) << "one turn a new angle";
+        EXPECT_EQ(own.drawer().turnedCopies(), std::fmod(c.from + c.by, 90.0f) != 0.0f ? 2 : 0)
+            << "at rest the kept turn is drawn";
+        EXPECT_EQ(sdl.drawer().turnsComputed(), 0);
     }
 }
 
-// While the heptagon turns every frame draws a new angle: nothing is kept for it, and what was
-// kept for the angle it left is let go.
-TEST(TurnedPictureCache, TurningKeepsNothingAndReleasesTheOldAngle) {
+// A turn in progress keeps one turned picture, reused while the angle stays; an unturned picture
+// is SDL's plain copy, and what was kept is let go.
+TEST(TurnedPictures, ATurnKeepsOnePictureAndLetsItGo) {
     engine::DrawList frame;
     frame.visibleSize = {750, 1334};
-    engine::DrawCommand h = sprite("heptagon.png", {375, 667}, {564, 564});
-    frame.commands.push_back(h);
+    frame.commands.push_back(sprite("heptagon.png", {375, 667}, {564, 564}));
     Canvas canvas(750, 1334);
     ASSERT_TRUE(canvas.ok());
-    frame.commands[0].rotation = 360.0f / 7.0f;
-    canvas.draw(frame);
-    canvas.draw(frame);
-    EXPECT_EQ(canvas.drawer().turnedPictures(), 1u);
     for (int i = 1; i <= 20; ++i) {
-        frame.commands[0].rotation = 360.0f / 7.0f * (1.0f + static_cast<float>(i) / 20.0f);
+        frame.commands[0].rotation = 360.0f / 7.0f * (1.0f + static_cast<float>(i) / 21.0f);
         canvas.draw(frame);
+        EXPECT_EQ(canvas.drawer().turnedPictures(), 1u);
     }
-    EXPECT_EQ(canvas.drawer().turnedCopies(), 1);
-    EXPECT_EQ(canvas.drawer().turnedPictures(), 0u);
+    EXPECT_EQ(canvas.drawer().turnsComputed(), 20);
+    EXPECT_EQ(canvas.drawer().turnedCopies(), 0);
+    for (int i = 0; i < 3; ++i) canvas.draw(frame);
+    EXPECT_EQ(canvas.drawer().turnsComputed(), 20) << "at rest nothing is turned again";
+    EXPECT_EQ(canvas.drawer().turnedCopies(), 3);
     frame.commands[0].rotation = 0.0f;
     for (int i = 0; i < 3; ++i) canvas.draw(frame);
     EXPECT_EQ(canvas.drawer().turnedPictures(), 0u) << "an unturned picture is a plain copy";
+    EXPECT_EQ(canvas.drawer().turnsComputed(), 20);
 }
 
 // The layer's fill drawn by the clear gives the pixels of clearing white and filling: for a white
