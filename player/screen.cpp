@@ -1,6 +1,6 @@
 #include "player/screen.h"
 
-#include <cstring>
+#include <typeinfo>
 
 #include "engine/scene_graph/label.h"
 #include "engine/scene_graph/menu.h"
@@ -14,28 +14,36 @@ namespace {
 constexpr const char* kSideTextures[] = {"green.png", "red.png",    "orange.png", "gray.png",
                                          "blue.png",  "yellow.png", "purple.png"};
 
+// Nodes are told apart by their exact class (typeid, a look at the node's type) instead of up
+// to three dynamic_casts per node: those were 7 % of a headless frame. The game has no classes
+// derived from MenuItemImage, Sprite or Label besides MenuItemImage itself; one that is added must
+// be listed here.
 void visit(const engine::Node& node, Screen& out) {
     if (!node.visible()) return;
-    if (auto* item = dynamic_cast<const engine::MenuItemImage*>(&node)) {
-        out.buttons.push_back({item->texture(), item->worldPosition()});
-        if (item->texture() == "tryagain.png") out.kind = ScreenKind::Results;
-    } else if (auto* sprite = dynamic_cast<const engine::Sprite*>(&node)) {
-        const std::string& tex = sprite->texture();
+    const std::type_info& kind = typeid(node);
+    if (kind == typeid(engine::MenuItemImage)) {
+        const auto& item = static_cast<const engine::MenuItemImage&>(node);
+        out.buttons.push_back({item.texture(), item.worldPosition()});
+        if (item.texture() == "tryagain.png") out.kind = ScreenKind::Results;
+    } else if (kind == typeid(engine::Sprite)) {
+        const auto& sprite = static_cast<const engine::Sprite&>(node);
+        const std::string& tex = sprite.texture();
         if (tex == "heptagon.png") {
             out.hasHeptagon = true;
-            out.heptagonCentre = sprite->worldPosition();
-            out.heptagonSize = sprite->contentSize();
-            out.heptagonRotation = sprite->worldRotation();
+            out.heptagonCentre = sprite.worldPosition();
+            out.heptagonSize = sprite.contentSize();
+            out.heptagonRotation = sprite.worldRotation();
             out.kind = ScreenKind::Play;
         } else if (tex == "title.png") {
             if (out.kind == ScreenKind::Unknown) out.kind = ScreenKind::Title;
         } else if (!out.hasBall && sideOfTexture(tex) != 0) {
             out.hasBall = true;
             out.ballTexture = tex;
-            out.ball = sprite->worldPosition();
+            out.ball = sprite.worldPosition();
         }
-    } else if (auto* label = dynamic_cast<const engine::Label*>(&node)) {
-        if (out.scoreText.empty()) out.scoreText = label->string();
+    } else if (kind == typeid(engine::Label)) {
+        const auto& label = static_cast<const engine::Label&>(node);
+        if (out.scoreText.empty()) out.scoreText = label.string();
     }
     for (const auto& child : node.children()) visit(*child, out);
 }
