@@ -1,11 +1,12 @@
 // The headless backend, but drawing every frame with SDL's software renderer into a picture in
 // memory through the game's one drawing path (what a window would draw, minus the display), its
-// pictures and fonts read by name from the engine's asset folder as the backend reads them.
+// pictures and fonts read by name from the engine's asset folder as the backend reads them,
+// timing each draw.
 #pragma once
 
 #include <memory>
-#include <string>
 
+#include "bench/frame_times.h"
 #include "platform/headless/headless_platform.h"
 #include "platform/sdl/sdl_draw.h"
 #include "platform/sdl/software_canvas.h"
@@ -18,27 +19,23 @@ namespace bench {
 
 class DrawingPlatform : public platform::HeadlessPlatform {
 public:
-    explicit DrawingPlatform(engine::Size pixels);
+    // Draws at `pixels` with `options` (the defaults: as the game draws).
+    explicit DrawingPlatform(engine::Size pixels, const platform::DrawOptions& options = {});
     ~DrawingPlatform() override;
 
     bool drawsEveryFrame() const override { return true; }
     void present(const engine::DrawList& frame) override;
-    // Frames drawn so far.
-    int drawn() const { return drawn_; }
+    // Each draw so far, milliseconds, turning or resting.
+    const FrameTimes& draws() const { return draws_; }
+    // Forgets the draws so far (those of the warm-up).
+    void clearDraws() { draws_ = FrameTimes{}; }
 
 private:
     engine::Size pixels_;
     std::unique_ptr<platform::FontCache> fonts_;
     platform::SoftwareCanvas canvas_;
-    int drawn_ = 0;
+    TurnWatch watch_;
+    FrameTimes draws_;
 };
-
-// Milliseconds per frame of drawing `frame` `frames` times at `pixels` with SDL's software
-// renderer through the game's drawing path, drawn with `options`, its pictures read below
-// `assetsDir`. -1 when the options keep turned pictures and none was drawn from one (the frame
-// has no turned picture, or its pictures could not be read).
-double softwareFrameMs(const engine::DrawList& frame, engine::Size pixels,
-                       const std::string& assetsDir, const platform::DrawOptions& options,
-                       int frames);
 
 }  // namespace bench

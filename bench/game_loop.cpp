@@ -20,7 +20,7 @@ void TimedPlayer::collect(engine::Engine& engine, int frame, std::vector<engine:
 }
 
 GameLoop::GameLoop(std::uint32_t seed, player::AutoplayDef def,
-                   std::unique_ptr<engine::Platform> platform)
+                   std::unique_ptr<engine::Platform> platform, engine::InputSource* extra)
     : player_(std::move(def)) {
     runner::Options options;
     options.headless = true;
@@ -31,6 +31,7 @@ GameLoop::GameLoop(std::uint32_t seed, player::AutoplayDef def,
     startup.frames = -1;  // the benchmark decides when to stop
     startup.quietLog = true;
     startup.sources.push_back(&timed_);
+    if (extra != nullptr) startup.sources.push_back(extra);
     run_ = app::startUp(options, std::move(startup)).run;
 }
 

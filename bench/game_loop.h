@@ -30,11 +30,14 @@ private:
 class GameLoop {
 public:
     // `platform` null: the headless backend at the design size (engine::kDesignScreen).
+    // `extra` (not owned; may be null) is asked for input after the player, every frame.
     GameLoop(std::uint32_t seed, player::AutoplayDef def,
-             std::unique_ptr<engine::Platform> platform = nullptr);
+             std::unique_ptr<engine::Platform> platform = nullptr,
+             engine::InputSource* extra = nullptr);
     ~GameLoop();
 
-    // One frame: the player looks and taps, then the engine ticks.
+    // One step of the runner: the frames the platform has due (headless: one), each with the
+    // player looking and tapping, then the engine's tick.
     void frame();
     // One frame with the two halves timed apart, nanoseconds added to the totals.
     void timedFrame(double& playerNs, double& tickNs);

@@ -1,24 +1,25 @@
 // tiltorbit's benchmarks, one program printing one table:
 //   cmake --build build --target bench && ./build/bench/tiltorbit_bench [--quick] [--ratio]
-// (--ratio: only the engine-against-bare-Chipmunk rows, e.g. to count them under callgrind)
-// - game frames per second of real time, headless, the built-in player playing, without drawing
-//   and with software drawing at the design size (750 x 1334) and at 1080 x 1920;
-// - a software frame of play at 1080 x 1920 with the heptagon at rest turned, drawn the old way
-//   (fill over the clear, the heptagon turned every frame) and with each shortcut of the drawer;
+// (--ratio: only the engine-against-bare-Chipmunk rows, e.g. to count them under callgrind:
+// bench/instructions.sh). Each row measures what its name says; where there is a reference it is
+// measured in the same run (next column), and a goal row says whether it is met.
+// - game frames per second of real time, headless, the built-in player playing, without drawing;
+// - software drawing of played frames at the design size (750 x 1334) and at 1080 x 1920, each
+//   draw timed: resting frames, turning frames (the heptagon's angle changed), the 99th
+//   percentile and the worst, against SDL turning the heptagon itself;
 // - the cost of one engine frame of play against stepping the same Chipmunk space alone, both
 //   turning their sides in the same steps;
-// - start-up time of the binary to its first drawn frame, headless and in a window (under Xvfb
-//   when there is no display and Xvfb is installed);
+// - the game in a 1080 x 1920 window with SDL's software renderer (a private Xvfb when there is
+//   no display): pictures per second and dropped frames, with the built-in player and with fast
+//   taps;
+// - start-up of the binary to its first drawn frame and to its exit, headless and in a window;
 // - resident memory after 10 and after 2,000 games.
 #include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -29,13 +30,15 @@
 
 #include "bench/bare_space.h"
 #include "bench/drawing_platform.h"
+#include "bench/frame_times.h"
 #include "bench/game_loop.h"
+#include "bench/private_display.h"
+#include "bench/start_up.h"
+#include "bench/window_run.h"
 #include "engine/design.h"
 #include "engine/director.h"
 #include "engine/scene_graph/node.h"
 #include "engine/scene_graph/scene.h"
-
-extern char** environ;
 
 namespace {
 
@@ -48,19 +51,28 @@ double secondsSince(Clock::time_point t0) {
 struct Row {
     std::string what;
     std::string value;
+    std::string reference;  // the same measured on the reference, in this run
     std::string goal;
+    std::string met;  // "yes" / "no" for goal rows
 };
 std::vector<Row> g_rows;
 
-void row(const std::string& what, const std::string& value, const std::string& goal = "") {
-    g_rows.push_back({what, value, goal});
-    std::fprintf(stderr, "  %s: %s\n", what.c_str(), value.c_str());
+void row(const std::string& what, const std::string& value, const std::string& reference = "",
+         const std::string& goal = "", int met = -1) {
+    g_rows.push_back({what, value, reference, goal, met < 0 ? "" : met ? "yes" : "no"});
+    std::fprintf(stderr, "  %s: %s%s%s\n", what.c_str(), value.c_str(),
+                 reference.empty() ? "" : ", reference ", reference.c_str());
 }
 
 std::string format(const char* fmt, double v) {
+    if (v < 0.0) return "-";
     char buf[64];
     std::snprintf(buf, sizeof buf, fmt, v);
     return buf;
+}
+
+std::string sizeName(engine::Size pixels) {
+    return format("%.0f", pixels.width) + "x" + format("%.0f", pixels.height);
 }
 
 // Resident memory of this process, bytes.
@@ -71,55 +83,67 @@ double residentBytes() {
     return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE));
 }
 
-// Frames per second of a perfect mode-0 game, drawing every frame at `pixels` unless empty.
-double framesPerSecond(int frames, engine::Size pixels = {}) {
-    std::unique_ptr<engine::Platform> platform;
-    if (pixels.width > 0.0f) platform = std::make_unique<bench::DrawingPlatform>(pixels);
-    bench::GameLoop game(1, bench::silentPlayer(0), std::move(platform));
+// Frames per second of a perfect mode-0 game, without drawing.
+double framesPerSecond(int frames) {
+    bench::GameLoop game(1, bench::silentPlayer(0));
     for (int i = 0; i < 120; ++i) game.frame();  // past the title, into play
     const auto t0 = Clock::now();
     for (int i = 0; i < frames; ++i) game.frame();
     return frames / secondsSince(t0);
 }
 
-void measureFrameRates(bool quick) {
-    const double plain = framesPerSecond(quick ? 60000 : 300000);
-    row("headless frames/s, autoplay, no drawing", format("%.0f", plain), ">= 50000");
-    const double drawn = framesPerSecond(quick ? 600 : 3000, engine::kDesignScreen);
-    row("headless frames/s, autoplay, software drawing " + format("%.0f", engine::kDesignWidth) +
-            "x" + format("%.0f", engine::kDesignHeight),
-        format("%.0f", drawn));
-    const double tall = framesPerSecond(quick ? 600 : 3000, {1080.0f, 1920.0f});
-    row("headless frames/s, autoplay, software drawing 1080x1920", format("%.0f", tall), ">= 60");
+// A perfect mode-0 game drawn every frame at `pixels` with `options`: frames per second of
+// the whole (game and drawing), and every draw's time.
+struct DrawnGame {
+    double framesPerSecond = 0.0;
+    bench::FrameTimes draws;
+};
+
+DrawnGame drawnGame(int frames, engine::Size pixels, const platform::DrawOptions& options) {
+    auto platform = std::make_unique<bench::DrawingPlatform>(pixels, options);
+    bench::DrawingPlatform* drawing = platform.get();
+    bench::GameLoop game(1, bench::silentPlayer(0), std::move(platform));
+    for (int i = 0; i < 120; ++i) game.frame();  // past the title, into play
+    drawing->clearDraws();
+    const auto t0 = Clock::now();
+    for (int i = 0; i < frames; ++i) game.frame();
+    DrawnGame out;
+    out.framesPerSecond = frames / secondsSince(t0);
+    out.draws = drawing->draws();
+    return out;
 }
 
-// One software frame of play at 1080 x 1920: the play scene's draw list with the heptagon at
-// rest three sides round, drawn the old way and with each shortcut of the drawer.
-void measureSoftwareFrame(bool quick) {
-    bench::GameLoop game(1, bench::silentPlayer(0));
-    for (int i = 0; i < 120; ++i) game.frame();  // past the title, into play
-    engine::DrawList frame = game.engine().buildDrawList();
-    for (engine::DrawCommand& c : frame.commands) {
-        if (c.texture == "heptagon.png") c.rotation = 3.0f * 360.0f / 7.0f;
-    }
-    const int frames = quick ? 60 : 300;
-    const engine::Size pixels{1080.0f, 1920.0f};
-    struct Way {
-        const char* what;
-        platform::DrawOptions options;
-    };
-    const Way ways[] = {
-        {"software frame 1080x1920, heptagon turned, fill and turn every frame, ms",
-         {false, false}},
-        {"software frame 1080x1920, heptagon turned, fill by the clear, ms", {true, false}},
-        {"software frame 1080x1920, heptagon turned, clear and kept turned picture, ms",
-         {true, true}},
-    };
-    for (const Way& w : ways) {
-        row(w.what,
-            format("%.2f",
-                   bench::softwareFrameMs(frame, pixels, TILT_ASSETS_DIR, w.options, frames)),
-            w.options.ownTurns ? "< 16.7 (60 frames/s)" : "");
+void measureFrameRates(bool quick) {
+    const double plain = framesPerSecond(quick ? 60000 : 300000);
+    row("headless frames/s, autoplay, no drawing", format("%.0f", plain), "", ">= 50000",
+        plain >= 50000);
+}
+
+// Software drawing of played frames, the drawer as the game ships it against SDL turning the
+// heptagon on every draw (the reference).
+void measureSoftwareDrawing(bool quick) {
+    const int frames = quick ? 600 : 1500;
+    for (const engine::Size pixels : {engine::kDesignScreen, engine::Size{1080.0f, 1920.0f}}) {
+        const bool tall = pixels.height > engine::kDesignHeight;
+        const std::string at = sizeName(pixels);
+        const DrawnGame own = drawnGame(frames, pixels, {});
+        const DrawnGame sdl = drawnGame(frames, pixels, {true, false});
+        const double budget = 1000.0 / 60.0;
+        row("headless frames/s, autoplay, software drawing " + at,
+            format("%.0f", own.framesPerSecond), format("%.0f", sdl.framesPerSecond),
+            tall ? ">= 60" : "", tall ? own.framesPerSecond >= 60.0 : -1);
+        row("software draw " + at + ", resting frame (mean), ms",
+            format("%.2f", own.draws.mean(false)), format("%.2f", sdl.draws.mean(false)));
+        row("software draw " + at + ", turning frame (mean), ms",
+            format("%.2f", own.draws.mean(true)), format("%.2f", sdl.draws.mean(true)),
+            tall ? "< 16.7" : "", tall ? own.draws.mean(true) < budget : -1);
+        row("software draw " + at + ", 99th percentile frame, ms",
+            format("%.2f", own.draws.percentile(0.99)), format("%.2f", sdl.draws.percentile(0.99)),
+            tall ? "< 16.7" : "", tall ? own.draws.percentile(0.99) < budget : -1);
+        row("software draw " + at + ", worst frame, ms", format("%.2f", own.draws.worst()),
+            format("%.2f", sdl.draws.worst()));
+        row("software draw " + at + ", turning frames, %",
+            format("%.0f", 100.0 * own.draws.count(true) / std::max(1, own.draws.total())));
     }
 }
 
@@ -158,18 +182,29 @@ void measurePhysicsRatio(bool quick) {
     bench::BareSpace bare;
     for (int i = 0; i < 120; ++i) bare.step(angle);
     std::vector<double> turns(kBlock);
-    double playerNs = 0.0, tickNs = 0.0, bareNs = 0.0;
+    double playerNs = 0.0;
+    bench::FrameTimes ticks, steps;  // microseconds here
     int turningSteps = 0;
     for (int b = 0; b < blocks; ++b) {
         for (double& at : turns) {
-            game.timedFrame(playerNs, tickNs);
+            double player = 0.0, tick = 0.0;
+            game.timedFrame(player, tick);
+            playerNs += player;
             const double next = sideAngle(game.engine(), angle);
+            ticks.add(tick / 1000.0, next != angle);
             if (next != angle) ++turningSteps;
             at = angle = next;
         }
-        const auto t0 = Clock::now();
-        for (const double at : turns) bare.step(at);
-        bareNs += secondsSince(t0) * 1e9;
+        // Each step timed from the end of the one before: one clock read a step.
+        double previous = angle;
+        Clock::time_point t0 = Clock::now();
+        for (const double at : turns) {
+            bare.step(at);
+            const Clock::time_point t1 = Clock::now();
+            steps.add(std::chrono::duration<double, std::micro>(t1 - t0).count(), at != previous);
+            previous = at;
+            t0 = t1;
+        }
     }
     std::fflush(stderr);
     dup2(savedStderr, 2);
@@ -177,96 +212,82 @@ void measurePhysicsRatio(bool quick) {
     close(devNull);
 
     const double frames = static_cast<double>(blocks) * kBlock;
-    const double tickUs = tickNs / frames / 1000.0;
-    const double bareUs = bareNs / frames / 1000.0;
-    row("engine frame of play (tick), microseconds", format("%.2f", tickUs));
-    row("bare Chipmunk space step, same turns, microseconds", format("%.2f", bareUs));
-    row("engine frame / bare step", format("%.2f", tickUs / bareUs), "< 1.5");
+    auto mean = [](const bench::FrameTimes& t) {
+        return (t.mean(true) * t.count(true) + t.mean(false) * t.count(false)) / t.total();
+    };
+    const double tickUs = mean(ticks);
+    const double bareUs = mean(steps);
+    row("engine frame of play (tick) / bare Chipmunk step, microseconds", format("%.2f", tickUs),
+        format("%.2f", bareUs));
+    row("engine frame / bare step, wall clock", format("%.3f", tickUs / bareUs), "1", "< 1.15",
+        tickUs / bareUs < 1.15);
+    row("engine frame / bare step, 99th percentile, microseconds",
+        format("%.2f", ticks.percentile(0.99)), format("%.2f", steps.percentile(0.99)));
+    row("engine frame / bare step, turning frame (mean), microseconds",
+        format("%.2f", ticks.mean(true)), format("%.2f", steps.mean(true)));
     row("steps with turning sides (both), %", format("%.0f", 100.0 * turningSteps / frames));
     row("built-in player, microseconds per frame", format("%.2f", playerNs / frames / 1000.0));
 }
 
-// Runs `args` and waits; wall-clock seconds, or a negative value when it failed.
-double timeRun(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv) {
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    std::vector<std::string> envStore;
-    for (char** e = environ; *e; ++e) envStore.emplace_back(*e);
-    for (const std::string& e : extraEnv) envStore.push_back(e);
-    std::vector<char*> envp;
-    for (std::string& e : envStore) envp.push_back(e.data());
-    envp.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    const auto t0 = Clock::now();
-    pid_t pid = 0;
-    const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) return -1.0;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    const double s = secondsSince(t0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? s : -1.0;
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? -1.0 : v[v.size() / 2];
-}
-
-void measureStartUp(bool quick) {
-    const int runs = quick ? 3 : 7;
-    const std::string bin = TILT_BINARY;
-    const std::string png = "/tmp/tiltorbit_bench_" + std::to_string(getpid()) + ".png";
-    std::vector<double> headless;
-    for (int i = 0; i < runs; ++i) {
-        headless.push_back(timeRun({bin, "--headless", "--frames", "1", "--seed", "1", "--assets",
-                                    TILT_ASSETS_DIR, "--screenshot", png},
-                                   {}));
+// The game in a 1080 x 1920 window, software renderer, with the built-in player and with fast
+// taps on top.
+void measureWindow(bool quick, const bench::PrivateDisplay& display) {
+    const std::string where =
+        std::string("window 1080x1920, software") + (display.isPrivate() ? " (Xvfb)" : "");
+    if (!display.ok()) {
+        row(where, "not measured (no display)");
+        return;
     }
-    std::remove(png.c_str());
-    const double h = median(headless);
-    row("start-up to first drawn frame, headless (screenshot), ms",
-        h < 0 ? "failed" : format("%.1f", h * 1000.0));
-
-    // A window: the display there is, or a private Xvfb.
-    std::vector<std::string> env;
-    pid_t xvfb = 0;
-    if (!std::getenv("DISPLAY") && access("/usr/bin/Xvfb", X_OK) == 0) {
-        const std::string display = ":" + std::to_string(90 + getpid() % 100);
-        const char* argv[] = {"/usr/bin/Xvfb", display.c_str(), "-screen", "0",
-                              "1280x1400x24",  "-nolisten",     "tcp",     nullptr};
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        if (posix_spawn(&xvfb, argv[0], &actions, nullptr, const_cast<char**>(argv), environ) != 0)
-            xvfb = 0;
-        posix_spawn_file_actions_destroy(&actions);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-        env.push_back("DISPLAY=" + display);
-        env.push_back("SDL_AUDIODRIVER=dummy");
-    }
-    std::vector<double> windowed;
-    const std::string store = "/tmp/tiltorbit_bench_" + std::to_string(getpid()) + ".json";
-    if (std::getenv("DISPLAY") || xvfb) {
-        for (int i = 0; i < runs; ++i) {
-            windowed.push_back(timeRun({bin, "--frames", "1", "--seed", "1", "--assets",
-                                        TILT_ASSETS_DIR, "--store", store},
-                                       env));
+    setenv("DISPLAY", display.name().c_str(), 1);
+    setenv("SDL_RENDER_DRIVER", "software", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    const int frames = quick ? 300 : 1200;
+    bench::FastTapper tapper(6);
+    struct Way {
+        const char* what;
+        engine::InputSource* extra;
+    };
+    for (const Way& w : {Way{"autoplay", nullptr}, Way{"a tap every 6 frames", &tapper}}) {
+        const bench::WindowRun run = bench::runWindow({1080.0f, 1920.0f}, frames, w.extra);
+        const std::string name = where + ", " + w.what;
+        if (!run.error.empty()) {
+            row(name, "not measured (" + run.error + ")");
+            continue;
         }
+        const double shown = (run.frames - run.dropped) / run.seconds;
+        row(name + ": pictures shown per second", format("%.1f", shown), "60", ">= 59.5",
+            shown >= 59.5);
+        row(name + ": dropped frames (of " + std::to_string(run.frames) + ")",
+            format("%.0f", run.dropped), "", "0", run.dropped == 0);
+        row(name + ": dropped right after a turning frame", format("%.0f", run.droppedInTurns), "",
+            "0", run.droppedInTurns == 0);
+        row(name + ": turning frames, %",
+            format("%.0f", 100.0 * run.work.count(true) / std::max(1, run.work.total())));
+        row(name + ": frame work, resting (mean) / turning (mean), ms",
+            format("%.2f", run.work.mean(false)) + " / " + format("%.2f", run.work.mean(true)));
+        row(name + ": frame work, 99th percentile / worst, ms",
+            format("%.2f", run.work.percentile(0.99)) + " / " + format("%.2f", run.work.worst()),
+            "", "< 16.7", run.work.percentile(0.99) < 1000.0 / 60.0);
     }
-    std::remove(store.c_str());
-    if (xvfb) {
-        kill(xvfb, SIGTERM);
-        waitpid(xvfb, nullptr, 0);
+    unsetenv("SDL_RENDER_DRIVER");
+}
+
+void measureStartUp(bool quick, const bench::PrivateDisplay& display) {
+    const int runs = quick ? 3 : 7;
+    const bench::StartUp h = bench::headlessStartUp(TILT_BINARY, TILT_ASSETS_DIR, runs);
+    row("start-up to first drawn frame, headless (screenshot of frame 0 written), ms",
+        format("%.1f", h.firstFrameMs));
+    row("start-up to exit, headless, --frames 1 with the screenshot, ms", format("%.1f", h.exitMs));
+    const std::string where = display.isPrivate() ? "window (Xvfb)" : "window";
+    if (!display.ok()) {
+        row("start-up, " + where, "not measured (no display)");
+        return;
     }
-    const double w = median(windowed);
-    row(std::string("start-up to first drawn frame, window") + (xvfb ? " (Xvfb)" : "") + ", ms",
-        w < 0 ? "not measured" : format("%.1f", w * 1000.0));
+    const bench::StartUp w =
+        bench::windowStartUp(TILT_BINARY, TILT_ASSETS_DIR, display.name(), runs);
+    row("start-up to first drawn frame, " + where + " (first picture on the screen), ms",
+        format("%.1f", w.firstFrameMs));
+    row("start-up to exit, " + where + ", --frames 1, ms", format("%.1f", w.exitMs));
 }
 
 void measureMemory(bool quick) {
@@ -287,7 +308,8 @@ void measureMemory(bool quick) {
     row("resident memory after " + std::to_string(many) + " games, MB",
         format("%.1f", afterMany / mb));
     row("growth from 10 to " + std::to_string(many) + " games, MB",
-        format("%.2f", (afterMany - after10) / mb), "<= 2");
+        format("%.2f", (afterMany - after10) / mb), format("%.1f", after10 / mb) + " (10 games)",
+        "<= 2", (afterMany - after10) / mb <= 2.0);
     row("live scenes after " + std::to_string(many) + " games",
         format("%.0f", game.engine().director().liveScenes()));
 }
@@ -312,15 +334,21 @@ int main(int argc, char** argv) {
     if (ratioOnly) {
         measurePhysicsRatio(quick);
     } else {
-        measureFrameRates(quick);
-        measureSoftwareFrame(quick);
-        measurePhysicsRatio(quick);
-        measureStartUp(quick);
+        // Memory first: the later rows load more (drawing, a window) into this process.
         measureMemory(quick);
+        measureFrameRates(quick);
+        measureSoftwareDrawing(quick);
+        measurePhysicsRatio(quick);
+        const bench::PrivateDisplay display("1200x2000x24");
+        measureWindow(quick, display);
+        measureStartUp(quick, display);
     }
 
-    std::printf("| measurement | value | goal |\n|---|---:|---|\n");
-    for (const Row& r : g_rows)
-        std::printf("| %s | %s | %s |\n", r.what.c_str(), r.value.c_str(), r.goal.c_str());
+    std::printf(
+        "| measurement | value | reference, same run | goal | met |\n|---|---:|---:|---|---|\n");
+    for (const Row& r : g_rows) {
+        std::printf("| %s | %s | %s | %s | %s |\n", r.what.c_str(), r.value.c_str(),
+                    r.reference.c_str(), r.goal.c_str(), r.met.c_str());
+    }
     return 0;
 }

@@ -10,8 +10,9 @@
 
 namespace platform {
 
-SoftwareCanvas::SoftwareCanvas(FontCache* fonts, const BackendLink* link)
-    : fonts_(fonts), link_(link) {}
+SoftwareCanvas::SoftwareCanvas(FontCache* fonts, const BackendLink* link,
+                               const DrawOptions& options)
+    : fonts_(fonts), link_(link), options_(options) {}
 
 SoftwareCanvas::~SoftwareCanvas() {
     release();
@@ -34,7 +35,7 @@ bool SoftwareCanvas::resize(int width, int height) {
         release();
         return false;
     }
-    drawer_ = std::make_unique<Drawer>(renderer_, fonts_, link_);
+    drawer_ = std::make_unique<Drawer>(renderer_, fonts_, link_, options_);
     return true;
 }
 

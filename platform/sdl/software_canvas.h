@@ -11,6 +11,7 @@
 #include "engine/platform.h"
 #include "platform/screenshot_writer.h"
 #include "platform/sdl/sdl_assets.h"
+#include "platform/sdl/sdl_draw.h"
 
 struct SDL_Surface;
 struct SDL_Renderer;
@@ -18,13 +19,14 @@ struct SDL_Renderer;
 namespace platform {
 
 class BackendLink;
-class Drawer;
 class FontCache;
 
 class SoftwareCanvas {
 public:
-    // `fonts` and `link` not owned; `link` as for Drawer (null: assets below the working folder).
-    explicit SoftwareCanvas(FontCache* fonts, const BackendLink* link = nullptr);
+    // `fonts` and `link` not owned; `link` and `options` as for Drawer (null link: assets below
+    // the working folder).
+    explicit SoftwareCanvas(FontCache* fonts, const BackendLink* link = nullptr,
+                            const DrawOptions& options = {});
     ~SoftwareCanvas();
     SoftwareCanvas(const SoftwareCanvas&) = delete;
     SoftwareCanvas& operator=(const SoftwareCanvas&) = delete;
@@ -40,6 +42,7 @@ private:
 
     FontCache* fonts_;
     const BackendLink* link_;
+    DrawOptions options_;
     SDL_Surface* surface_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     std::unique_ptr<Drawer> drawer_;
