@@ -60,15 +60,16 @@ bool exitedWell(pid_t pid) {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-// Seconds from spawning `args` until `file` in `folder` is closed after writing; negative when
-// it never was.
-double untilWritten(const std::vector<std::string>& args, const std::string& folder,
-                    const std::string& file) {
+// Seconds from spawning `args` until `file` in `folder` is closed after writing (negative when
+// it never was), and until the program ended (negative when it failed).
+void untilWritten(const std::vector<std::string>& args, const std::string& folder,
+                  const std::string& file, double& written, double& ended) {
+    written = ended = -1.0;
     const int watch = inotify_init1(IN_NONBLOCK);
-    if (watch < 0) return -1.0;
+    if (watch < 0) return;
     if (inotify_add_watch(watch, folder.c_str(), IN_CLOSE_WRITE) < 0) {
         close(watch);
-        return -1.0;
+        return;
     }
     const Clock::time_point t0 = Clock::now();
     const pid_t pid = spawn(args, {});
@@ -85,8 +86,10 @@ double untilWritten(const std::vector<std::string>& args, const std::string& fol
         }
     }
     close(watch);
-    if (pid != 0 && !exitedWell(pid)) seconds = -1.0;
-    return seconds;
+    if (pid != 0 && exitedWell(pid)) {
+        written = seconds;
+        ended = secondsSince(t0);
+    }
 }
 
 // Seconds from spawning `args` until the pixels of a strip in the middle of the screen of `x`
@@ -147,8 +150,10 @@ StartUp headlessStartUp(const std::string& binary, const std::string& assetsDir,
         const std::vector<std::string> args{binary,         "--headless", "--frames", "1",
                                             "--seed",       "1",          "--assets", assetsDir,
                                             "--screenshot", png};
-        first.push_back(untilWritten(args, folder, "first.png"));
-        exit.push_back(timeRun(args, {}));
+        double written = -1.0, ended = -1.0;
+        untilWritten(args, folder, "first.png", written, ended);
+        first.push_back(written);
+        exit.push_back(ended);
     }
     std::remove(png.c_str());
     rmdir(folder);

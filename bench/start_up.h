@@ -15,7 +15,7 @@ namespace bench {
 
 struct StartUp {
     double firstFrameMs = -1.0;  // median; negative when it could not be measured
-    double exitMs = -1.0;        // median of runs with --frames 1
+    double exitMs = -1.0;        // median, --frames 1 (headless: the same runs)
 };
 
 // Median over `runs` runs of `binary` headless, its assets in `assetsDir`.
