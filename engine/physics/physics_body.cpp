@@ -99,6 +99,7 @@ double BodyImpl::totalMass() const {
 }
 
 void BodyImpl::applyMass() {
+    wallAtRest = false;
     if (cpBodyGetType(body) != CP_BODY_TYPE_DYNAMIC) return;
     const double mass = totalMass();
     double moment = INFINITY;
@@ -130,6 +131,7 @@ void BodyImpl::applyFilter() {
 }
 
 void BodyImpl::applyType() {
+    wallAtRest = false;
     const cpBodyType type = owner->isDynamic() ? CP_BODY_TYPE_DYNAMIC : CP_BODY_TYPE_KINEMATIC;
     if (cpBodyGetType(body) == type) return;
     cpBodySetType(body, type);
@@ -146,6 +148,7 @@ void BodyImpl::chooseIntegration() {
     // skips a moving wall (kinematic) and gives a dynamic body the world's gravity, and without a
     // cap there is nothing to clamp. Every moving wall and an uncapped falling body skip the
     // wrappers' calls in every step.
+    wallAtRest = false;
     const bool capped = owner->velocityLimit() < INFINITY;
     const bool dynamic = cpBodyGetType(body) == CP_BODY_TYPE_DYNAMIC;
     const bool ownVelocity = capped || (dynamic && !owner->isGravityEnabled());
@@ -154,6 +157,7 @@ void BodyImpl::chooseIntegration() {
 }
 
 void BodyImpl::snapToNode() {
+    wallAtRest = false;
     Node* node = owner->node();
     if (!node) return;
     const Vec2 p = node->worldPosition();
@@ -257,6 +261,7 @@ float PhysicsBody::mass() const {
 
 void PhysicsBody::setRotationEnable(bool on) {
     rotation_ = on;
+    impl_->wallAtRest = false;
     if (!on) cpBodySetAngularVelocity(impl_->body, 0.0);
     impl_->applyMass();
 }
@@ -269,6 +274,7 @@ void PhysicsBody::setVelocityLimit(float limit) {
 }
 
 void PhysicsBody::setVelocity(Vec2 v) {
+    impl_->wallAtRest = false;
     cpBodySetVelocity(impl_->body, cpv(v.x, v.y));
 }
 
@@ -278,6 +284,7 @@ Vec2 PhysicsBody::velocity() const {
 }
 
 void PhysicsBody::applyImpulse(Vec2 impulse) {
+    impl_->wallAtRest = false;
     cpBody* b = impl_->body;
     cpBodyApplyImpulseAtWorldPoint(b, cpv(impulse.x, impulse.y),
                                    cpBodyLocalToWorld(b, cpBodyGetCenterOfGravity(b)));
@@ -285,6 +292,7 @@ void PhysicsBody::applyImpulse(Vec2 impulse) {
 
 void PhysicsBody::attachTo(Node* node) {
     node_ = node;
+    impl_->wallAtRest = false;
     if (!impl_->world) impl_->snapToNode();
 }
 

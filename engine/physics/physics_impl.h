@@ -11,10 +11,14 @@
 //   change of the Chipmunk body type, the gravity switch or the limit.
 // - A moving wall's centre of gravity is its origin and its mass infinite, so a step with speed
 //   0 leaves its position exactly as it was.
+// - `wallAtRest` is cleared by every function here that sets something on the Chipmunk body
+//   from outside the step, so while it is set only the step itself has touched the body since
+//   the step that found it at rest.
 #pragma once
 
 #include <chipmunk/chipmunk.h>
 
+#include <cstdint>
 #include <vector>
 
 #include "engine/physics/physics_body.h"
@@ -62,6 +66,11 @@ struct BodyImpl {
     bool writingBack = false;  // set while the world writes the body's pose to its node
     bool syncQueued = false;   // a post-step pose sync is pending
     bool typeQueued = false;   // a post-step body type change is pending
+    // The last step found this moving wall exactly on its node's pose with speed and spin 0,
+    // at its node's world pose version `restVersion`. While that version stays, the next step
+    // would find the same and set nothing, so it leaves the wall alone.
+    bool wallAtRest = false;
+    std::uint64_t restVersion = 0;
 };
 
 // The world's side. `bodies` is in the order the bodies were added.

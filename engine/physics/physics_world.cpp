@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <vector>
@@ -113,12 +114,17 @@ void PhysicsWorld::step() {
 
     // Moving walls: the velocity that carries each one to its node's pose over the step. Only
     // what changes is handed to Chipmunk (its setters are costly in Debian's debug build): a
-    // wall at rest keeps speed 0, a wall that only turns keeps its position and speed 0.
+    // wall at rest keeps speed 0, a wall that only turns keeps its position and speed 0. A wall
+    // the last step found at rest, whose node has not moved since, is not even read: nothing
+    // but the step has touched it, so it would be found at rest again.
     std::vector<WallTarget>& walls = impl_->walls;
     walls.clear();
     for (PhysicsBody* body : impl_->bodies) {
         if (body->isDynamic() || !body->node()) continue;
-        cpBody* cb = body->impl()->body;
+        BodyImpl* bi = body->impl();
+        const std::uint64_t version = body->node()->worldPoseVersion();
+        if (bi->wallAtRest && bi->restVersion == version) continue;
+        cpBody* cb = bi->body;
         const Vec2 p = body->node()->worldPosition();
         const WallTarget wall{cb, cpv(p.x, p.y), chipmunkAngle(body->node()->worldRotation())};
         const cpVect at = cpBodyGetPosition(cb);
@@ -133,6 +139,8 @@ void PhysicsWorld::step() {
         const cpFloat spin = turns ? std::remainder(wall.angle - angle, 2.0 * M_PI) / kStep : 0.0;
         if (cpBodyGetAngularVelocity(cb) != spin) cpBodySetAngularVelocity(cb, spin);
         if (moves || turns) walls.push_back({wall.body, wall.position, wall.angle, moves});
+        bi->wallAtRest = !moves && !turns;
+        bi->restVersion = version;
     }
 
     cpSpaceStep(space, kStep);

@@ -89,6 +89,7 @@ void Node::attachChild(std::unique_ptr<Node> child, int z) {
     }
     Node* raw = child.get();
     raw->parent_ = this;
+    ++raw->poseVersion_;
     raw->z_ = z;
     // Ascending z; a new child goes after its siblings of the same z.
     auto at = std::upper_bound(children_.begin(), children_.end(), z,
@@ -134,6 +135,7 @@ void Node::setPosition(Vec2 p) {
     // Setting the pose a node already has moves nothing, and its body is left alone.
     if (p == position_) return;
     position_ = p;
+    ++poseVersion_;
     if (body_) body_->syncFromNode();
 }
 
@@ -148,20 +150,24 @@ void Node::setPositionY(float y) {
 void Node::setRotation(float degrees) {
     if (degrees == rotation_) return;
     rotation_ = degrees;
+    ++poseVersion_;
     if (body_) body_->syncFromNode();
 }
 
 void Node::setScale(float s) {
     scaleX_ = s;
     scaleY_ = s;
+    ++poseVersion_;
 }
 
 void Node::setScaleX(float s) {
     scaleX_ = s;
+    ++poseVersion_;
 }
 
 void Node::setScaleY(float s) {
     scaleY_ = s;
+    ++poseVersion_;
 }
 
 void Node::setVisible(bool v) {
@@ -213,6 +219,12 @@ float Node::worldRotation() const {
     float r = 0.0f;
     for (const Node* n = this; n != nullptr; n = n->parent_) r += n->rotation_;
     return r;
+}
+
+std::uint64_t Node::worldPoseVersion() const {
+    std::uint64_t v = 0;
+    for (const Node* n = this; n != nullptr; n = n->parent_) v += n->poseVersion_;
+    return v;
 }
 
 PhysicsBody* Node::setPhysicsBody(std::unique_ptr<PhysicsBody> body) {

@@ -13,6 +13,10 @@
 // - A node belongs to the engine it was created with, for its whole life: its entries live in
 //   that engine's tables and it may only join that engine's scenes. It reaches the engine through
 //   the NodeContext the engine handed it (node_context.h), never by looking one up.
+// - A node's pose version grows whenever its local transform (position, rotation, scale, anchor,
+//   content size) or its parent changes, and never goes down; a node gets a parent once and
+//   keeps it. So the sum over a node and its ancestors (worldPoseVersion) is unchanged exactly
+//   while nothing that places the node in the world has changed.
 #pragma once
 
 #include <cstdint>
@@ -118,10 +122,16 @@ public:
     Color3 color() const { return color_; }
     // Anchor as a fraction of the content size. Default (0, 0); sprites, labels and menu
     // items default to (0.5, 0.5).
-    void setAnchor(Vec2 a) { anchor_ = a; }
+    void setAnchor(Vec2 a) {
+        anchor_ = a;
+        ++poseVersion_;
+    }
     Vec2 anchor() const { return anchor_; }
     // Unscaled size in design units: a sprite's texture size in pixels, a label's text extent.
-    void setContentSize(Size s) { contentSize_ = s; }
+    void setContentSize(Size s) {
+        contentSize_ = s;
+        ++poseVersion_;
+    }
     Size contentSize() const { return contentSize_; }
     // Free-form name, shown in dumps; scene layers carry their class name ("GameScene").
     void setName(const std::string& name) { name_ = name; }
@@ -149,6 +159,9 @@ public:
     // The anchor point's position and the accumulated rotation in world (scene) space.
     Vec2 worldPosition() const;
     float worldRotation() const;
+    // The sum of the pose versions of this node and its ancestors: the same value as before
+    // means the same world transform (see the invariants). Starts at 0.
+    std::uint64_t worldPoseVersion() const;
 
     // --- physics ---
 
@@ -231,6 +244,8 @@ private:
     Color3 color_;
     Vec2 anchor_;
     Size contentSize_;
+    // Grows with every change of the local transform or the parent (see the invariants).
+    std::uint64_t poseVersion_ = 0;
     std::string name_;
     std::unique_ptr<PhysicsBody> body_;
     std::vector<TouchListener> touchListeners_;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -224,6 +225,86 @@ TEST(MovingWall, AWholeTurnOfItsNodeIsNoMotion) {
     EXPECT_LT(speed(box->physicsBody()->velocity()), 5.0f);
     EXPECT_NEAR(box->position().x, before.x, 0.5f);
     EXPECT_NEAR(box->position().y, before.y, 0.5f);
+}
+
+// A wall whose node has not moved is left alone by the step; every change that places the node
+// differently, on the node or any ancestor, and any velocity game code gives the wall, must
+// still reach the body in the next step.
+TEST(MovingWall, AfterRestingFollowsEveryChangeThatPlacesItsNode) {
+    enum Which { kWall, kParent, kGrandparent };
+    struct Case {
+        const char* name;
+        Which which;  // the node that changes
+        std::function<void(Node&)> change;
+    };
+    const Case cases[] = {
+        {"the wall's position", kWall,
+         [](Node& n) {
+             n.setPosition(Vec2{12.0f, -3.0f});
+         }},
+        {"the wall's rotation", kWall, [](Node& n) { n.setRotation(-7.0f); }},
+        {"the parent's position", kParent,
+         [](Node& n) {
+             n.setPosition(Vec2{210.0f, 95.0f});
+         }},
+        {"the parent's rotation", kParent, [](Node& n) { n.setRotation(41.0f); }},
+        {"the parent's scale", kParent, [](Node& n) { n.setScale(1.5f); }},
+        {"the parent's x scale", kParent, [](Node& n) { n.setScaleX(0.5f); }},
+        {"the parent's y scale", kParent, [](Node& n) { n.setScaleY(2.0f); }},
+        {"the parent's anchor", kParent,
+         [](Node& n) {
+             n.setAnchor(Vec2{0.0f, 1.0f});
+         }},
+        {"the parent's content size", kParent,
+         [](Node& n) {
+             n.setContentSize(Size{300, 20});
+         }},
+        {"the grandparent's position", kGrandparent,
+         [](Node& n) {
+             n.setPosition(Vec2{-40.0f, 60.0f});
+         }},
+        {"the grandparent's anchor", kGrandparent,
+         [](Node& n) {
+             n.setAnchor(Vec2{1.0f, 1.0f});
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        World w({0.0f, 0.0f});
+        auto g = Node::create(w.engine);
+        g->setContentSize({80.0f, 40.0f});
+        Node* grandparent = w.scene->addChild(std::move(g));
+        auto p = Node::create(w.engine);
+        p->setPosition({200.0f, 100.0f});
+        p->setRotation(30.0f);
+        p->setContentSize({100.0f, 50.0f});
+        p->setAnchor({0.5f, 0.5f});
+        Node* parent = grandparent->addChild(std::move(p));
+        auto n = Node::create(w.engine);
+        n->setPosition({10.0f, 5.0f});
+        Node* wall = parent->addChild(std::move(n));
+        wall->setPhysicsBody(PhysicsBody::box({40.0f, 10.0f}));
+        wall->physicsBody()->setDynamic(false);
+        w.steps(3);  // at rest
+
+        Node* const nodes[] = {wall, parent, grandparent};
+        c.change(*nodes[c.which]);
+        w.steps(1);
+        cpBody* cb = wall->physicsBody()->impl()->body;
+        const Vec2 at = wall->worldPosition();
+        EXPECT_EQ(cpBodyGetPosition(cb).x, static_cast<double>(at.x));
+        EXPECT_EQ(cpBodyGetPosition(cb).y, static_cast<double>(at.y));
+        EXPECT_EQ(cpBodyGetAngle(cb), engine::chipmunkAngle(wall->worldRotation()));
+        w.steps(2);  // at rest again
+        EXPECT_EQ(speed(wall->physicsBody()->velocity()), 0.0f);
+        EXPECT_EQ(cpBodyGetAngularVelocity(cb), 0.0);
+
+        // A velocity given to a resting wall is taken back in the next step (the node is still).
+        wall->physicsBody()->setVelocity({90.0f, 0.0f});
+        w.steps(1);
+        EXPECT_EQ(speed(wall->physicsBody()->velocity()), 0.0f);
+        EXPECT_EQ(cpBodyGetPosition(cb).x, static_cast<double>(at.x));
+    }
 }
 
 }  // namespace
