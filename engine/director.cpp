@@ -5,9 +5,12 @@
 #include <cstdio>
 #include <iterator>
 
-#include "engine/engine.h"
+#include "engine/frame_clock.h"
 #include "engine/misuse.h"
+#include "engine/platform.h"
 #include "engine/scene_graph/scene.h"
+#include "engine/services/log.h"
+#include "engine/services/trace.h"
 
 namespace engine {
 
@@ -53,12 +56,14 @@ Vec2 View::visibleOrigin() const {
     return {0.0f, 0.0f};
 }
 
-Director::Director(Engine& engine) : engine_(engine) {}
+Director::Director(const Engine& engine, const Platform& platform, Log& log, Trace& trace,
+                   const FrameClock& clock)
+    : engine_(engine), platform_(platform), log_(log), trace_(trace), clock_(clock) {}
 Director::~Director() = default;
 
 void Director::setOpenGLView(std::unique_ptr<View> view) {
     view_ = std::move(view);
-    if (view_) view_->setFrameSize(engine_.platform().screenPixels());
+    if (view_) view_->setFrameSize(platform_.screenPixels());
 }
 
 void Director::setAnimationInterval(float seconds) {
@@ -68,7 +73,7 @@ void Director::setAnimationInterval(float seconds) {
         std::snprintf(text, sizeof text,
                       "animation interval %g s ignored: the engine always steps 1/60 s",
                       static_cast<double>(seconds));
-        engine_.log().write(text);
+        log_.write(text);
     }
 }
 
@@ -98,7 +103,7 @@ void Director::pushScene(std::unique_ptr<Scene> scene) {
             "director's engine");
     }
     const std::string& name = scene->name();
-    engine_.trace().push(name);
+    trace_.push(name);
     auto known = std::find(names_.begin(), names_.end(), name);
     if (known == names_.end()) known = names_.insert(names_.end(), name);
     history_.push_back(static_cast<std::uint16_t>(known - names_.begin()));
@@ -127,7 +132,7 @@ int Director::liveScenes() const {
 void Director::releaseCoveredScenes() {
     // Never while a call-back of a scene may run: the engine calls this again at the end of
     // the tick.
-    if (engine_.clock().inTick()) return;
+    if (clock_.inTick()) return;
     releaseNow();
 }
 
@@ -143,7 +148,7 @@ void Director::releaseNow() {
 void Director::end() {
     if (ended_) return;
     ended_ = true;
-    engine_.trace().record("exit");
+    trace_.record("exit");
 }
 
 void Director::destroyScenes() {

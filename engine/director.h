@@ -20,6 +20,10 @@
 namespace engine {
 
 class Engine;
+class FrameClock;
+class Log;
+class Platform;
+class Trace;
 class Scene;
 
 // Attributes of the GL surface, in this order.
@@ -68,8 +72,11 @@ private:
 
 class Director {
 public:
-    // Part of `engine` (not owned): it reaches the platform, the log and the trace through it.
-    explicit Director(Engine& engine);
+    // Part of `engine`: it reads the screen's pixel size from `platform`, writes to `log` and
+    // `trace`, asks `clock` whether a tick runs, and takes only scenes made with `engine`. None
+    // owned; all outlive the director.
+    Director(const Engine& engine, const Platform& platform, Log& log, Trace& trace,
+             const FrameClock& clock);
     ~Director();
 
     // The render view, or null when none has been installed.
@@ -125,7 +132,11 @@ private:
     // Releases covered scenes now; the engine calls it at the end of each tick.
     void releaseNow();
 
-    Engine& engine_;
+    const Engine& engine_;
+    const Platform& platform_;
+    Log& log_;
+    Trace& trace_;
+    const FrameClock& clock_;
     std::unique_ptr<View> view_;
     // The scenes alive: the bottom one, covered ones not yet released, the running one (last).
     std::vector<std::unique_ptr<Scene>> live_;

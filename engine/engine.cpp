@@ -33,7 +33,7 @@ Engine::Engine(std::unique_ptr<Platform> platform, const EngineDef& def)
       sound_(*platform_, log_, trace_),
       textures_(*platform_, log_),
       shapes_(*platform_, log_, def.assetsDir),
-      director_(*this) {
+      director_(*this, *platform_, log_, trace_, clock_) {
     platform_->attach({&log_, def.assetsDir});
     scheduler_ = std::make_unique<Scheduler>(director_, clock_);
     actions_ = std::make_unique<ActionManager>(director_, clock_);
