@@ -19,8 +19,10 @@ struct StoredText {
     enum class State {
         Absent,      // nothing there (or a folder on the way is missing): nothing saved yet
         Text,        // a file; `text` holds its bytes
-        Unreadable,  // a file that cannot be read; `reason` says why
-        NotAFile,    // something else (a folder, a device...); `reason` says what, e.g. "a folder"
+        Unreadable,  // a file that cannot be read (e.g. no permission); `reason` says why
+        // Something else (a folder, a FIFO, a device...); `reason` ends "<path> is ...":
+        // "a folder, not a file" or "not a regular file".
+        NotAFile,
     };
     State state = State::Absent;
     std::string text;
@@ -33,12 +35,15 @@ public:
 
     // The whole content of the file at `path`.
     virtual StoredText read(const std::string& path) = 0;
-    // Replaces the file at `path` with `bytes` atomically, creating its folder when missing.
+    // Replaces the file at `path` with `bytes` atomically, creating its folder when missing. When
+    // `path` is a symbolic link, the file it leads to is replaced (created for a dangling link)
+    // and the link stays.
     // False, with `error` set (e.g. "rename: Is a directory"), when it cannot; the old file is
     // then untouched and nothing is left behind.
     virtual bool replace(const std::string& path, const std::string& bytes, std::string& error) = 0;
-    // Renames the file at `path` to the first free "<path>.corrupt-N" (N = 1, 2, ...) and returns
-    // that name; empty, with `error` set, when it cannot be renamed.
+    // Renames the file at `path` (for a symbolic link, the file it leads to) to the first free
+    // "<file>.corrupt-N" (N = 1, 2, ...) and returns that name; empty, with `error` set, when it
+    // cannot be renamed.
     virtual std::string setAside(const std::string& path, std::string& error) = 0;
     // Removes what replace() calls on `path` left behind when their process died mid-way, but
     // nothing that a running process is writing now. Returns how many files went.

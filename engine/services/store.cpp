@@ -80,10 +80,14 @@ void Store::load() {
         case StoredText::State::NotAFile:
             detached_ = true;
             logLine("store: " + path_ + " is " + file.reason +
-                    ", not a file; keeping the store in memory only");
+                    "; keeping the store in memory only");
             return;
         case StoredText::State::Unreadable:
-            setAside(file.reason);
+            // Its content is unknown, so it may hold the best scores (a file left owned by
+            // another user): leave it where it is, untouched.
+            detached_ = true;
+            logLine("store: " + path_ + " cannot be read (" + file.reason +
+                    "); leaving it as it is and keeping the store in memory only");
             return;
         case StoredText::State::Text:
             break;

@@ -6,11 +6,13 @@
 // file or the new one.
 //
 // Invariants:
-// - A file that cannot be read as such an object (not JSON, not an object, a value that is not
-//   an integer or lies outside the int range) is never overwritten silently: it is set aside as
+// - A file whose text is not such an object (not JSON, not an object, a value that is not an
+//   integer or lies outside the int range) is never overwritten silently: it is set aside as
 //   "<path>.corrupt-N", the log says so once, and the store starts empty.
-// - Something at the path that is not a file (a folder) is never moved or written: the log says
-//   what it is and the store keeps its values in memory for the run.
+// - A file that cannot be read at all (no permission, a read error) is never moved or written:
+//   the log says why once and the store keeps its values in memory for the run.
+// - Something at the path that is not a file (a folder, a FIFO) is never moved or written: the
+//   log says what it is and the store keeps its values in memory for the run.
 // - When the file could not be set aside, the store keeps its values in memory and never writes.
 // - Loading first removes the temporary files that killed writers left next to the file.
 // - Without a path the store lives in memory only; flush() then succeeds and writes nothing.
@@ -51,12 +53,12 @@ public:
     const std::string& path() const { return path_; }
     const std::map<std::string, int>& values() const { return values_; }
     // Whether the store has stopped writing to its file for this run (something that is not a
-    // file is at the path, or an unreadable file could not be set aside).
+    // file is at the path, the file cannot be read, or a corrupt file could not be set aside).
     bool detached() const { return detached_; }
 
 private:
     void load();
-    // Sets an unreadable file aside; when that fails the store detaches.
+    // Sets a corrupt file aside; when that fails the store detaches.
     void setAside(const std::string& reason);
     void logLine(const std::string& text) const;
 

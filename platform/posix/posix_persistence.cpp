@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -37,6 +38,33 @@ void splitPath(const std::string& path, std::string& folder, std::string& name) 
     folder = p.parent_path().string();
     if (folder.empty()) folder = ".";
     name = p.filename().string();
+}
+
+// The file that `path` names: `path` itself, or for a symbolic link the file it leads to through
+// any chain of links (realpath), which for a dangling link does not exist yet. False, with errno
+// set, for a loop of links.
+bool followLinks(const std::string& path, std::string& file) {
+    file = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st {};
+        if (::lstat(file.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return true;
+        if (char* real = ::realpath(file.c_str(), nullptr)) {
+            file = real;
+            std::free(real);
+            return true;
+        }
+        // A dangling link: take the name it leads to and look again.
+        std::error_code ec;
+        const std::filesystem::path target = std::filesystem::read_symlink(file, ec);
+        if (ec) {
+            errno = ec.value();
+            return false;
+        }
+        file = target.is_absolute() ? target.string()
+                                    : (std::filesystem::path(file).parent_path() / target).string();
+    }
+    errno = ELOOP;
+    return false;
 }
 
 // Writes all of `data` to `fd`, retrying short writes.
@@ -94,7 +122,7 @@ engine::StoredText PosixPersistence::read(const std::string& path) {
     }
     if (!S_ISREG(st.st_mode)) {
         out.state = engine::StoredText::State::NotAFile;
-        out.reason = S_ISDIR(st.st_mode) ? "a folder" : "not a regular file";
+        out.reason = S_ISDIR(st.st_mode) ? "a folder, not a file" : "not a regular file";
         return out;
     }
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -122,8 +150,15 @@ engine::StoredText PosixPersistence::read(const std::string& path) {
     return out;
 }
 
-bool PosixPersistence::replace(const std::string& path, const std::string& bytes,
+bool PosixPersistence::replace(const std::string& link, const std::string& bytes,
                                std::string& error) {
+    // Through a symbolic link the replace happens next to the file it leads to, so the link
+    // stays a link and its target gets the new bytes.
+    std::string path;
+    if (!followLinks(link, path)) {
+        error = "follow link: " + errorText(errno);
+        return false;
+    }
     std::string folder;
     std::string name;
     splitPath(path, folder, name);
@@ -166,7 +201,12 @@ bool PosixPersistence::replace(const std::string& path, const std::string& bytes
     return true;
 }
 
-std::string PosixPersistence::setAside(const std::string& path, std::string& error) {
+std::string PosixPersistence::setAside(const std::string& link, std::string& error) {
+    std::string path;
+    if (!followLinks(link, path)) {
+        error = errorText(errno);
+        return "";
+    }
     std::string aside;
     for (int n = 1;; ++n) {
         aside = path + ".corrupt-" + std::to_string(n);
@@ -179,7 +219,9 @@ std::string PosixPersistence::setAside(const std::string& path, std::string& err
     return aside;
 }
 
-int PosixPersistence::removeLeftovers(const std::string& path) {
+int PosixPersistence::removeLeftovers(const std::string& link) {
+    std::string path;
+    if (!followLinks(link, path)) return 0;
     std::string folder;
     std::string name;
     splitPath(path, folder, name);

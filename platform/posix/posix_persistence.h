@@ -7,6 +7,9 @@
 //   until after the rename. The kernel drops the lock when the process dies, so a temporary file
 //   that nobody holds locked was left by a dead writer: removeLeftovers() removes exactly those.
 // - A failed replace() removes its own temporary file; only a killed process leaves one.
+// - A symbolic link at `path` is followed (realpath, when flushing): the temporary file, the
+//   rename and the folder fsync happen next to the file it leads to, and the link stays. A
+//   dangling link's target is created. setAside() and removeLeftovers() follow it the same way.
 #pragma once
 
 #include "engine/persistence.h"

@@ -5,8 +5,17 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#ifdef __linux__
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#endif
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 
 #include "platform/posix/posix_persistence.h"
@@ -23,6 +32,16 @@ platform::PosixPersistence files;
 // A store over real files at `path`.
 Store storeAt(const std::string& path) {
     return Store({path, &files});
+}
+
+// Names of the entries in `folder`, sorted.
+std::vector<std::string> entriesOf(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) {
+        names.push_back(e.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 class StoreTest : public testing::Test {
@@ -228,8 +247,153 @@ TEST_F(StoreTest, LoadingRemovesTheTemporaryFilesOfDeadWritersOnly) {
                                         "store.json.tmp-notes"}));
 }
 
+// A FIFO (like any file that is not a regular one) is named as such, never opened (that would
+// wait for a writer), moved or written.
+TEST_F(StoreTest, AFifoAtThePathIsNamedAsSuchAndNeitherOpenedMovedNorWrittenTo) {
+    ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
+    CaptureStderr();
+    Store store = storeAt(path);
+    store.setInt("HIGHSCORE", 3);
+    EXPECT_FALSE(store.flush());
+    EXPECT_EQ(GetCapturedStderr(), "tiltorbit: store: " + path +
+                                       " is not a regular file; keeping the store in memory "
+                                       "only\n");
+    EXPECT_TRUE(store.detached());
+    EXPECT_EQ(store.getInt("HIGHSCORE"), 3);
+    struct stat st {};
+    ASSERT_EQ(::lstat(path.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_EQ(dir.entries(), std::vector<std::string>{"store.json"});
+}
+
+#ifdef __linux__
+// While alive, the calling thread lacks the capabilities that let root read and search any file
+// (CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH), so file modes hold for root too; they come back at
+// the end. Capabilities are per thread, and the store runs on the test's thread.
+class WithoutReadOverride {
+public:
+    WithoutReadOverride() {
+        if (::syscall(SYS_capget, &header_, saved_) != 0) return;
+        __user_cap_data_struct reduced[2] = {saved_[0], saved_[1]};
+        reduced[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+        dropped_ = ::syscall(SYS_capset, &header_, reduced) == 0;
+    }
+    ~WithoutReadOverride() {
+        if (dropped_) ::syscall(SYS_capset, &header_, saved_);
+    }
+    WithoutReadOverride(const WithoutReadOverride&) = delete;
+    WithoutReadOverride& operator=(const WithoutReadOverride&) = delete;
+
+private:
+    __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct saved_[2]{};
+    bool dropped_ = false;
+};
+
+// A store file the player may not read (left owned by root after a run with sudo) may hold the
+// best scores: it stays where it is, byte for byte, and the run plays from memory. Real files:
+// mode 000 with the read override dropped, so open() itself reports EACCES.
+TEST_F(StoreTest, AFileThePlayerCannotReadStaysWhereItIsAndTheRunPlaysFromMemory) {
+    const std::string saved = "{\"HIGHSCORE\":40}\n";
+    writeFile(path, saved);
+    ASSERT_EQ(::chmod(path.c_str(), 0), 0);
+    {
+        WithoutReadOverride asAPlayer;
+        const int probe = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (probe >= 0) ::close(probe);
+        ASSERT_LT(probe, 0) << "the file is still readable: cannot drop the read override";
+        ASSERT_EQ(errno, EACCES);
+
+        CaptureStderr();
+        Store store = storeAt(path);
+        EXPECT_TRUE(store.detached());
+        EXPECT_TRUE(store.values().empty());
+        store.setInt("HIGHSCORE", 1);
+        EXPECT_FALSE(store.flush());
+        EXPECT_FALSE(store.flush());
+        EXPECT_EQ(store.getInt("HIGHSCORE"), 1);
+        EXPECT_EQ(GetCapturedStderr(), "tiltorbit: store: " + path +
+                                           " cannot be read (Permission denied); leaving it as "
+                                           "it is and keeping the store in memory only\n");
+    }
+    ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+    EXPECT_EQ(readFile(path), saved);
+    EXPECT_EQ(dir.entries(), std::vector<std::string>{"store.json"});
+}
+#endif
+
+// A store path that is a symbolic link (a store kept in a synced folder, say) keeps being one:
+// the flush replaces the file it leads to, next to that file, for each shape of link.
+TEST_F(StoreTest, AFlushWritesThroughASymbolicLinkToItsTarget) {
+    struct Case {
+        const char* name;
+        const char* link;    // what game/store.json holds, relative to game/; "": data/store.json
+                             // as an absolute path
+        bool chain;          // data/middle.json is itself a link to data/store.json
+        bool targetExists;   // false: a dangling link, the flush creates the target
+        const char* target;  // the file that gets the content
+    };
+    const Case cases[] = {
+        {"absolute, to a file", "", false, true, "data/store.json"},
+        {"relative, to a file", "../data/store.json", false, true, "data/store.json"},
+        {"dangling, into a missing folder", "../data/new/store.json", false, false,
+         "data/new/store.json"},
+        {"a chain of two links", "../data/middle.json", true, true, "data/store.json"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir root;
+        std::filesystem::create_directories(root.file("game"));
+        std::filesystem::create_directories(root.file("data"));
+        const std::string link = root.file("game/store.json");
+        const std::string target = root.file(c.target);
+        if (c.targetExists) writeFile(target, "{\"HIGHSCORE\":7}");
+        if (c.chain) std::filesystem::create_symlink("store.json", root.file("data/middle.json"));
+        const std::string holds = c.link[0] == '\0' ? target : c.link;
+        std::filesystem::create_symlink(holds, link);
+
+        CaptureStderr();
+        {
+            Store store = storeAt(link);
+            EXPECT_EQ(store.getInt("HIGHSCORE"), c.targetExists ? 7 : 0);
+            store.setInt("HIGHSCORE", 12);
+            EXPECT_TRUE(store.flush());
+        }
+        EXPECT_EQ(GetCapturedStderr(), "");
+        ASSERT_TRUE(std::filesystem::is_symlink(link));
+        EXPECT_EQ(std::filesystem::read_symlink(link).string(), holds);
+        EXPECT_EQ(readFile(target), "{\"HIGHSCORE\":12}\n");
+        EXPECT_EQ(storeAt(link).getInt("HIGHSCORE"), 12);
+        // No temporary file beside the link or beside the target.
+        EXPECT_EQ(entriesOf(root.file("game")), std::vector<std::string>{"store.json"});
+        EXPECT_EQ(entriesOf(std::filesystem::path(target).parent_path().string()),
+                  c.chain ? (std::vector<std::string>{"middle.json", "store.json"})
+                          : std::vector<std::string>{"store.json"});
+    }
+}
+
+// A corrupt file behind a link is set aside beside itself; the link stays and the next flush
+// creates its target afresh.
+TEST_F(StoreTest, ACorruptFileBehindALinkIsSetAsideAndTheLinkStays) {
+    std::filesystem::create_directories(dir.file("data"));
+    const std::string target = dir.file("data/store.json");
+    writeFile(target, "garbage");
+    std::filesystem::create_symlink(target, path);
+    CaptureStderr();
+    Store store = storeAt(path);
+    EXPECT_EQ(GetCapturedStderr(), "tiltorbit: store: " + path +
+                                       " could not be read (not valid JSON at byte 1); set aside "
+                                       "as " +
+                                       target + ".corrupt-1; starting empty\n");
+    store.setInt("GAMESPLAYED", 1);
+    EXPECT_TRUE(store.flush());
+    EXPECT_TRUE(std::filesystem::is_symlink(path));
+    EXPECT_EQ(readFile(target), "{\"GAMESPLAYED\":1}\n");
+    EXPECT_EQ(readFile(target + ".corrupt-1"), "garbage");
+}
+
 // The store's rules over a persistence that answers as told, for the answers real files give
-// only with effort (a file nobody may read, a rename that fails).
+// only with effort (a read error, a rename that fails).
 class ScriptedPersistence : public engine::Persistence {
 public:
     engine::StoredText answer;
@@ -268,11 +432,17 @@ TEST(StoreRules, AnUnusableFileIsNeverWrittenOverAndEachProblemIsLoggedOnce) {
     };
     const std::string kFresh = "replace {\"A\":1}\n";
     const Case cases[] = {
-        {"unreadable, set aside",
+        {"unreadable, left where it is",
          {State::Unreadable, "", "Permission denied"},
          true,
+         {"removeLeftovers", "read"},
+         "tiltorbit: store: s.json cannot be read (Permission denied); leaving it as it is and "
+         "keeping the store in memory only\n"},
+        {"corrupt, set aside",
+         {State::Text, "[]", ""},
+         true,
          {"removeLeftovers", "read", "setAside", kFresh, kFresh},
-         "tiltorbit: store: s.json could not be read (Permission denied); set aside as "
+         "tiltorbit: store: s.json could not be read (not a JSON object); set aside as "
          "s.json.corrupt-1; starting empty\n"},
         {"corrupt, cannot be set aside",
          {State::Text, "{", ""},
@@ -280,11 +450,16 @@ TEST(StoreRules, AnUnusableFileIsNeverWrittenOverAndEachProblemIsLoggedOnce) {
          {"removeLeftovers", "read", "setAside"},
          "tiltorbit: store: s.json could not be read (not valid JSON at byte 2) nor set aside "
          "(Read-only file system); keeping the store in memory only\n"},
-        {"not a file",
-         {State::NotAFile, "", "a folder"},
+        {"a folder",
+         {State::NotAFile, "", "a folder, not a file"},
          true,
          {"removeLeftovers", "read"},
          "tiltorbit: store: s.json is a folder, not a file; keeping the store in memory only\n"},
+        {"not a regular file",
+         {State::NotAFile, "", "not a regular file"},
+         true,
+         {"removeLeftovers", "read"},
+         "tiltorbit: store: s.json is not a regular file; keeping the store in memory only\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
