@@ -58,8 +58,9 @@ fuzz_one() {
   mkdir -p "$corpus" "$artifacts"
   local dict=()
   [ -f "fuzz/$t.dict" ] && dict=(-dict="fuzz/$t.dict")
-  "$build/fuzz/fuzz_$t" "${dict[@]}" -max_total_time="$seconds" -print_final_stats=1 \
-    -artifact_prefix="$artifacts/" "$corpus" "fuzz/corpus/$t" >"$build/fuzz-$t.log" 2>&1
+  # Inputs up to 64 KB: store files larger than one read of the file layer.
+  "$build/fuzz/fuzz_$t" "${dict[@]}" -max_len=65536 -max_total_time="$seconds" \
+    -print_final_stats=1 -artifact_prefix="$artifacts/" "$corpus" "fuzz/corpus/$t" >"$build/fuzz-$t.log" 2>&1
 }
 
 pids=()

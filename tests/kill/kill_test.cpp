@@ -9,7 +9,7 @@
 // tenths of a second: before the store is read, during a flush or between two.
 //
 // TILT_KILLS=10000 runs that many kills instead of 300; TILT_KILL_SEED=N replays the choices of
-// one chain (not the timing).
+// one chain (not the timing). The test fails when no kill came during a flush.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -164,6 +164,10 @@ TEST(Kill, TheStoreSurvivesEveryKillAndNothingIsLeftBehind) {
     EXPECT_EQ(othersIn(dir.path()), std::vector<std::string>{});
     std::printf("%d kills: %d during a flush, %d after new values; last store %s\n", kills,
                 midFlush, changed, scenario::readFile(store).c_str());
+    // Without a kill that lands mid-flush, the test has not tried what it is for. A fifth to a
+    // third of the kills land there; one is asked for, so a loaded machine cannot fail it.
+    EXPECT_GE(midFlush, 1) << "none of the " << kills
+                           << " kills came during a flush; run more of them (TILT_KILLS=3000)";
 }
 
 }  // namespace
