@@ -10,7 +10,8 @@
 //
 // What the store promises, checked for every input:
 // - a file at the path is read (and left unchanged), or set aside unchanged as the first free
-//   "<path>.corrupt-N"; something that is not a file is left alone and the store detaches;
+//   "<path>.corrupt-N" (through a symbolic link: the target, beside it, and the link stays);
+//   something that is not a file is left alone and the store detaches;
 // - starting removes the temporary files dead writers left, and nothing else;
 // - a flush leaves the old file or the new one, and no temporary file of its own; what it wrote
 //   is read back by the next start with the same values and is not set aside.
@@ -105,12 +106,25 @@ struct Layout {
     std::set<std::string> deadLeftovers;  // must be gone after the start
     std::vector<int> lockedFds;           // held locked until the input is done
     bool ownTmpTaken = false;             // a folder under this process's temporary name
+    // The file the store reads and replaces: the path itself, or a link's target beside it
+    // (where the store's temporary and set-aside files then go too).
+    std::string file = "store.json";
 };
 
 Layout build(const std::string& dir, const std::string& content, const std::string& setup) {
     Layout layout;
-    const std::string own = "store.json.tmp-" + std::to_string(::getpid());
-    bool pathChosen = false;
+    // The first byte that chooses the path's kind decides, wherever it stands.
+    for (const char c : setup) {
+        const unsigned byte = static_cast<unsigned char>(c);
+        if (byte % 9 <= 3) {
+            layout.path = static_cast<Layout::Path>(byte % 9 + 1);
+            break;
+        }
+    }
+    if (layout.path == Layout::Path::Link) layout.file = "target";
+    if (layout.path == Layout::Path::DanglingLink) layout.file = "missing";
+    const std::string& base = layout.file;
+    const std::string own = base + ".tmp-" + std::to_string(::getpid());
     std::error_code ec;  // a name already taken by an earlier byte stays as it is
     for (const char c : setup) {
         const unsigned byte = static_cast<unsigned char>(c);
@@ -121,20 +135,16 @@ Layout build(const std::string& dir, const std::string& content, const std::stri
             case 0:
             case 1:
             case 2:
-            case 3:
-                if (!pathChosen) {
-                    pathChosen = true;
-                    layout.path = static_cast<Layout::Path>(byte % 9 + 1);
-                }
+            case 3:  // the path's kind (chosen above)
                 continue;
             case 4:  // a dead writer's temporary file
-                name = "store.json.tmp-" + std::to_string(n + 40000);
+                name = base + ".tmp-" + std::to_string(n + 40000);
                 if (name == own) continue;
                 writeFile(dir + "/" + name, content.substr(0, n));
                 layout.deadLeftovers.insert(name);
                 continue;
             case 5: {  // a running writer's, locked
-                name = "store.json.tmp-" + std::to_string(n + 50000);
+                name = base + ".tmp-" + std::to_string(n + 50000);
                 if (name == own || fs::exists(dir + "/" + name)) continue;
                 writeFile(dir + "/" + name, "half");
                 const int fd = ::open((dir + "/" + name).c_str(), O_RDONLY | O_CLOEXEC);
@@ -143,7 +153,7 @@ Layout build(const std::string& dir, const std::string& content, const std::stri
                 continue;
             }
             case 6:  // an earlier corrupt file (odd: a folder)
-                name = "store.json.corrupt-" + std::to_string(n / 2 + 1);
+                name = base + ".corrupt-" + std::to_string(n / 2 + 1);
                 if (n % 2 == 0) {
                     writeFile(dir + "/" + name, "old " + num);
                 } else {
@@ -154,7 +164,7 @@ Layout build(const std::string& dir, const std::string& content, const std::stri
                 if (n % 2 == 1) {
                     fs::create_directories(dir + "/" + own, ec);
                     layout.ownTmpTaken = true;
-                } else if ((name = "store.json.tmp-" + std::to_string(n + 60000)) != own) {
+                } else if ((name = base + ".tmp-" + std::to_string(n + 60000)) != own) {
                     fs::create_directories(dir + "/" + name, ec);
                 }
                 continue;
@@ -189,10 +199,10 @@ Layout build(const std::string& dir, const std::string& content, const std::stri
     return layout;
 }
 
-// The first "store.json.corrupt-N" not in `entries`.
-std::string firstFreeAside(const Entries& entries) {
+// The first "`file`.corrupt-N" not in `entries`.
+std::string firstFreeAside(const Entries& entries, const std::string& file) {
     for (int n = 1;; ++n) {
-        const std::string name = "store.json.corrupt-" + std::to_string(n);
+        const std::string name = file + ".corrupt-" + std::to_string(n);
         if (entries.count(name) == 0) return name;
     }
 }
@@ -210,7 +220,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Layout layout = build(dir, content, setup);
     const Entries before = entriesOf(dir);
     const std::string path = dir + "/store.json",
-                      own = "store.json.tmp-" + std::to_string(::getpid());
+                      own = layout.file + ".tmp-" + std::to_string(::getpid());
 
     platform::PosixPersistence files;
     engine::Log log;
@@ -228,16 +238,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (after.count(name) != 0) fail("a dead writer's temporary file survived the start", name);
         expected.erase(name);
     }
-    const std::string aside = firstFreeAside(before);
+    // The store works on the file itself, or through a symbolic link on its target: a file
+    // behind a link is set aside beside the target, and the link stays.
+    const bool linked =
+        layout.path == Layout::Path::Link || layout.path == Layout::Path::DanglingLink;
+    const std::string& file = layout.file;
+    const std::string aside = firstFreeAside(before, file);
     const bool setAside = after.count(aside) != 0;
     const bool isFile = layout.path == Layout::Path::File || layout.path == Layout::Path::Link;
     if (setAside) {
-        if (!isFile) fail("set aside what is not a file", before.at("store.json"));
-        if (after.count("store.json") != 0) fail("set aside but the file is still there");
-        if (after.at(aside) != before.at("store.json")) fail("set-aside file changed");
+        if (!isFile) fail("set aside what is not a file", before.at(file));
+        if (after.count(file) != 0) fail("set aside but the file is still there");
+        if (after.at(aside) != before.at(file)) fail("set-aside file changed");
         if (!store.values().empty()) fail("set aside but not empty");
-        expected.erase("store.json");
-        expected[aside] = before.at("store.json");
+        expected.erase(file);
+        expected[aside] = before.at(file);
     }
     if (after != expected) fail("the start changed the folder", show(before) + show(after));
     if (!isFile && layout.path != Layout::Path::DanglingLink && !store.detached()) {
@@ -258,10 +273,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     if (!flushed) fail("flush failed");
-    if (layout.path == Layout::Path::Link && written.at("target") != before.at("target")) {
-        fail("the flush wrote through the symlink");
+    if (linked && written.at("store.json") != before.at("store.json")) {
+        fail("the flush replaced the symbolic link", show(written));
     }
-    if (written.count("store.json") == 0 || written.at("store.json").rfind("file:", 0) != 0) {
+    if (written.count(file) == 0 || written.at(file).rfind("file:", 0) != 0) {
         fail("the flush left no file", show(written));
     }
 
