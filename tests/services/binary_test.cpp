@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -218,6 +219,35 @@ TEST(Binary, ScriptedDumpsAndScreenshotsAreWrittenAndAFailedOneFailsTheRun) {
               std::string::npos)
         << f.stderrText;
     EXPECT_TRUE(f.dump.is_object());  // the rest of the run's outputs are still written
+}
+
+// A broken picture is told in the game's own line, which names it and carries libpng's reason;
+// libpng's line does not reach standard error on its own (it once came first, alone).
+TEST(Binary, ABrokenPictureIsToldInOneLineNamingItWithLibpngsReason) {
+    if (!TILT_DRAWS_SCREENSHOTS) GTEST_SKIP() << "this build draws no screenshots (no SDL)";
+    scenario::TempFolder dir;
+    const std::string assets = dir.file("assets");
+    std::filesystem::copy(TILT_ASSETS_DIR, assets, std::filesystem::copy_options::recursive);
+    const std::string whole = scenario::readFile(assets + "/title.png");
+    ASSERT_GT(whole.size(), 300u);
+    std::ofstream(assets + "/title.png", std::ios::binary | std::ios::trunc)
+        << whole.substr(0, 300);
+
+    RunDef def;
+    def.frames = 5;
+    def.extraArgs = {"--assets", assets, "--screenshot", dir.file("last.png")};
+    const Result r = scenario::run(def);
+    EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+    const auto lines = scenario::splitLines(r.stderrText);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(),
+                         "tiltorbit: draw: cannot load picture title.png (Error reading the PNG "
+                         "file. libpng error: IDAT: CRC error)"),
+              1)
+        << r.stderrText;
+    for (const std::string& line : lines) {
+        EXPECT_EQ(line.rfind("tiltorbit: ", 0), 0u) << "a line of the game's own: " << line;
+    }
+    EXPECT_EQ(scenario::readFile(dir.file("last.png")).substr(0, 8), "\x89PNG\r\n\x1a\n");
 }
 
 // A file that takes every write and keeps none (a full disk) must not pass for a written one.
