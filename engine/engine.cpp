@@ -1,5 +1,7 @@
 #include "engine/engine.h"
 
+#include <iterator>
+
 #include "engine/actions/action_manager.h"
 #include "engine/actions/scheduler.h"
 #include "engine/application.h"
@@ -136,7 +138,12 @@ void Engine::toggleMute() {
 }
 
 void Engine::setSymbols(bool on) {
-    textures_.setVariant(on ? kSymbolsFolder : "");
+    if (on) {
+        textures_.setVariant(kSymbolsFolder,
+                             {std::begin(kSymbolPictures), std::end(kSymbolPictures)});
+    } else {
+        textures_.setVariant("");
+    }
 }
 
 bool Engine::symbols() const {

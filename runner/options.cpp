@@ -12,6 +12,7 @@ namespace runner {
 namespace {
 
 // Parses a whole decimal number from `text` (digits only, optional leading '-') into `out`.
+// Digits beyond what a long long holds give LLONG_MIN or LLONG_MAX, out of any range we accept.
 bool parseInteger(const std::string& text, long long& out) {
     if (text.empty()) return false;
     std::size_t i = text[0] == '-' ? 1 : 0;
@@ -20,30 +21,37 @@ bool parseInteger(const std::string& text, long long& out) {
         if (text[k] < '0' || text[k] > '9') return false;
     }
     if (text.size() - i > 18) {
-        out = text[0] == '-' ? LLONG_MIN : LLONG_MAX;  // clearly out of any range we accept
+        out = text[0] == '-' ? LLONG_MIN : LLONG_MAX;
         return true;
     }
     out = std::strtoll(text.c_str(), nullptr, 10);
     return true;
 }
 
-bool parseSize(const std::string& text, PixelSize& out) {
+enum class SizeParse { Ok, Malformed, OutOfRange };
+
+constexpr long long kMaxSide = 16384;
+
+SizeParse parseSize(const std::string& text, PixelSize& out) {
     const std::size_t x = text.find('x');
-    if (x == std::string::npos) return false;
+    if (x == std::string::npos) return SizeParse::Malformed;
     long long w = 0, h = 0;
     const std::string ws = text.substr(0, x), hs = text.substr(x + 1);
-    if (ws.empty() || ws[0] == '-' || hs.empty() || hs[0] == '-') return false;
-    if (!parseInteger(ws, w) || !parseInteger(hs, h)) return false;
-    constexpr long long kMax = 16384;
-    if (w < 1 || h < 1 || w > kMax || h > kMax) return false;
+    if (ws.empty() || ws[0] == '-' || hs.empty() || hs[0] == '-') return SizeParse::Malformed;
+    if (!parseInteger(ws, w) || !parseInteger(hs, h)) return SizeParse::Malformed;
+    if (w < 1 || h < 1 || w > kMaxSide || h > kMaxSide) return SizeParse::OutOfRange;
     out = {static_cast<int>(w), static_cast<int>(h)};
-    return true;
+    return SizeParse::Ok;
 }
 
 bool setFrames(const std::string& value, Options& out, std::string& why) {
     long long n = 0;
-    if (!parseInteger(value, n) || n < 0 || n > INT_MAX) {
+    if (!parseInteger(value, n) || n < 0) {
         why = "is not a non-negative whole number";
+        return false;
+    }
+    if (n > INT_MAX) {
+        why = "is out of range (0 to " + std::to_string(INT_MAX) + " frames)";
         return false;
     }
     out.frames = static_cast<int>(n);
@@ -62,8 +70,12 @@ bool setAutoplayMode(const std::string& value, Options& out, std::string& why) {
 
 bool setSeed(const std::string& value, Options& out, std::string& why) {
     long long n = 0;
-    if (!parseInteger(value, n) || n < 0 || n > 0xFFFFFFFFLL) {
+    if (!parseInteger(value, n) || n < 0) {
         why = "is not a whole number from 0 to 4294967295";
+        return false;
+    }
+    if (n > 0xFFFFFFFFLL) {
+        why = "is out of range (0 to 4294967295)";
         return false;
     }
     out.seed = static_cast<std::uint32_t>(n);
@@ -72,9 +84,15 @@ bool setSeed(const std::string& value, Options& out, std::string& why) {
 
 bool setSize(const std::string& value, Options& out, std::string& why) {
     PixelSize size;
-    if (!parseSize(value, size)) {
-        why = "is not WIDTHxHEIGHT in pixels (each 1 to 16384, e.g. 750x1334)";
-        return false;
+    switch (parseSize(value, size)) {
+        case SizeParse::Ok:
+            break;
+        case SizeParse::Malformed:
+            why = "is not WIDTHxHEIGHT in pixels (each 1 to 16384, e.g. 750x1334)";
+            return false;
+        case SizeParse::OutOfRange:
+            why = "is out of range (width and height each 1 to 16384 pixels)";
+            return false;
     }
     out.size = size;
     return true;
@@ -114,8 +132,17 @@ const std::vector<Flag> kFlags = {
     {"--assets", "DIR", "folder of the asset files", keep<&Options::assets>},
     {"--symbols", "", "draw a symbol for each colour on the heptagon and the ball",
      turnOn<&Options::symbols>},
-    {"--help", "", "print this text", turnOn<&Options::help>},
+    {"--help", "", "print this text (also -h)", turnOn<&Options::help>},
     {"--version", "", "print the name and version", turnOn<&Options::version>},
+};
+
+// Short spellings, each of one flag of the table.
+struct ShortFlag {
+    const char* name;
+    const char* flag;
+};
+constexpr ShortFlag kShortFlags[] = {
+    {"-h", "--help"},
 };
 
 const Flag* findFlag(const std::string& name) {
@@ -178,6 +205,9 @@ bool parseOptions(const std::vector<std::string>& args, Options& out, std::strin
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string name = args[i];
         std::optional<std::string> inlineValue;
+        for (const ShortFlag& s : kShortFlags) {
+            if (name == s.name) name = s.flag;
+        }
         if (name.rfind("--", 0) != 0) {
             error = "unexpected argument " + runner::quoted(name);
             return false;

@@ -1,5 +1,8 @@
 #include "runner/run.h"
 
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <utility>
@@ -9,22 +12,49 @@
 
 namespace runner {
 
+namespace {
+
+// Why `path` could not be written, in a few words: what the file system says of its folder
+// (the usual mistake), else of the path itself, else what the failed write left in errno (`err`).
+std::string whyNotWritten(const std::string& path, int err) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path folder = fs::path(path).parent_path();
+    if (!folder.empty()) {
+        const fs::file_status status = fs::status(folder, ec);
+        if (!fs::exists(status)) return "no such folder " + folder.string();
+        if (!fs::is_directory(status)) return folder.string() + " is not a folder";
+    }
+    if (fs::is_directory(path, ec)) return "it is a folder";
+    return err != 0 ? std::strerror(err) : "the write failed";
+}
+
+void logNotWritten(engine::Engine& engine, const char* what, const std::string& path, int err) {
+    engine.log().write(std::string(what) + ": cannot write " +
+                       oneLine(path + " (" + whyNotWritten(path, err) + ")"));
+}
+
+}  // namespace
+
 bool writeDump(engine::Engine& engine, const std::string& path) {
     const std::string text =
         engine::dumpEngine(engine).dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
+    errno = 0;
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << text << '\n';
     out.close();
     if (!out) {
-        engine.log().write("dump: cannot write " + oneLine(path));
+        logNotWritten(engine, "dump", path, errno);
         return false;
     }
     return true;
 }
 
 bool writeScreenshot(engine::Engine& engine, const std::string& path) {
-    if (!engine.platform().screenshot(engine.buildDrawList(), path)) {
-        engine.log().write("screenshot: cannot write " + oneLine(path));
+    const engine::DrawList frame = engine.buildDrawList();
+    errno = 0;
+    if (!engine.platform().screenshot(frame, path)) {
+        logNotWritten(engine, "screenshot", path, errno);
         return false;
     }
     return true;

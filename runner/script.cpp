@@ -32,30 +32,56 @@ constexpr CommandInfo kCommands[] = {
     {"screenshot", Kind::Screenshot, CommandInfo::File},
 };
 
-bool parseFrame(const std::string& text, int& out) {
-    if (text.empty() || text.size() > 9) return false;  // up to 999999999 frames
+enum class Parsed { Ok, Malformed, OutOfRange };
+
+// Frames go up to 999999999 (nine digits).
+Parsed parseFrame(const std::string& text, int& out) {
+    if (text.empty()) return Parsed::Malformed;
     for (char c : text) {
-        if (c < '0' || c > '9') return false;
+        if (c < '0' || c > '9') return Parsed::Malformed;
     }
+    if (text.size() > 9) return Parsed::OutOfRange;
     out = std::atoi(text.c_str());
-    return true;
+    return Parsed::Ok;
 }
 
-bool parseCoordinate(const std::string& text, float& out) {
-    if (text.empty()) return false;
+// Coordinates go from -1e9 to 1e9 design units.
+Parsed parseCoordinate(const std::string& text, float& out) {
+    if (text.empty()) return Parsed::Malformed;
     char* end = nullptr;
     errno = 0;
     const double v = std::strtod(text.c_str(), &end);
-    if (end != text.c_str() + text.size() || errno == ERANGE || !std::isfinite(v)) return false;
-    if (std::fabs(v) > 1e9) return false;
+    if (end != text.c_str() + text.size()) return Parsed::Malformed;
+    if (errno == ERANGE) return Parsed::OutOfRange;  // too large (or too small) for a double
+    if (!std::isfinite(v)) return Parsed::Malformed;
+    if (std::fabs(v) > 1e9) return Parsed::OutOfRange;
     out = static_cast<float>(v);
-    return true;
+    return Parsed::Ok;
+}
+
+// What is wrong with the coordinate `text` named `axis`, empty if nothing; fills `out`.
+std::string coordinate(const char* axis, const std::string& text, float& out) {
+    switch (parseCoordinate(text, out)) {
+        case Parsed::Ok:
+            return "";
+        case Parsed::Malformed:
+            return std::string(axis) + " \"" + text + "\" is not a number";
+        case Parsed::OutOfRange:
+            return std::string(axis) + " \"" + text +
+                   "\" is out of range (-1e9 to 1e9 design units)";
+    }
+    return "";
 }
 
 // Parses one line (comment already removed) into `ev`; returns what is wrong, empty if nothing.
 std::string parseLine(const std::vector<std::string>& words, ScriptEvent& ev) {
-    if (!parseFrame(words[0], ev.frame)) {
-        return "\"" + words[0] + "\" is not a frame number (a whole number from 0)";
+    switch (parseFrame(words[0], ev.frame)) {
+        case Parsed::Ok:
+            break;
+        case Parsed::Malformed:
+            return "\"" + words[0] + "\" is not a frame number (a whole number from 0)";
+        case Parsed::OutOfRange:
+            return "\"" + words[0] + "\" is out of range (frames 0 to 999999999)";
     }
     if (words.size() < 2) return "a command is missing after the frame number";
     const std::string& name = words[1];
@@ -75,8 +101,8 @@ std::string parseLine(const std::vector<std::string>& words, ScriptEvent& ev) {
             break;
         case CommandInfo::Point:
             if (given != 2) return name + " needs X and Y (design units)";
-            if (!parseCoordinate(words[2], ev.x)) return "X \"" + words[2] + "\" is not a number";
-            if (!parseCoordinate(words[3], ev.y)) return "Y \"" + words[3] + "\" is not a number";
+            if (std::string wrong = coordinate("X", words[2], ev.x); !wrong.empty()) return wrong;
+            if (std::string wrong = coordinate("Y", words[3], ev.y); !wrong.empty()) return wrong;
             break;
         case CommandInfo::File:
             if (given != 1) return name + " needs one FILE (without spaces)";

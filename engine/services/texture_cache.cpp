@@ -1,5 +1,7 @@
 #include "engine/services/texture_cache.h"
 
+#include <utility>
+
 #include "engine/platform.h"
 #include "engine/services/log.h"
 
@@ -44,9 +46,10 @@ bool TextureCache::measureText(const std::string& font, float fontSize, const st
     return true;
 }
 
-void TextureCache::setVariant(const std::string& folder) {
-    if (folder == variant_) return;
+void TextureCache::setVariant(const std::string& folder, std::set<std::string> expected) {
+    if (folder == variant_ && expected == expected_) return;
     variant_ = folder;
+    expected_ = std::move(expected);
     drawn_.clear();
 }
 
@@ -55,8 +58,23 @@ const std::string& TextureCache::drawnName(const std::string& file) const {
     auto it = drawn_.find(file);
     if (it == drawn_.end()) {
         const std::string candidate = variant_ + "/" + file;
-        const bool present = platform_.hasAsset(candidate);
-        it = drawn_.emplace(file, present ? candidate : file).first;
+        bool use = platform_.hasAsset(candidate);
+        if (expected_.count(file) != 0) {
+            Size size;
+            const char* wrong =
+                !use ? "no picture "
+                : !platform_.imageSize(candidate, size) || size.width <= 0.0f || size.height <= 0.0f
+                    ? "cannot read "
+                    : nullptr;
+            if (wrong != nullptr) {
+                use = false;
+                if (reported_.insert(candidate).second) {
+                    log_.write(variant_ + ": " + wrong + candidate + "; drawing " + file +
+                               " without it");
+                }
+            }
+        }
+        it = drawn_.emplace(file, use ? candidate : file).first;
     }
     return it->second;
 }

@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "platform/posix/asset_folder.h"
+#include "platform/sdl/stderr_capture.h"
 
 namespace platform {
 
@@ -77,9 +78,14 @@ bool AssetReader::imageSize(const std::string& name, engine::Size& out) {
         engine::Size size;
         std::string bytes;
         SDL_RWops* stream = assets_.read(name, bytes) ? streamOf(bytes) : nullptr;
+        // libpng's own line about a broken picture is kept off standard error: the caller's
+        // line naming the picture is the one the player sees (and drawing it tells the reason).
+        StderrCapture printed;
         if (SDL_Surface* s = stream != nullptr ? IMG_Load_RW(stream, 1) : nullptr) {
             size = {static_cast<float>(s->w), static_cast<float>(s->h)};
             SDL_FreeSurface(s);
+        } else {
+            printed.take();
         }
         it = images_.emplace(name, size).first;
     }

@@ -10,6 +10,7 @@
 
 #include "platform/backend_link.h"
 #include "platform/sdl/sdl_assets.h"
+#include "platform/sdl/stderr_capture.h"
 #include "platform/sdl/turned_pictures.h"
 
 namespace platform {
@@ -87,10 +88,14 @@ SDL_Texture* Drawer::picture(const std::string& name) {
         link_->log("draw: cannot load picture " + name + " (Couldn't open " +
                    link_->assetFile(name) + ")");
     } else {
+        // libpng prints its own reason on standard error: kept, and told in the line below.
+        StderrCapture printed;
         t = IMG_LoadTexture_RW(renderer_,
                                SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1);
         if (t == nullptr) {
-            link_->log("draw: cannot load picture " + name + " (" + IMG_GetError() + ")");
+            const std::string detail = printed.take();
+            link_->log("draw: cannot load picture " + name + " (" + IMG_GetError() +
+                       (detail.empty() ? "" : " " + detail) + ")");
         } else {
             SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
         }

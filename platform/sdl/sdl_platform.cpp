@@ -12,6 +12,7 @@
 
 #include "platform/posix/posix_persistence.h"
 #include "platform/sdl/sdl_draw.h"
+#include "platform/sdl/stderr_capture.h"
 #include "platform/sdl/viewport.h"
 
 namespace platform {
@@ -115,9 +116,12 @@ bool SdlPlatform::open(const WindowDef& def, std::string& error) {
 }
 
 void SdlPlatform::setIcon(const std::string& pngPath) {
+    StderrCapture printed;  // libpng's own line, told in ours
     SDL_Surface* icon = IMG_Load(pngPath.c_str());
     if (icon == nullptr) {
-        link_.log("window icon: cannot read " + pngPath + " (" + IMG_GetError() + ")");
+        const std::string detail = printed.take();
+        link_.log("window icon: cannot read " + pngPath + " (" + IMG_GetError() +
+                  (detail.empty() ? "" : " " + detail) + ")");
         return;
     }
     SDL_SetWindowIcon(window_, icon);

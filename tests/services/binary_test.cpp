@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -131,6 +132,58 @@ TEST(Binary, HelpPrintsTheUsageAndSucceeds) {
     const Result r = scenario::run(def);
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.stdoutText.rfind("usage: tiltorbit", 0), 0u) << r.stdoutText;
+    EXPECT_NE(r.stdoutText.find("  --help              print this text (also -h)\n"),
+              std::string::npos)
+        << r.stdoutText;
+
+    // -h is the same flag: the same text, nothing on standard error, nothing run.
+    RunDef shortForm;
+    shortForm.extraArgs = {"-h"};
+    const Result h = scenario::run(shortForm);
+    EXPECT_EQ(h.exitCode, 0) << h.stderrText;
+    EXPECT_EQ(h.stdoutText, r.stdoutText);
+    EXPECT_EQ(h.stderrText, "");
+    EXPECT_TRUE(h.trace.empty());
+}
+
+// An output file that cannot be written says why, in the one line that names it.
+TEST(Binary, AnOutputThatCannotBeWrittenSaysWhy) {
+    scenario::TempFolder dir;
+    std::ofstream(dir.file("plain")) << "a file, not a folder";
+    struct Case {
+        std::vector<std::string> args;
+        std::string script;
+        std::string line;
+    };
+    const std::string missing = dir.file("no/such");
+    const std::vector<Case> cases = {
+        {{"--dump", missing + "/d.json"},
+         "",
+         "tiltorbit: dump: cannot write " + missing + "/d.json (no such folder " + missing + ")"},
+        {{"--screenshot", missing + "/s.png"},
+         "",
+         "tiltorbit: screenshot: cannot write " + missing + "/s.png (no such folder " + missing +
+             ")"},
+        {{},
+         "3 dump " + dir.file("plain") + "/d.json\n",
+         "tiltorbit: dump: cannot write " + dir.file("plain") + "/d.json (" + dir.file("plain") +
+             " is not a folder)"},
+        {{"--dump", dir.path()},
+         "",
+         "tiltorbit: dump: cannot write " + dir.path() + " (it is a folder)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        if (!TILT_DRAWS_SCREENSHOTS && c.args.size() == 2 && c.args[0] == "--screenshot") continue;
+        RunDef def;
+        def.frames = 5;
+        def.script = c.script;
+        def.extraArgs = c.args;
+        const Result r = scenario::run(def);
+        EXPECT_EQ(r.exitCode, 1);
+        const auto lines = scenario::splitLines(r.stderrText);
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), c.line), 1) << r.stderrText;
+    }
 }
 
 TEST(Binary, VersionPrintsTheNameAndVersionAndSucceeds) {
@@ -168,13 +221,42 @@ TEST(Binary, ScriptedDumpsAndScreenshotsAreWrittenAndAFailedOneFailsTheRun) {
     EXPECT_TRUE(f.dump.is_object());  // the rest of the run's outputs are still written
 }
 
+// A broken picture is told in the game's own line, which names it and carries libpng's reason;
+// libpng's line does not reach standard error on its own (it once came first, alone).
+TEST(Binary, ABrokenPictureIsToldInOneLineNamingItWithLibpngsReason) {
+    if (!TILT_DRAWS_SCREENSHOTS) GTEST_SKIP() << "this build draws no screenshots (no SDL)";
+    scenario::TempFolder dir;
+    const std::string assets = dir.file("assets");
+    std::filesystem::copy(TILT_ASSETS_DIR, assets, std::filesystem::copy_options::recursive);
+    const std::string whole = scenario::readFile(assets + "/title.png");
+    ASSERT_GT(whole.size(), 300u);
+    std::ofstream(assets + "/title.png", std::ios::binary | std::ios::trunc)
+        << whole.substr(0, 300);
+
+    RunDef def;
+    def.frames = 5;
+    def.extraArgs = {"--assets", assets, "--screenshot", dir.file("last.png")};
+    const Result r = scenario::run(def);
+    EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+    const auto lines = scenario::splitLines(r.stderrText);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(),
+                         "tiltorbit: draw: cannot load picture title.png (Error reading the PNG "
+                         "file. libpng error: IDAT: CRC error)"),
+              1)
+        << r.stderrText;
+    for (const std::string& line : lines) {
+        EXPECT_EQ(line.rfind("tiltorbit: ", 0), 0u) << "a line of the game's own: " << line;
+    }
+    EXPECT_EQ(scenario::readFile(dir.file("last.png")).substr(0, 8), "\x89PNG\r\n\x1a\n");
+}
+
 // A file that takes every write and keeps none (a full disk) must not pass for a written one.
 TEST(Binary, OutputsWhoseWritesFailAreNamedAndFailTheRun) {
     const std::pair<const char*, const char*> cases[] = {
         {"--trace", "tiltorbit: trace: cannot write /dev/full"},
         {"--host", "tiltorbit: host: cannot write /dev/full"},
-        {"--screenshot", "tiltorbit: screenshot: cannot write /dev/full"},
-        {"--dump", "tiltorbit: dump: cannot write /dev/full"},
+        {"--screenshot", "tiltorbit: screenshot: cannot write /dev/full (No space left on device)"},
+        {"--dump", "tiltorbit: dump: cannot write /dev/full (No space left on device)"},
     };
     for (const auto& [flag, message] : cases) {
         SCOPED_TRACE(flag);

@@ -240,6 +240,58 @@ TEST(SymbolsTest, RememberedBetweenRunsAndOnlyPicturesWithAVariantChange) {
     EXPECT_EQ(readFile(file), "{" + records + ",\"SYMBOLS\":0}\n") << "the flag is not saved";
 }
 
+// A symbol picture that is missing or cannot be read is drawn plain and logged once, naming the
+// file, however often it is drawn and however often the symbols are turned off and on.
+TEST(SymbolsTest, AMissingOrUnreadableSymbolPictureIsDrawnPlainAndLoggedOnce) {
+    struct Case {
+        const char* what;
+        void (*spoil)(testing_support::FakePlatform&);
+        std::string line;
+    };
+    const Case cases[] = {
+        {"missing", [](testing_support::FakePlatform& p) { p.setMissing("symbols/green.png"); },
+         "symbols: no picture symbols/green.png; drawing green.png without it"},
+        {"unreadable",
+         [](testing_support::FakePlatform& p) { p.serve("symbols/green.png", "not a PNG"); },
+         "symbols: cannot read symbols/green.png; drawing green.png without it"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto platform = std::make_unique<testing_support::FakePlatform>();
+        c.spoil(*platform);
+        engine::EngineDef def;
+        def.symbols = true;
+        engine::Engine e(std::move(platform), def);
+        e.log().setQuiet(true);
+        std::vector<std::string> logged;
+        e.trace().addObserver([&](const engine::TraceEvent& ev) {
+            if (ev.name() == "log") logged.push_back(ev.json["text"].get<std::string>());
+        });
+        auto scene = engine::Scene::create(e, {"S"});
+        scene->addChild(engine::Sprite::create(e, "green.png"));
+        scene->addChild(engine::Sprite::create(e, "green.png"));
+        scene->addChild(engine::Sprite::create(e, "red.png"));
+        e.director().runWithScene(std::move(scene));
+        std::vector<std::string> drawn;
+        for (int frame = 0; frame < 3; ++frame) {
+            if (frame == 1) {
+                e.setSymbols(false);
+                e.buildDrawList();
+                e.setSymbols(true);
+            }
+            e.tick({});
+            drawn.clear();
+            for (const engine::DrawCommand& d : e.buildDrawList().commands) {
+                if (d.kind == engine::DrawCommand::Kind::Sprite) drawn.push_back(d.texture);
+            }
+        }
+        EXPECT_EQ(drawn, (std::vector<std::string>{"green.png", "green.png", "symbols/red.png"}));
+        EXPECT_EQ(std::count(logged.begin(), logged.end(), c.line), 1)
+            << testing::PrintToString(logged);
+        EXPECT_EQ(logged.size(), 1u) << testing::PrintToString(logged);
+    }
+}
+
 class StoreInEngineTest : public ServicesTest {
 protected:
     static std::string blockedPath() {
