@@ -210,8 +210,9 @@ bool writeButton(const std::string& path, const std::string& text, Rgb fill,
         roundedRect(cr, 1.0, 1.0, kButtonWidth - 2.0, h - 2.0, (h - 2.0) / 2.0);
         setColour(cr, shade(fill, 0.8));
         cairo_fill(cr);
+        // The text leaves 0.4 of the height free at each end, most of the round caps.
         const cairo_text_extents_t ink =
-            fitText(cr, font, text, 30.0, kButtonWidth - 2.0 * h / 2.0, h * 0.5);
+            fitText(cr, font, text, 30.0, kButtonWidth - 0.8 * h, h * 0.5);
         cairo_set_source_rgb(cr, 1.0, 1.0, 1.0);
         centredText(cr, text, ink, kButtonWidth / 2.0, h / 2.0);
     });
