@@ -33,7 +33,7 @@ const char* symbolName(Symbol symbol) {
 }
 
 double symbolBound(double reach) {
-    return reach + kSymbolOutline / 2.0 + 1.5;
+    return reach * std::sqrt(2.0) + kSymbolOutline / 2.0 + 1.5;
 }
 
 Point sideSymbolCentre(int side) {

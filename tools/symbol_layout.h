@@ -3,11 +3,13 @@
 // be told apart without seeing colour. Shared by the generator and the tests that check the
 // pictures.
 //
-// Invariants: each symbol lies inside a circle of its reach around its centre, its outline
-// included up to kSymbolOutline beyond it; outside those circles a picture with symbols is the
-// picture without them, pixel for pixel. A side's symbol sits in the middle of the side's band
-// with its top towards the heptagon's centre, so on the side at the bottom it stands upright, as
-// on the ball.
+// Invariants: each symbol lies inside the square of half-side `reach` round its centre, upright
+// in the symbol's own frame, its outline up to half of kSymbolOutline beyond it; outside the
+// circles of symbolBound(reach) round the centres a picture with symbols is the picture without
+// them, pixel for pixel. A side's symbol sits in the middle of the side's band with its top
+// towards the heptagon's centre, so on the side at the bottom it stands upright, as on the ball;
+// the band is 35 units thick, so a symbol's square, its outline included, stays inside it. At
+// the size a 518 x 921 window shows them, every symbol is at least 16 px wide and tall.
 #pragma once
 
 #include "tools/heptagon_geometry.h"
@@ -25,14 +27,15 @@ Symbol sideSymbol(int side);
 // "dot", "triangle", ...
 const char* symbolName(Symbol symbol);
 
-// Reach of a symbol (centre to its farthest point, outline excluded), px: on a ball picture
-// (50 px, shown at scale 1.2) and on a side of the heptagon (35 units thick).
-constexpr double kBallSymbolReach = 15.0;
-constexpr double kSideSymbolReach = 13.5;
+// Reach of a symbol (half the side of the square it is drawn in, outline excluded), px: on a
+// ball picture (50 px, shown at scale 1.2; the square's corners stay inside the disc) and on a
+// side of the heptagon (35 units thick).
+constexpr double kBallSymbolReach = 17.0;
+constexpr double kSideSymbolReach = 15.0;
 // Width of the dark outline round each symbol, px.
 constexpr double kSymbolOutline = 1.8;
-// Radius round a symbol's centre outside which nothing of it is drawn, px (reach, outline and
-// anti-aliasing).
+// Radius round a symbol's centre outside which nothing of it is drawn, px (the corner of its
+// square, outline and anti-aliasing).
 double symbolBound(double reach);
 
 // Centre of side `side`'s symbol (1..7), design units relative to the heptagon's centre, y up:

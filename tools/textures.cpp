@@ -54,7 +54,10 @@ void centredText(cairo_t* cr, const std::string& text, const cairo_text_extents_
     cairo_show_text(cr, text.c_str());
 }
 
-// Adds the outline of `symbol` to the path: reach 1 around the origin, its top towards +y.
+// Adds the outline of `symbol` to the path: inside the square from (-1, -1) to (1, 1), its top
+// towards +y. Each one spans at least 1.56 of that square's side in both directions, so at a
+// window's size it is a shape and not a speck, and the round ones differ in more than a hole:
+// the dot is a solid disc, the ring a wider one with a hole half its width.
 void symbolPath(cairo_t* cr, Symbol symbol) {
     auto polygon = [cr](const Point* points, int count) {
         cairo_move_to(cr, points[0].x, points[0].y);
@@ -63,26 +66,25 @@ void symbolPath(cairo_t* cr, Symbol symbol) {
     };
     switch (symbol) {
         case Symbol::Dot:
-            cairo_arc(cr, 0.0, 0.0, 0.45, 0.0, 2.0 * kPi);
+            cairo_arc(cr, 0.0, 0.0, 0.85, 0.0, 2.0 * kPi);
             break;
         case Symbol::Triangle: {
-            Point p[3];
-            for (int i = 0; i < 3; ++i) {
-                const double a = kPi / 2.0 + i * 2.0 * kPi / 3.0;
-                p[i] = {std::cos(a), std::sin(a)};
-            }
+            // Equilateral, as wide as the square, centred on its height.
+            const double h = std::sqrt(3.0) / 2.0;
+            const Point p[3] = {{0.0, h}, {-1.0, -h}, {1.0, -h}};
             polygon(p, 3);
             break;
         }
         case Symbol::Square: {
-            const double h = 0.7;
+            // Larger than the dot by a good margin, so their corners tell them apart.
+            const double h = 0.95;
             const Point p[4] = {{-h, -h}, {h, -h}, {h, h}, {-h, h}};
             polygon(p, 4);
             break;
         }
         case Symbol::Diamond: {
             // Narrower than tall, so that even turned it is not the square.
-            const Point p[4] = {{0.0, 1.0}, {-0.7, 0.0}, {0.0, -1.0}, {0.7, 0.0}};
+            const Point p[4] = {{0.0, 1.0}, {-0.72, 0.0}, {0.0, -1.0}, {0.72, 0.0}};
             polygon(p, 4);
             break;
         }
@@ -90,15 +92,16 @@ void symbolPath(cairo_t* cr, Symbol symbol) {
             Point p[10];
             for (int i = 0; i < 10; ++i) {
                 const double a = kPi / 2.0 + i * kPi / 5.0;
-                const double r = i % 2 == 0 ? 1.0 : 0.4;
-                p[i] = {r * std::cos(a), r * std::sin(a)};
+                const double r = i % 2 == 0 ? 1.0 : 0.45;
+                // Moved down by half of what its lower points leave free, centred on its height.
+                p[i] = {r * std::cos(a), r * std::sin(a) - 0.095};
             }
             polygon(p, 10);
             break;
         }
         case Symbol::Cross: {
-            const double w = 0.3;
-            const double l = 0.92;
+            const double w = 0.32;
+            const double l = 1.0;
             const Point p[12] = {{-w, l}, {w, l},   {w, w},   {l, w},   {l, -w}, {w, -w},
                                  {w, -l}, {-w, -l}, {-w, -w}, {-l, -w}, {-l, w}, {-w, w}};
             polygon(p, 12);
@@ -106,15 +109,16 @@ void symbolPath(cairo_t* cr, Symbol symbol) {
         }
         case Symbol::Ring:
             cairo_new_sub_path(cr);
-            cairo_arc(cr, 0.0, 0.0, 0.88, 0.0, 2.0 * kPi);
+            cairo_arc(cr, 0.0, 0.0, 1.0, 0.0, 2.0 * kPi);
             cairo_new_sub_path(cr);
-            cairo_arc_negative(cr, 0.0, 0.0, 0.5, 2.0 * kPi, 0.0);
+            cairo_arc_negative(cr, 0.0, 0.0, 0.52, 2.0 * kPi, 0.0);
             break;
     }
 }
 
 // Draws `symbol` white with a dark outline, centred on (x, y) in the current user space (1 unit
-// = 1 px), `reach` px, turned by `turn` radians; `yUp` says which way the user space's y runs.
+// = 1 px), in a square of half-side `reach` px, turned by `turn` radians; `yUp` says which way
+// the user space's y runs.
 void drawSymbol(cairo_t* cr, Symbol symbol, Point at, double reach, double turn, bool yUp) {
     cairo_save(cr);
     cairo_translate(cr, at.x, at.y);
@@ -210,8 +214,9 @@ bool writeButton(const std::string& path, const std::string& text, Rgb fill,
         roundedRect(cr, 1.0, 1.0, kButtonWidth - 2.0, h - 2.0, (h - 2.0) / 2.0);
         setColour(cr, shade(fill, 0.8));
         cairo_fill(cr);
+        // The text leaves 0.4 of the height free at each end, most of the round caps.
         const cairo_text_extents_t ink =
-            fitText(cr, font, text, 30.0, kButtonWidth - 2.0 * h / 2.0, h * 0.5);
+            fitText(cr, font, text, 30.0, kButtonWidth - 0.8 * h, h * 0.5);
         cairo_set_source_rgb(cr, 1.0, 1.0, 1.0);
         centredText(cr, text, ink, kButtonWidth / 2.0, h / 2.0);
     });

@@ -18,11 +18,13 @@ constexpr int kShadowWidth = 100;  // px
 constexpr int kShadowHeight = 28;  // px
 constexpr int kTitleWidth = 600;   // px
 constexpr int kTitleHeight = 160;  // px
-constexpr int kButtonWidth = 320;  // px, every button of the results column
-constexpr int kButtonHeight = 72;  // px
-// px; shown at scale 0.25 (64 units, 69 at the top of its pulse): small enough to stay clear
-// of the "HIGH SCORE" title above it and to its left on every portrait screen.
-constexpr int kSquareIconSide = 256;
+// Every button of the results column, px: 88 units high is 44 points on a 750 x 1334 phone,
+// the smallest target a fingertip hits reliably; 1.15 heights apart, the column still ends
+// below the numbers.
+constexpr int kButtonWidth = 320;
+constexpr int kButtonHeight = 88;
+// px; shown at scale 0.25, so 88 units (95 at the top of its pulse), as tall as a column button.
+constexpr int kSquareIconSide = 352;
 
 // Each writer returns false (with a message on stderr) when the file cannot be written.
 

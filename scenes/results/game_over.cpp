@@ -1,5 +1,6 @@
 #include "scenes/results/game_over.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <limits>
 #include <string>
@@ -46,6 +47,10 @@ constexpr float kSquarePulseSeconds = 0.4f;
 // keep a tenth of the gap between them and the screen's edges.
 constexpr double kLabelShareOfGap = 0.9;
 
+// The "HIGH SCORE" title shares its height with the square button; on screens narrower than
+// about 620 units it ends this far before the square's left edge at the top of its pulse.
+constexpr double kTitleGapToSquare = 8.0;
+
 // On-screen numbers.
 std::string shown(int value) {
     char text[16];
@@ -68,6 +73,14 @@ void fitLabel(engine::Label& label, double limit) {
     const double width = label.contentSize().width;
     const double scale = width > limit ? limit / width : 1.0;
     label.setScale(static_cast<float>(scale));
+}
+
+// Widest the "HIGH SCORE" title (centred at W / 1.5) may be shown beside a square button of
+// content size `square` resting at (W - cw / 5, H - ch / 5), the top of its pulse included.
+double titleWidthBesideSquare(double visibleWidth, engine::Size square) {
+    const double squareLeft =
+        visibleWidth - square.width / 5.0 - kSquarePulseScale * square.width / 2.0;
+    return 2.0 * (squareLeft - kTitleGapToSquare - visibleWidth / 1.5);
 }
 
 }  // namespace
@@ -177,7 +190,7 @@ void GameOver::addScoreLabels(engine::Size visible, engine::Vec2 origin) {
     engine::Size cs = highTitle->contentSize();
     highTitle->setPosition(at(W + cs.width, H - 3.5 * cs.height));
     const engine::Vec2 highTitleTarget = at(W / 1.5, H - 3.5 * cs.height);
-    engine::Label* highTitleNode = addChild(std::move(highTitle), kLabelZ);
+    highTitleLabel = addChild(std::move(highTitle), kLabelZ);
 
     auto bestValue = makeLabel(shown(best), kNumberFont, kNumberFontSize, topCentre);
     cs = bestValue->contentSize();
@@ -189,7 +202,7 @@ void GameOver::addScoreLabels(engine::Size visible, engine::Vec2 origin) {
     cs = scoreTitle->contentSize();
     scoreTitle->setPosition(at(ox - cs.width, H - 3.5 * cs.height));
     const engine::Vec2 scoreTitleTarget = at(W / 3.5, H - 3.5 * cs.height);
-    engine::Label* scoreTitleNode = addChild(std::move(scoreTitle), kLabelZ);
+    scoreTitleLabel = addChild(std::move(scoreTitle), kLabelZ);
 
     auto scoreValue = makeLabel(shown(last), kNumberFont, kNumberFontSize, topCentre);
     cs = scoreValue->contentSize();
@@ -197,8 +210,8 @@ void GameOver::addScoreLabels(engine::Size visible, engine::Vec2 origin) {
     const engine::Vec2 scoreTarget = at(W / 3.5, H - 140);
     scoreValueLabel = addChild(std::move(scoreValue), kLabelZ);
 
-    highTitleNode->runAction(engine::moveTo(kSlideSeconds, highTitleTarget));
-    scoreTitleNode->runAction(engine::moveTo(kSlideSeconds, scoreTitleTarget));
+    highTitleLabel->runAction(engine::moveTo(kSlideSeconds, highTitleTarget));
+    scoreTitleLabel->runAction(engine::moveTo(kSlideSeconds, scoreTitleTarget));
     bestValueLabel->runAction(engine::moveTo(kSlideSeconds, bestTarget));
     scoreValueLabel->runAction(engine::moveTo(kSlideSeconds, scoreTarget));
 }
@@ -219,6 +232,7 @@ void GameOver::addButtons(engine::Size visible) {
     Buttons buttons = makeButtons();
     placeColumn(buttons, visible);
     placeSquare(*buttons.square, visible);
+    fitTitlesBesideSquare(visible.width, buttons.square->contentSize());
     mode0Button = buttons.mode0.get();
     mode1Button = buttons.mode1.get();
     if (const Mode* mode = currentMode()) {
@@ -273,6 +287,19 @@ void GameOver::placeSquare(engine::MenuItemImage& square, engine::Size visible) 
     const engine::Size sq = square.contentSize();
     square.setPosition(at(visible.width + sq.width / 5.0, visible.height - sq.height / 5.0));
     square.setScale(kSquareScale);
+}
+
+void GameOver::fitTitlesBesideSquare(double visibleWidth, engine::Size square) {
+    if (highTitleLabel == nullptr || scoreTitleLabel == nullptr) return;
+    // One scale for both titles, so they still read as a pair: the smaller of what keeps
+    // "HIGH SCORE" clear of the square and what keeps each title in its column.
+    const double columnLimit = labelWidthLimit(visibleWidth);
+    const double highWidth = highTitleLabel->contentSize().width;
+    const double scoreWidth = scoreTitleLabel->contentSize().width;
+    const double highLimit = std::min(columnLimit, titleWidthBesideSquare(visibleWidth, square));
+    const double scale = std::min({1.0, highLimit / highWidth, columnLimit / scoreWidth});
+    highTitleLabel->setScale(static_cast<float>(scale));
+    scoreTitleLabel->setScale(static_cast<float>(scale));
 }
 
 void GameOver::addMenu(Buttons b) {

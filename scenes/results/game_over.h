@@ -8,7 +8,8 @@
 // score. The two number labels always show the current mode's best and last score; exactly one
 // mode button is visible in mode 0 or 1. Layout is computed from the visible size and origin and
 // the textures' and labels' own content sizes; a label wider than 0.9 of the gap between the two
-// column centres is scaled down to that width, so the labels never meet on narrow screens.
+// column centres is scaled down to that width, so the labels never meet on narrow screens; the
+// two titles also shrink together where "HIGH SCORE" would reach under the square button.
 #pragma once
 
 #include <memory>
@@ -67,6 +68,9 @@ private:
     Buttons makeButtons();
     static void placeColumn(Buttons& buttons, engine::Size visible);
     static void placeSquare(engine::MenuItemImage& square, engine::Size visible);
+    // Scales the two titles down together where "HIGH SCORE" would reach under the square
+    // button of content size `square` (narrow screens).
+    void fitTitlesBesideSquare(double visibleWidth, engine::Size square);
     void addMenu(Buttons buttons);
     static void slideAndPulseSquare(engine::MenuItemImage& square, engine::Size visible);
     // Shows the mode button of `mode` and hides the other.
@@ -76,6 +80,8 @@ private:
 
     engine::MenuItemImage* mode0Button = nullptr;
     engine::MenuItemImage* mode1Button = nullptr;
+    engine::Label* highTitleLabel = nullptr;
+    engine::Label* scoreTitleLabel = nullptr;
     engine::Label* bestValueLabel = nullptr;
     engine::Label* scoreValueLabel = nullptr;
 };

@@ -24,9 +24,9 @@ const PictureCase kPictures[] = {
     {"green.png", 50, 50},   {"red.png", 50, 50},        {"orange.png", 50, 50},
     {"gray.png", 50, 50},    {"blue.png", 50, 50},       {"yellow.png", 50, 50},
     {"purple.png", 50, 50},  {"heptagon.png", 564, 564}, {"shadow.png", 100, 28},
-    {"title.png", 600, 160}, {"tryagain.png", 320, 72},  {"mode0.png", 320, 72},
-    {"mode1.png", 320, 72},  {"scores.png", 320, 72},    {"share.png", 320, 72},
-    {"rate.png", 320, 72},   {"freelife.png", 320, 72},  {"square.png", 256, 256},
+    {"title.png", 600, 160}, {"tryagain.png", 320, 88},  {"mode0.png", 320, 88},
+    {"mode1.png", 320, 88},  {"scores.png", 320, 88},    {"share.png", 320, 88},
+    {"rate.png", 320, 88},   {"freelife.png", 320, 88},  {"square.png", 352, 352},
     {"icon.png", 128, 128},
 };
 

@@ -289,8 +289,8 @@ TEST_F(ResultsScene, LabelsAndTheSquareSlideInFromBeyondTheEdgesAndTheColumnStac
               label(1)->boundingBox().origin.y + label(1)->boundingBox().size.height);
 
     engine::MenuItemImage* square = item("square.png");
-    EXPECT_FLOAT_EQ(square->position().x, W - 256.0f / 5);
-    EXPECT_FLOAT_EQ(square->position().y, H - 256.0f / 5);
+    EXPECT_FLOAT_EQ(square->position().x, W - 352.0f / 5);
+    EXPECT_FLOAT_EQ(square->position().y, H - 352.0f / 5);
 
     // The column from the bottom, centred, each 1.15 button heights above the one below.
     const std::vector<std::string> column = {"freelife.png", "tryagain.png", "mode0.png",
@@ -301,7 +301,7 @@ TEST_F(ResultsScene, LabelsAndTheSquareSlideInFromBeyondTheEdgesAndTheColumnStac
         EXPECT_FLOAT_EQ(b->position().x, W / 2) << column[i];
         if (i == 0) continue;
         engine::MenuItemImage* below = item(column[i - 1]);
-        EXPECT_NEAR(b->position().y - below->position().y, 1.15 * 72, 1e-3) << column[i];
+        EXPECT_NEAR(b->position().y - below->position().y, 1.15 * 88, 1e-3) << column[i];
         EXPECT_GT(b->boundingBox().origin.y,
                   below->boundingBox().origin.y + below->boundingBox().size.height);
     }
@@ -313,11 +313,13 @@ TEST_F(ResultsScene, LabelsAndTheSquareSlideInFromBeyondTheEdgesAndTheColumnStac
 
 // From 3:4 to 9:21, with numbers up to five digits, the four labels, the square button at the
 // top of its pulse and the visible buttons each keep their own place on the screen, after the
-// slides and again after the mode button has put the other mode's numbers up. A tap on the
-// "HIGH SCORE" title reaches no button.
+// slides and again after the mode button has put the other mode's numbers up. Every button, the
+// square at the bottom of its pulse too, is a finger-sized target: at least 88 units (44 points
+// on a 750 x 1334 phone) high. A tap on the "HIGH SCORE" title reaches no button.
 TEST_F(ResultsScene, EveryPortraitScreenKeepsTheLabelsTheSquareAndTheColumnApart) {
-    const engine::Size screens[] = {
-        {1536, 2048}, {750, 1334}, {1080, 1920}, {1080, 2340}, {1080, 2520}};
+    const engine::Size screens[] = {{1536, 2048}, {768, 1024},  {1200, 1920}, {750, 1334},
+                                    {1080, 1920}, {1080, 2160}, {1080, 2340}, {1080, 2400},
+                                    {1080, 2520}, {720, 1680}};
     struct Scores {
         int best, last, bestTwo, lastTwo;
     };
@@ -342,11 +344,15 @@ TEST_F(ResultsScene, EveryPortraitScreenKeepsTheLabelsTheSquareAndTheColumnApart
                     boxes.push_back({"label " + label(i)->string(), label(i)->boundingBox()});
                 for (const char* b : {"freelife.png", "tryagain.png", "mode0.png", "mode1.png",
                                       "scores.png", "share.png", "rate.png"}) {
-                    if (item(b)->visible()) boxes.push_back({b, item(b)->boundingBox()});
+                    if (!item(b)->visible()) continue;
+                    boxes.push_back({b, item(b)->boundingBox()});
+                    EXPECT_GE(item(b)->boundingBox().size.height, 88.0f) << b;
                 }
-                // The square at the largest scale of its pulse.
+                // The square at the largest scale of its pulse, and tall enough at the smallest.
                 engine::MenuItemImage* square = item("square.png");
                 const engine::Size sq = square->contentSize();
+                EXPECT_GE(sq.height * 0.25f, 88.0f);
+                EXPECT_GE(sq.width * 0.25f, 88.0f);
                 const float big = 0.27f;
                 boxes.push_back({"square",
                                  {{square->position().x - sq.width * big / 2,

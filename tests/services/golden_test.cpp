@@ -129,7 +129,7 @@ std::string summary(const scenario::Result& r) {
 
 TEST(Golden, TraceAndFinalDumpOfAFixedScriptAndSeed) {
     constexpr std::uint64_t kTraceDigest = 0x163f162cec631ce7ull;
-    constexpr std::uint64_t kDumpDigest = 0xd5bb4b20806bd621ull;
+    constexpr std::uint64_t kDumpDigest = 0xec387618ab110817ull;
 
     scenario::RunDef def;
     def.script = kScript;

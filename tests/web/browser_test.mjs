@@ -306,6 +306,23 @@ try {
     .then(() => check(true, 'the end of the game is shown with a way to start again'),
       (e) => check(false, 'the end of the game is shown with a way to start again', e.message));
 
+  // A phone with a notch and rounded corners: the canvas, and so every button, stays inside the
+  // safe area (chromium's emulated insets, as an iPhone's in portrait), drawn at device pixels.
+  const insets = {top: 47, right: 12, bottom: 34, left: 12};
+  await page.send('Emulation.setSafeAreaInsetsOverride', {insets: {top: insets.top, topMax: insets.top,
+    right: insets.right, rightMax: insets.right, bottom: insets.bottom, bottomMax: insets.bottom,
+    left: insets.left, leftMax: insets.left}});
+  await navigate(page, base);
+  const safe = await page.evaluate(`(() => { const r = Module.canvas.getBoundingClientRect();
+    return {x: r.x, y: r.y, w: r.width, h: r.height, bw: Module.canvas.width, bh: Module.canvas.height,
+      iw: innerWidth, ih: innerHeight, dpr: devicePixelRatio}; })()`);
+  check(safe.y === insets.top && safe.y + safe.h === safe.ih - insets.bottom &&
+    safe.x >= insets.left && safe.x + safe.w <= safe.iw - insets.right,
+    'the canvas keeps inside the safe area', JSON.stringify(safe));
+  check(safe.bw === safe.w * safe.dpr && safe.bh === safe.h * safe.dpr,
+    'inside the safe area the canvas is drawn at device pixels', JSON.stringify(safe));
+  await page.send('Emulation.setSafeAreaInsetsOverride', {insets: {}});
+
   check(problems.length === 0, 'no console errors', problems.join(' | '));
 } catch (e) {
   check(false, 'the browser test ran to the end', e.stack);
