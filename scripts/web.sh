@@ -6,7 +6,8 @@
 #
 # Usage: scripts/web.sh            build the site
 #        scripts/web.sh --serve    build it, then serve it at http://localhost:8000/
-#        scripts/web.sh --test     build it, then run the browser test and the node comparison
+#        scripts/web.sh --test     build it, then run the node comparison, the browser test and
+#                                  the page test
 # Env:   BUILD_DIR       the native build folder whose assets are used (default build/)
 #        WEB_BUILD_DIR   the web build folder (default build-web/)
 #        TILT_WEB_CACHE  where the emcc-built libraries are kept (default ~/.cache/tiltorbit-web)
@@ -102,5 +103,6 @@ case "$mode" in
     node "$root/tests/web/compare_native.mjs" "$native/tiltorbit" "$out/cmake/tiltorbit-node.js" \
       "$native/assets" "$assets"
     node "$root/tests/web/browser_test.mjs" "$site"
+    node "$root/tests/web/page_test.mjs" "$site"
     ;;
 esac
