@@ -294,6 +294,17 @@ async function testSettings(browser, base) {
   await sleep(200);
   const closed = await page.evaluate("getComputedStyle(document.getElementById('settings-panel')).display");
   check(closed === 'none', 'a tap elsewhere closes the settings', closed);
+
+  // Under a status bar and a notch (chromium's emulated insets, as an iPhone's in portrait) the
+  // button keeps inside the safe area.
+  const insets = {top: 47, right: 12, bottom: 34, left: 12};
+  await page.send('Emulation.setSafeAreaInsetsOverride', {insets: {top: insets.top, topMax: insets.top,
+    right: insets.right, rightMax: insets.right, bottom: insets.bottom, bottomMax: insets.bottom,
+    left: insets.left, leftMax: insets.left}});
+  await sleep(100);
+  const safe = await rectOf(page, '#settings');
+  check(safe.x >= insets.left && safe.y >= insets.top && safe.width >= 44 && safe.height >= 44,
+    'the settings button keeps inside the safe area', JSON.stringify(safe));
   await forgetSaves(page, base);
   await page.send('Target.closeTarget', {targetId: page.targetId}).catch(() => {});
 }
