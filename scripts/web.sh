@@ -6,7 +6,8 @@
 #
 # Usage: scripts/web.sh            build the site
 #        scripts/web.sh --serve    build it, then serve it at http://localhost:8000/
-#        scripts/web.sh --test     build it, then run the browser test and the node comparison
+#        scripts/web.sh --test     build it, then run the node comparison, the browser test and
+#                                  the page test
 # Env:   BUILD_DIR       the native build folder whose assets are used (default build/)
 #        WEB_BUILD_DIR   the web build folder (default build-web/)
 #        TILT_WEB_CACHE  where the emcc-built libraries are kept (default ~/.cache/tiltorbit-web)
@@ -79,11 +80,15 @@ rm -rf "$site"
 mkdir -p "$site"
 cp "$root/web/site/index.html" "$root/web/site/manifest.webmanifest" "$site/"
 cp "$out/cmake/site/tiltorbit.js" "$out/cmake/site/tiltorbit.wasm" "$out/cmake/site/tiltorbit.data" "$site/"
-# The icons of the home screen: the application icon the generator draws for the desktop.
+# The icons of the home screen: the application icon the generator draws for the desktop
+# (transparent), and its opaque ones for launchers that cut an icon to their shape and for iOS.
 for side in 192 512; do
   cp "$native/icons/${side}x${side}/apps/tiltorbit.png" "$site/icon-$side.png"
+  cp "$native/icons/web/maskable-$side.png" "$site/icon-maskable-$side.png"
 done
-files=(./ index.html manifest.webmanifest icon-192.png icon-512.png tiltorbit.js tiltorbit.wasm tiltorbit.data)
+cp "$native/icons/web/apple-touch-icon.png" "$site/apple-touch-icon.png"
+files=(./ index.html manifest.webmanifest icon-192.png icon-512.png icon-maskable-192.png
+  icon-maskable-512.png apple-touch-icon.png tiltorbit.js tiltorbit.wasm tiltorbit.data)
 version="$(cd "$site" && cat "${files[@]:1}" | sha256sum | cut -c1-16)"
 list="$(printf "'%s'," "${files[@]}")"
 sed -e "s/@VERSION@/$version/" -e "s|@FILES@|${list%,}|" "$root/web/site/sw.js" >"$site/sw.js"
@@ -98,5 +103,6 @@ case "$mode" in
     node "$root/tests/web/compare_native.mjs" "$native/tiltorbit" "$out/cmake/tiltorbit-node.js" \
       "$native/assets" "$assets"
     node "$root/tests/web/browser_test.mjs" "$site"
+    node "$root/tests/web/page_test.mjs" "$site"
     ;;
 esac

@@ -3,8 +3,8 @@
 // Pictures go to <assets dir> (those with the colour-blind symbols to <assets dir>/symbols),
 // the shape file to <assets dir>/physics/multiple.plist, the sounds as WAV files to <wav dir>
 // (the build encodes them to MP3), the application icon in every size to
-// <icons dir>/<size>x<size>/apps/tiltorbit.png (an icon theme's layout). Exits non-zero on any
-// failure.
+// <icons dir>/<size>x<size>/apps/tiltorbit.png (an icon theme's layout), the web page's
+// opaque home-screen icons to <icons dir>/web/. Exits non-zero on any failure.
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -77,6 +77,15 @@ int main(int argc, char** argv) {
         std::filesystem::create_directories(folder, error);
         ok &= assets::writeIcon((folder / "tiltorbit.png").string(), side);
     }
+    // The web page's home-screen icons (opaque, for launchers that cut them to a shape).
+    const std::filesystem::path web = icons / "web";
+    std::filesystem::create_directories(web, error);
+    for (int side : assets::kMaskableIconSizes) {
+        ok &= assets::writeHomeScreenIcon(
+            (web / ("maskable-" + std::to_string(side) + ".png")).string(), side);
+    }
+    ok &= assets::writeHomeScreenIcon((web / "apple-touch-icon.png").string(),
+                                      assets::kAppleTouchIconSide);
     ok &= assets::writeShapeFile((out / "physics" / "multiple.plist").string());
     for (const assets::Sound& s : assets::gameSounds()) {
         ok &= assets::writeWav((wavs / s.wavName).string(), s.samples);

@@ -11,7 +11,9 @@
 //
 // For the page and its tests: the page hears "tiltorbit-started" after the first frame is drawn
 // and "tiltorbit-ended" when the game ends itself; tilt_dump() answers the dump of the running
-// game (the same JSON as --dump).
+// game (the same JSON as --dump). The page's back button and settings control reach the game
+// as its back key and its M and S keys (tilt_back, tilt_toggle_sound, tilt_toggle_symbols);
+// tilt_settings() tells what they are now.
 #include <emscripten.h>
 
 #include <cstdio>
@@ -23,6 +25,7 @@
 #include "app/startup.h"
 #include "engine/dump.h"
 #include "engine/engine.h"
+#include "platform/web/page_input.h"
 #include "platform/web/web_page.h"
 #include "platform/web/web_platform.h"
 #include "runner/options.h"
@@ -33,6 +36,7 @@ namespace {
 // Everything that lives for the page's life, made once the saves are loaded.
 struct Game {
     runner::Options options;
+    platform::PageInput pageInput;      // the page's back button and settings, read by the backend
     std::unique_ptr<app::GameRun> run;  // null until the saves are loaded and start-up succeeded
     bool startedTold = false;
     std::string dumpText;  // the last answer of tilt_dump()
@@ -61,7 +65,11 @@ void start() {
     // the game ends. The page is the host, so host messages are not logged.
     startup.interactive = true;
     startup.assetsDir = "/assets";
-    startup.openBackend = [](std::string& error) { return platform::createWebPlatform({}, error); };
+    startup.openBackend = [](std::string& error) {
+        platform::WebDef def;
+        def.pageInput = &game->pageInput;
+        return platform::createWebPlatform(def, error);
+    };
     startup.engineMade = [](engine::Engine& engine) {
         engine.host().addSink(
             [](const std::string& json) { platform::sendHostMessageToPage(json); });
@@ -89,6 +97,31 @@ void start() {
 extern "C" EMSCRIPTEN_KEEPALIVE const char* tilt_dump() {
     game->dumpText = game->run ? engine::dumpEngine(game->run->engine()).dump() : std::string();
     return game->dumpText.c_str();
+}
+
+// The page's back button: the game's back key at the next frame (the game ends itself, saving as
+// it does). Nothing before the game has started.
+extern "C" EMSCRIPTEN_KEEPALIVE void tilt_back() {
+    if (game->run) game->pageInput.pressBack();
+}
+
+// The page's settings control: sound off or on, as the M key, at the next frame.
+extern "C" EMSCRIPTEN_KEEPALIVE void tilt_toggle_sound() {
+    if (game->run) game->pageInput.toggleSound();
+}
+
+// The page's settings control: the colour-blind symbols on or off, as the S key, at the next
+// frame.
+extern "C" EMSCRIPTEN_KEEPALIVE void tilt_toggle_symbols() {
+    if (game->run) game->pageInput.toggleSymbols();
+}
+
+// What the settings are now: 1 when the sound is on, plus 2 when the symbols are on; -1 before
+// the game has started.
+extern "C" EMSCRIPTEN_KEEPALIVE int tilt_settings() {
+    if (!game->run) return -1;
+    engine::Engine& engine = game->run->engine();
+    return (engine.sound().muted() ? 0 : 1) + (engine.symbols() ? 2 : 0);
 }
 
 int main(int argc, char** argv) {

@@ -42,6 +42,12 @@ std::string parse(const std::string& text, nlohmann::json& doc) {
 
 }  // namespace
 
+std::string storeTextProblem(const std::string& text) {
+    nlohmann::json doc;
+    const std::string reason = parse(text, doc);
+    return reason.empty() ? invalidReason(doc) : reason;
+}
+
 Store::Store(const StoreDef& def)
     : path_(def.path), persistence_(def.persistence), log_(def.log), trace_(def.trace) {
     if (!path_.empty() && persistence_ == nullptr) {

@@ -39,6 +39,10 @@ struct StoreDef {
     Trace* trace = nullptr;
 };
 
+// The reason `text` is not the text of a store file (one JSON object of integers in the int
+// range), empty when it is one: what makes a loading store set the file aside.
+std::string storeTextProblem(const std::string& text);
+
 class Store {
 public:
     // Loads the file, if any. Aborts with a message when a path comes without a persistence.

@@ -41,8 +41,9 @@ void DesktopHost::receive(const std::string& json, const engine::Store& saved) {
     const std::string& method = name->get_ref<const std::string&>();
 
     if (method == "ShowLeaderboard") {
-        show({"Best scores", "First mode: " + number(saved, "HIGHSCORE"),
-              "Second mode: " + number(saved, "HIGHSCORETWO"),
+        // The modes by the words of their buttons ("MODE: ONE WAY", "MODE: TWO WAYS").
+        show({"Best scores", "One way: " + number(saved, "HIGHSCORE"),
+              "Two ways: " + number(saved, "HIGHSCORETWO"),
               "Games played: " + number(saved, "GAMESPLAYED")});
     } else if (method == "LoadShare") {
         const auto params = message.find("calling_method_params");
@@ -57,12 +58,12 @@ void DesktopHost::receive(const std::string& json, const engine::Store& saved) {
             show({"Share", "Could not copy to the clipboard:", line});
         }
     } else if (method == "LoadRate") {
-        show({"Rate tiltorbit", "On a phone this opens", "the store's rating page."});
+        show({"Rate tiltorbit", "In the phone app this opens", "the app store to rate it."});
     } else if (method == "LoadSquare") {
-        show({"Square", "On a phone this opens", "the host app's square screen."});
+        // The square button's four tiles stand for more games.
+        show({"More games", "In the phone app this shows", "more games to play."});
     } else if (method == "ShowVideoAd") {
-        show({"Free life", "No video on the desktop:", "the next game continues",
-              "from this score."});
+        show({"Free life", "No video here: your next", "game starts from this score."});
     }
 }
 

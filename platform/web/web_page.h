@@ -8,7 +8,9 @@
 //   always lands.
 // - IndexedDB writes finish later; a page closed within milliseconds of a flush would lose it.
 //   So each saved file is also mirrored, synchronously, into the page's localStorage
-//   (mirrorSave), and at mount the mirror's copy wins over IndexedDB's: it is never older.
+//   (mirrorSave), and both copies carry the save's stamp. At mount, of the mirror's copy and
+//   IndexedDB's, one that is a store file's text wins over one that is not, and of two good
+//   ones the later stamp (platform/web/save_choice.h).
 // - Page events are dispatched on `window` as CustomEvent "tiltorbit-NAME"; `detail` carries the
 //   payload. Nothing waits for the page.
 #pragma once
@@ -26,7 +28,8 @@ inline constexpr const char* kSaveFolder = "/saves";
 void mountSaves(void (*ready)());
 // Writes kSaveFolder back to IndexedDB, in the background.
 void persistSaves();
-// Keeps `bytes` (text) as the latest content of the file `path` in localStorage, at once;
+// Keeps `bytes` (text) as the latest content of the file `path` in localStorage, at once, and
+// stamps both it and the file (which `bytes` were just written to) with this save's stamp;
 // logged to the console once when localStorage refuses (the IndexedDB copy still follows).
 void mirrorSave(const std::string& path, const std::string& bytes);
 // Drops the mirror of `path` (the file was moved away).

@@ -7,6 +7,7 @@
 #include "platform/sdl/frame_pacer.h"
 #include "platform/sdl/sdl_platform.h"
 #include "platform/web/idb_persistence.h"
+#include "platform/web/page_input.h"
 
 namespace platform {
 
@@ -32,8 +33,9 @@ constexpr std::uint64_t kMicrosPerSecond = 1000000;
 
 class WebPlatform : public engine::Platform {
 public:
-    explicit WebPlatform(std::unique_ptr<engine::Platform> sdl)
+    WebPlatform(std::unique_ptr<engine::Platform> sdl, PageInput* pageInput)
         : sdl_(std::move(sdl)),
+          pageInput_(pageInput),
           pacer_(std::make_unique<FramePacer>(kMicrosPerSecond)),
           visibility_(tilt_visibility_changes()) {}
 
@@ -42,6 +44,7 @@ public:
     engine::Size screenPixels() const override { return sdl_->screenPixels(); }
     void pollInput(std::vector<engine::InputEvent>& out, const engine::Size& visible) override {
         sdl_->pollInput(out, visible);
+        if (pageInput_ != nullptr) pageInput_->takeInto(out);
     }
     bool drawsEveryFrame() const override { return true; }
     void present(const engine::DrawList& frame) override { sdl_->present(frame); }
@@ -83,6 +86,7 @@ public:
 
 private:
     std::unique_ptr<engine::Platform> sdl_;
+    PageInput* pageInput_;
     std::unique_ptr<FramePacer> pacer_;
     int visibility_;
 };
@@ -95,7 +99,7 @@ std::unique_ptr<engine::Platform> createWebPlatform(const WebDef& def, std::stri
     std::unique_ptr<engine::Platform> sdl =
         createSdlPlatform(window, error, std::make_unique<IdbPersistence>());
     if (!sdl) return nullptr;
-    return std::make_unique<WebPlatform>(std::move(sdl));
+    return std::make_unique<WebPlatform>(std::move(sdl), def.pageInput);
 }
 
 }  // namespace platform

@@ -21,10 +21,15 @@
 
 namespace platform {
 
+class PageInput;
+
 // How to create the browser backend.
 struct WebDef {
     // The window's title (the page keeps its own <title>).
     std::string title = "tiltorbit";
+    // The page's own requests (back button, settings), handed to the game after SDL's input
+    // each frame. Not owned; must outlive the backend. Null: none.
+    PageInput* pageInput = nullptr;
 };
 
 // Null, with a one-line reason in `error`, when SDL cannot use the page's canvas.

@@ -49,15 +49,15 @@ TEST_F(DesktopHostTest, WhatEachMessageShows) {
         std::vector<std::string> lines;
     } cases[] = {
         {R"({"calling_method_name":"ShowLeaderboard"})",
-         {"Best scores", "First mode: 12", "Second mode: 40", "Games played: 3"}},
+         {"Best scores", "One way: 12", "Two ways: 40", "Games played: 3"}},
         {R"({"calling_method_name":"LoadShare","calling_method_params":{"score":"7"}})",
          {"Share", "Copied to the clipboard:", "I scored 7 in tiltorbit!"}},
         {R"({"calling_method_name":"LoadRate"})",
-         {"Rate tiltorbit", "On a phone this opens", "the store's rating page."}},
+         {"Rate tiltorbit", "In the phone app this opens", "the app store to rate it."}},
         {R"({"calling_method_name":"LoadSquare"})",
-         {"Square", "On a phone this opens", "the host app's square screen."}},
+         {"More games", "In the phone app this shows", "more games to play."}},
         {R"({"calling_method_name":"ShowVideoAd"})",
-         {"Free life", "No video on the desktop:", "the next game continues", "from this score."}},
+         {"Free life", "No video here: your next", "game starts from this score."}},
         // No ads on the desktop, and the game's bookkeeping messages show nothing.
         {R"({"calling_method_name":"LoadChartboost"})", {}},
         {R"({"calling_method_name":"LoadAppZap"})", {}},
