@@ -71,15 +71,15 @@ int main(int argc, char** argv) {
                 assets::writeBall(file(symbols, c.texture), c.rgb, assets::sideSymbol(side), scale);
         }
         ok &= assets::writeHeptagon(file(symbols, "heptagon.png"), true, scale);
-        ok &= assets::writeShadow(file(out, "shadow.png"), scale);
         ok &= assets::writeTitle(file(out, "title.png"), bold.face(), scale);
         for (const ButtonArt& b : kButtons) {
             ok &= assets::writeButton(file(out, b.file), b.text,
                                       assets::sideColour(b.colourSide).rgb, bold.face(), scale);
         }
     }
-    // Pictures at 1x only: the square button (already 4 px per unit at its scale) and the
-    // window's icon (the desktop scales it).
+    // Pictures at 1x only: the shadow (a soft blur, the same enlarged), the square button
+    // (already 4 px per unit at its scale) and the window's icon (the desktop scales it).
+    ok &= assets::writeShadow((out / "shadow.png").string());
     ok &= assets::writeSquareIcon((out / "square.png").string());
     ok &= assets::writeIcon((out / "icon.png").string(), assets::kWindowIconSide);
     for (int side : assets::kIconSizes) {

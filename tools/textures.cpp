@@ -184,8 +184,8 @@ bool writeHeptagon(const std::string& path, bool symbols, int scale) {
     });
 }
 
-bool writeShadow(const std::string& path, int scale) {
-    return paintPng(path, kShadowWidth, kShadowHeight, scale, [](cairo_t* cr) {
+bool writeShadow(const std::string& path) {
+    return paintPng(path, kShadowWidth, kShadowHeight, [](cairo_t* cr) {
         cairo_translate(cr, kShadowWidth / 2.0, kShadowHeight / 2.0);
         cairo_scale(cr, kShadowWidth / 2.0, kShadowHeight / 2.0);
         cairo_pattern_t* soft = cairo_pattern_create_radial(0, 0, 0, 0, 0, 1.0);

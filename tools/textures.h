@@ -50,8 +50,8 @@ bool writeBall(const std::string& path, Rgb colour, std::optional<Symbol> symbol
 // `symbols`, each side carries its symbol (tools/symbol_layout.h).
 bool writeHeptagon(const std::string& path, bool symbols = false, int scale = 1);
 
-// A soft, semi-transparent grey ellipse.
-bool writeShadow(const std::string& path, int scale = 1);
+// A soft, semi-transparent grey ellipse. Drawn at 1x only: it has no edge to sharpen.
+bool writeShadow(const std::string& path);
 
 // The game's name "tiltorbit" in dark grey `font`, with a row of the seven colours under it.
 bool writeTitle(const std::string& path, cairo_font_face_t* font, int scale = 1);

@@ -79,15 +79,16 @@ TEST(Pictures, EachBallIsAnOpaqueDiscOfItsPaletteColour) {
     }
 }
 
-// The pictures drawn at 2x and 3x beside their 1x file (the square button and the window's icon
-// are 1x only): each variant is exactly that many times the 1x size on both axes, and it is the
-// same drawing: averaged down over blocks of scale x scale pixels it is the 1x picture, within
-// what anti-aliasing and the text's hinting move (scaled wrongly, off centre or drawn at 1x in a
-// corner, it differs by tens of levels).
+// The pictures drawn at 2x and 3x beside their 1x file (the shadow, the square button and the
+// window's icon are 1x only): each variant is exactly that many times the 1x size on both axes, and
+// it is the same drawing: averaged down over blocks of scale x scale pixels it is the 1x picture,
+// within what anti-aliasing and the text's hinting move (scaled wrongly, off centre or drawn at 1x
+// in a corner, it differs by tens of levels).
 TEST(Pictures, EveryVariantIsTheSameDrawingAtTwiceAndThriceTheSize) {
     std::vector<std::string> names;
     for (const PictureCase& c : kPictures) {
-        if (std::string(c.file) != "square.png" && std::string(c.file) != "icon.png") {
+        const std::string file = c.file;
+        if (file != "shadow.png" && file != "square.png" && file != "icon.png") {
             names.push_back(c.file);
         }
     }
