@@ -56,13 +56,17 @@ cmake --build "$native" --target tilt_assets tiltorbit -j"$jobs"
 
 prefix="$("$root/web/libs.sh")"
 
-# The page's assets: the native ones, with the fonts cut down to the characters the game can
+# The page's assets: the native ones but the 3x pictures, with the fonts cut down to the characters the game can
 # draw (printable ASCII). Kerning, hinting and every metric table stay, so text measures and
 # renders exactly as natively (the node comparison checks the dumps).
 assets="$out/assets"
 rm -rf "$assets"
 mkdir -p "$assets"
 cp -r "$native/assets/." "$assets/"
+# Pictures at 1x and 2x only: a phone's canvas has at most about 2.3 pixels per design unit
+# (2 up to 2668 pixels high), where the 2x picture is enlarged by 1.17 at most; the 3x ones
+# would add about 400 KB to the download (docs/web.md).
+find "$assets" -name '*@3x.png' -delete
 for font in "$assets"/*.ttf; do
   pyftsubset "$font" --unicodes=U+0020-007E --drop-tables= --hinting --layout-features='*' \
     --notdef-outline --name-IDs='*' --name-languages='*' --glyph-names \

@@ -1,12 +1,14 @@
 // tilt_asset_gen: draws every picture, writes the shape file and synthesises the sound effects.
 //   tilt_asset_gen <assets dir> <wav dir> <bold font .ttf> <icons dir>
-// Pictures go to <assets dir> (those with the colour-blind symbols to <assets dir>/symbols),
+// Pictures go to <assets dir> (those with the colour-blind symbols to <assets dir>/symbols), each
+// at 1x, 2x and 3x ("tryagain.png", "tryagain@2x.png", "tryagain@3x.png"; docs/assets.md),
 // the shape file to <assets dir>/physics/multiple.plist, the sounds as WAV files to <wav dir>
 // (the build encodes them to MP3), the application icon in every size to
 // <icons dir>/<size>x<size>/apps/tiltorbit.png (an icon theme's layout), the web page's
 // opaque home-screen icons to <icons dir>/web/. Exits non-zero on any failure.
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <string>
 
 #include "tools/font_face.h"
@@ -50,25 +52,34 @@ int main(int argc, char** argv) {
     if (!bold.ok()) return 1;
 
     bool ok = true;
-    for (int side = 1; side <= assets::kSides; ++side) {
-        const assets::Colour& c = assets::sideColour(side);
-        ok &= assets::writeBall((out / c.texture).string(), c.rgb);
-    }
-    ok &= assets::writeHeptagon((out / "heptagon.png").string());
-    // The same pictures with the colour-blind symbols, under the same names in their folder.
     const std::filesystem::path symbols = out / assets::kSymbolsFolder;
     std::filesystem::create_directories(symbols, error);
-    for (int side = 1; side <= assets::kSides; ++side) {
-        const assets::Colour& c = assets::sideColour(side);
-        ok &= assets::writeBall((symbols / c.texture).string(), c.rgb, assets::sideSymbol(side));
+    // Every picture at each scale, from the same drawing: "name.png", "name@2x.png", ...
+    for (int scale : assets::kPictureScales) {
+        auto file = [scale](const std::filesystem::path& folder, const std::string& name) {
+            return (folder / assets::scaledName(name, scale)).string();
+        };
+        for (int side = 1; side <= assets::kSides; ++side) {
+            const assets::Colour& c = assets::sideColour(side);
+            ok &= assets::writeBall(file(out, c.texture), c.rgb, std::nullopt, scale);
+        }
+        ok &= assets::writeHeptagon(file(out, "heptagon.png"), false, scale);
+        // The same pictures with the colour-blind symbols, under the same names in their folder.
+        for (int side = 1; side <= assets::kSides; ++side) {
+            const assets::Colour& c = assets::sideColour(side);
+            ok &=
+                assets::writeBall(file(symbols, c.texture), c.rgb, assets::sideSymbol(side), scale);
+        }
+        ok &= assets::writeHeptagon(file(symbols, "heptagon.png"), true, scale);
+        ok &= assets::writeTitle(file(out, "title.png"), bold.face(), scale);
+        for (const ButtonArt& b : kButtons) {
+            ok &= assets::writeButton(file(out, b.file), b.text,
+                                      assets::sideColour(b.colourSide).rgb, bold.face(), scale);
+        }
     }
-    ok &= assets::writeHeptagon((symbols / "heptagon.png").string(), true);
+    // Pictures at 1x only: the shadow (a soft blur, the same enlarged), the square button
+    // (already 4 px per unit at its scale) and the window's icon (the desktop scales it).
     ok &= assets::writeShadow((out / "shadow.png").string());
-    ok &= assets::writeTitle((out / "title.png").string(), bold.face());
-    for (const ButtonArt& b : kButtons) {
-        ok &= assets::writeButton((out / b.file).string(), b.text,
-                                  assets::sideColour(b.colourSide).rgb, bold.face());
-    }
     ok &= assets::writeSquareIcon((out / "square.png").string());
     ok &= assets::writeIcon((out / "icon.png").string(), assets::kWindowIconSide);
     for (int side : assets::kIconSizes) {

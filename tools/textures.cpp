@@ -139,8 +139,18 @@ void drawSymbol(cairo_t* cr, Symbol symbol, Point at, double reach, double turn,
 
 }  // namespace
 
-bool writeBall(const std::string& path, Rgb colour, std::optional<Symbol> symbol) {
-    return paintPng(path, kBallSide, kBallSide, [colour, symbol](cairo_t* cr) {
+std::string scaledName(const std::string& name, int scale) {
+    if (scale == 1) return name;
+    const std::size_t slash = name.rfind('/');
+    const std::size_t dot = name.rfind('.');
+    const bool hasExtension =
+        dot != std::string::npos && (slash == std::string::npos || dot > slash);
+    const std::size_t at = hasExtension ? dot : name.size();
+    return name.substr(0, at) + "@" + std::to_string(scale) + "x" + name.substr(at);
+}
+
+bool writeBall(const std::string& path, Rgb colour, std::optional<Symbol> symbol, int scale) {
+    return paintPng(path, kBallSide, kBallSide, scale, [colour, symbol](cairo_t* cr) {
         const double half = kBallSide / 2.0;
         cairo_arc(cr, half, half, half - 0.5, 0.0, 2.0 * kPi);
         setColour(cr, colour);
@@ -149,8 +159,9 @@ bool writeBall(const std::string& path, Rgb colour, std::optional<Symbol> symbol
     });
 }
 
-bool writeHeptagon(const std::string& path, bool symbols) {
-    return paintPng(path, kHeptagonPictureSide, kHeptagonPictureSide, [symbols](cairo_t* cr) {
+bool writeHeptagon(const std::string& path, bool symbols, int scale) {
+    constexpr int kSide = kHeptagonPictureSide;
+    return paintPng(path, kSide, kSide, scale, [symbols](cairo_t* cr) {
         // Design units, y up, origin at the picture's centre.
         const double centre = kHeptagonPictureSide / 2.0;
         cairo_translate(cr, centre, centre);
@@ -188,8 +199,8 @@ bool writeShadow(const std::string& path) {
     });
 }
 
-bool writeTitle(const std::string& path, cairo_font_face_t* font) {
-    return paintPng(path, kTitleWidth, kTitleHeight, [font](cairo_t* cr) {
+bool writeTitle(const std::string& path, cairo_font_face_t* font, int scale) {
+    return paintPng(path, kTitleWidth, kTitleHeight, scale, [font](cairo_t* cr) {
         const std::string name = "tiltorbit";
         const cairo_text_extents_t ink = fitText(cr, font, name, 140.0, kTitleWidth - 40.0, 112.0);
         cairo_set_source_rgba(cr, kTextGrey, kTextGrey, kTextGrey, 1.0);
@@ -208,8 +219,8 @@ bool writeTitle(const std::string& path, cairo_font_face_t* font) {
 }
 
 bool writeButton(const std::string& path, const std::string& text, Rgb fill,
-                 cairo_font_face_t* font) {
-    return paintPng(path, kButtonWidth, kButtonHeight, [&](cairo_t* cr) {
+                 cairo_font_face_t* font, int scale) {
+    return paintPng(path, kButtonWidth, kButtonHeight, scale, [&](cairo_t* cr) {
         const double h = kButtonHeight;
         roundedRect(cr, 1.0, 1.0, kButtonWidth - 2.0, h - 2.0, (h - 2.0) / 2.0);
         setColour(cr, shade(fill, 0.8));

@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "platform/backend_link.h"
+#include "platform/sdl/picture_variants.h"
 #include "platform/sdl/sdl_assets.h"
 #include "platform/sdl/stderr_capture.h"
 #include "platform/sdl/turned_pictures.h"
@@ -76,7 +77,25 @@ int Drawer::turnedCopies() const {
     return turned_ ? turned_->keptDraws() : 0;
 }
 
-SDL_Texture* Drawer::picture(const std::string& name) {
+SDL_Texture* Drawer::picture(const std::string& name, float density) {
+    auto scales = scales_.find(name);
+    if (scales == scales_.end()) {
+        std::vector<int> found;
+        for (int scale : kPictureScales) {
+            if (scale == 1 || link_->assets().has(pictureVariantName(name, scale))) {
+                found.push_back(scale);
+            }
+        }
+        scales = scales_.emplace(name, std::move(found)).first;
+    }
+    const int scale = pickPictureScale(density, scales->second);
+    if (scale != 1) {
+        if (SDL_Texture* t = pictureFile(pictureVariantName(name, scale))) return t;
+    }
+    return pictureFile(name);
+}
+
+SDL_Texture* Drawer::pictureFile(const std::string& name) {
     auto it = pictures_.find(name);
     if (it != pictures_.end()) return it->second;
     // Smooth scaling and rotation; the hint is read when a texture is created.
@@ -192,7 +211,7 @@ void Drawer::draw(const engine::DrawList& frame, engine::Size pixels) {
             }
             case engine::DrawCommand::Kind::Sprite: {
                 if (c.texture.empty()) break;
-                if (SDL_Texture* t = picture(c.texture)) {
+                if (SDL_Texture* t = picture(c.texture, v.scale)) {
                     drawQuad(t, c.size.width * v.scale, c.size.height * v.scale, c, v);
                 }
                 break;

@@ -13,8 +13,13 @@
 //   the colour mod) at the real pixel size, font size x pixels per unit, so text stays crisp.
 // - Textures belong to the renderer they were made for: one Drawer per renderer, destroyed
 //   before it. Pictures are read by asset name through the link's asset folder and loaded once
-//   per name; label textures are re-rasterised only when
+//   per file; label textures are re-rasterised only when
 //   text, font or pixel size change, and dropped after a while unused.
+// - A sprite is drawn from the variant of its picture that suits the target's density, pixels
+//   per design unit (picture_variants.h: "name@2x.png" on a 2x screen), looked for once per
+//   name; its quad is the command's size in design units whatever the variant, so only the
+//   sharpness changes. On a 1x target every picture is its 1x file. A variant that is there but
+//   cannot be read is logged once and the 1x file drawn instead.
 // - A picture or font that cannot be read is logged once and skipped.
 // - On a software renderer a turned sprite is drawn by TurnedPictures (turned_pictures.h): the
 //   pixels SDL_RenderCopyExF gives, with the scaled picture made once and the turn computed only
@@ -28,6 +33,7 @@
 #include <set>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "engine/platform.h"
 #include "platform/sdl/viewport.h"
@@ -85,7 +91,11 @@ private:
         long lastUsed = 0;
     };
     using LabelKey = std::tuple<std::string, int, std::string>;  // font asset, points, text
-    SDL_Texture* picture(const std::string& name);
+    // The texture to draw picture `name` from at `density` pixels per unit; null when it
+    // cannot be read.
+    SDL_Texture* picture(const std::string& name, float density);
+    // The texture of the asset file `file`, loaded once; null (logged once) when it cannot be.
+    SDL_Texture* pictureFile(const std::string& file);
     const LabelTexture* label(const engine::DrawCommand& c, float scale);
     void drawQuad(SDL_Texture* texture, float pixelWidth, float pixelHeight,
                   const engine::DrawCommand& c, const Viewport& v);
@@ -93,7 +103,8 @@ private:
     SDL_Renderer* renderer_;
     FontCache* fonts_;
     const BackendLink* link_;
-    std::map<std::string, SDL_Texture*> pictures_;  // null: could not be read (logged)
+    std::map<std::string, SDL_Texture*> pictures_;    // by file; null: could not be read (logged)
+    std::map<std::string, std::vector<int>> scales_;  // by picture name: the scales it has
     std::map<LabelKey, LabelTexture> labels_;
     std::set<std::string> badFonts_;
     DrawOptions options_;

@@ -3,8 +3,11 @@
 #include <SDL_ttf.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "tests/assets/png_reader.h"
 #include "tools/heptagon_geometry.h"
@@ -73,6 +76,64 @@ TEST(Pictures, EachBallIsAnOpaqueDiscOfItsPaletteColour) {
         }
         // A disc, not a square: about pi/4 of the square is covered.
         EXPECT_NEAR(covered / (side * side), 3.14159 / 4, 0.04);
+    }
+}
+
+// The pictures drawn at 2x and 3x beside their 1x file (the shadow, the square button and the
+// window's icon are 1x only): each variant is exactly that many times the 1x size on both axes, and
+// it is the same drawing: averaged down over blocks of scale x scale pixels it is the 1x picture,
+// within what anti-aliasing and the text's hinting move (scaled wrongly, off centre or drawn at 1x
+// in a corner, it differs by tens of levels).
+TEST(Pictures, EveryVariantIsTheSameDrawingAtTwiceAndThriceTheSize) {
+    std::vector<std::string> names;
+    for (const PictureCase& c : kPictures) {
+        const std::string file = c.file;
+        if (file != "shadow.png" && file != "square.png" && file != "icon.png") {
+            names.push_back(c.file);
+        }
+    }
+    for (int side = 1; side <= assets::kSides; ++side) {
+        names.push_back(std::string("symbols/") + assets::sideColour(side).texture);
+    }
+    names.push_back("symbols/heptagon.png");
+    auto premultiplied = [](const assets_test::Rgba& p) {
+        return std::array<double, 4>{p.r * p.a / 255.0, p.g * p.a / 255.0, p.b * p.a / 255.0,
+                                     static_cast<double>(p.a)};
+    };
+    for (const std::string& name : names) {
+        const Png one(assetPath(name));
+        ASSERT_TRUE(one.ok()) << name;
+        for (int scale : {2, 3}) {
+            const std::string file =
+                name.substr(0, name.size() - 4) + "@" + std::to_string(scale) + "x.png";
+            SCOPED_TRACE(file);
+            const Png big(assetPath(file));
+            ASSERT_TRUE(big.ok());
+            ASSERT_EQ(big.width(), one.width() * scale);
+            ASSERT_EQ(big.height(), one.height() * scale);
+            double difference = 0.0;
+            double worst = 0.0;  // levels, one channel of one pixel
+            for (int y = 0; y < one.height(); ++y) {
+                for (int x = 0; x < one.width(); ++x) {
+                    std::array<double, 4> mean{};
+                    for (int by = 0; by < scale; ++by) {
+                        for (int bx = 0; bx < scale; ++bx) {
+                            const auto p = premultiplied(big.at(x * scale + bx, y * scale + by));
+                            for (int k = 0; k < 4; ++k) mean[k] += p[k] / (scale * scale);
+                        }
+                    }
+                    const auto want = premultiplied(one.at(x, y));
+                    for (int k = 0; k < 4; ++k) {
+                        difference += std::fabs(mean[k] - want[k]);
+                        worst = std::max(worst, std::fabs(mean[k] - want[k]));
+                    }
+                }
+            }
+            const double perChannel = difference / (4.0 * one.width() * one.height());
+            // Shapes alone differ by under 0.5 levels on average; text, hinted at each size,
+            // by up to about 3 (a glyph's edge moves by a fraction of a 1x pixel).
+            EXPECT_LT(perChannel, 5.0) << "the largest difference is " << worst;
+        }
     }
 }
 

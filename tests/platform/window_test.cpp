@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -23,17 +24,18 @@ struct WindowRun {
     nlohmann::json dump;
 };
 
-// Runs the game in a window on a fresh 1280x1600 Xvfb screen, with a silent audio driver.
+// Runs the game in a window on a fresh Xvfb screen of `screen` pixels, with a silent audio
+// driver and the assets of `assets`.
 WindowRun runWindowed(const scenario::TempFolder& f, const std::string& script, int frames,
-                      const std::string& size) {
+                      const std::string& size, const std::string& screen = "1280x1600",
+                      const std::string& assets = TILT_ASSETS_DIR) {
     { std::ofstream(f.file("script.txt")) << script; }
     std::ostringstream cmd;
     // Display numbers of its own, apart from the other window tests'.
-    cmd << xvfb::prefix("1280x1600", 100, 500) << "'" << TILT_BINARY << "' --assets '"
-        << TILT_ASSETS_DIR << "' --seed 1 --store '" << f.file("store.json") << "' --frames "
-        << frames << " --script '" << f.file("script.txt") << "' --screenshot '"
-        << f.file("window.png") << "' --trace '" << f.file("trace.jsonl") << "' --dump '"
-        << f.file("dump.json") << "'";
+    cmd << xvfb::prefix(screen, 100, 500) << "'" << TILT_BINARY << "' --assets '" << assets
+        << "' --seed 1 --store '" << f.file("store.json") << "' --frames " << frames
+        << " --script '" << f.file("script.txt") << "' --screenshot '" << f.file("window.png")
+        << "' --trace '" << f.file("trace.jsonl") << "' --dump '" << f.file("dump.json") << "'";
     if (!size.empty()) cmd << " --size " << size;
     cmd << " >'" << f.file("stdout.txt") << "' 2>'" << f.file("stderr.txt") << "'";
     WindowRun r;
@@ -101,6 +103,79 @@ TEST(Window, TapStartsAGameAndAKeyEndsTheProgram) {
     EXPECT_NEAR(img.width(), 1440 * 750 / 1334, 2);
     const screencheck::Counts counts = screencheck::checkAgainstDump(img, w.dump);
     EXPECT_EQ(counts.sides, 7);
+}
+
+// The title picture's ink in a screenshot: pixels of the name's grey (85) and pixels between it
+// and the white background, in the name's part of the picture (its top 128 of 160 units; the
+// coloured dots lie below), found from the dump.
+struct TitleInk {
+    int solid = 0;
+    int between = 0;
+};
+TitleInk titleInk(const testimg::Image& img, const nlohmann::json& dump) {
+    TitleInk ink;
+    const auto& nodes = dump["scene"]["nodes"];
+    for (const auto& n : nodes) {
+        if (n.value("texture", "") != "title.png") continue;
+        const double s = img.height() / 1334.0;
+        const double left = (n["x"].get<double>() - n["width"].get<double>() / 2) * s;
+        const double top = (1334.0 - n["y"].get<double>() - n["height"].get<double>() / 2) * s;
+        for (int y = static_cast<int>(top); y < static_cast<int>(top + 128 * s); ++y) {
+            for (int x = static_cast<int>(left);
+                 x < static_cast<int>(left + n["width"].get<double>() * s); ++x) {
+                const testimg::Rgba c = img.at(x, y);
+                if (c.r <= 85 + 24) {
+                    ++ink.solid;
+                } else if (c.r < 255 - 24) {
+                    ++ink.between;
+                }
+            }
+        }
+    }
+    return ink;
+}
+
+// On a dense screen (a window 2668 pixels high: 2 pixels per design unit) the pictures are drawn
+// from their 2x files: the title's name has as much ink as when its 1x picture is enlarged (the
+// asset folder without variants), in the same place, but far fewer pixels between ink and
+// background along its edges.
+TEST(Window, PicturesAreSharpOnADenseScreen) {
+    if (!xvfb::available()) GTEST_SKIP() << "xvfb-run or Xvfb is not installed";
+    scenario::TempFolder dense;
+    scenario::TempFolder plain;
+    // The build's assets but the variants: every picture is its 1x file enlarged.
+    const std::string oneX = plain.file("assets");
+    std::filesystem::copy(TILT_ASSETS_DIR, oneX, std::filesystem::copy_options::recursive);
+    int removed = 0;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(oneX)) {
+        const std::string name = e.path().filename().string();
+        if (name.find("@2x.") != std::string::npos || name.find("@3x.") != std::string::npos) {
+            std::filesystem::remove(e.path());
+            ++removed;
+        }
+    }
+    ASSERT_GT(removed, 0) << "the build drew no variants";
+
+    const WindowRun sharp = runWindowed(dense, "", 30, "1500x2668", "1600x2800");
+    ASSERT_EQ(sharp.exitCode, 0) << sharp.stderrText;
+    const WindowRun soft = runWindowed(plain, "", 30, "1500x2668", "1600x2800", oneX);
+    ASSERT_EQ(soft.exitCode, 0) << soft.stderrText;
+    EXPECT_EQ(sharp.dump, soft.dump) << "the variants change nothing but the pixels";
+
+    const testimg::Image sharpImg(dense.file("window.png"));
+    const testimg::Image softImg(plain.file("window.png"));
+    ASSERT_TRUE(sharpImg.ok());
+    ASSERT_TRUE(softImg.ok());
+    ASSERT_EQ(sharpImg.height(), 2668);
+    const TitleInk s = titleInk(sharpImg, sharp.dump);
+    const TitleInk b = titleInk(softImg, soft.dump);
+    ASSERT_GT(b.solid, 10000) << "the title is on screen";
+    EXPECT_NEAR(s.solid + s.between / 2, b.solid + b.between / 2, b.solid / 20)
+        << "the same name in the same place";
+    EXPECT_LT(s.between * 10, b.between * 6)
+        << "edges: " << s.between << " pixels between ink and background from the 2x picture, "
+        << b.between << " from the 1x picture enlarged";
+    screencheck::checkAgainstDump(sharpImg, sharp.dump);
 }
 
 // Without a display the windowed binary refuses at once (exit 1, one reason) rather than run

@@ -107,7 +107,32 @@ async function drawnShares(page) {
 const trace = [];  // every trace line the game printed (--trace -), parsed
 const problems = [];  // console errors and uncaught exceptions
 
-async function openGame(browser, url) {
+// Records the files the game opens (window.tiltOpened): which variant of a picture it reads
+// shows the density it draws at. The page's Module is caught as it is made, and its file
+// system's open wrapped before the game runs.
+const openedFilesHook = `window.tiltOpened = [];
+Object.defineProperty(window, 'Module', {configurable: true, get() { return this.tiltModule; }, set(m) {
+  if (m === this.tiltModule) return;
+  this.tiltModule = m;
+  m.preRun = [].concat(m.preRun || [], () => {
+    const open = m.FS.open;
+    m.FS.open = function(path, ...rest) {
+      if (typeof path === 'string') tiltOpened.push(path);
+      return open.call(this, path, ...rest);
+    };
+  });
+}});`;
+
+// The variant of picture `name` the game draws from on a canvas `height` pixels high: the
+// smallest of those the site ships (1x and 2x, scripts/web.sh) at least as dense as the canvas,
+// else the largest (docs/assets.md).
+function variantFor(name, height) {
+  const density = height / 1334;
+  const scale = [1, 2].find((s) => s * 1.001 >= density) ?? 2;
+  return scale === 1 ? name : name.replace(/\.png$/, `@${scale}x.png`);
+}
+
+async function openGame(browser, url, dpr = 2) {
   const page = await browser.newPage();
   page.on((method, params) => {
     if (method === 'Runtime.consoleAPICalled') {
@@ -126,7 +151,8 @@ async function openGame(browser, url) {
   // Every host message the page hears, from the first one on.
   await page.send('Page.addScriptToEvaluateOnNewDocument', {source:
     "window.tiltHost = []; addEventListener('tiltorbit-host', (e) => tiltHost.push(e.detail));"});
-  await page.send('Emulation.setDeviceMetricsOverride', {width: 390, height: 844, deviceScaleFactor: 2, mobile: true});
+  await page.send('Page.addScriptToEvaluateOnNewDocument', {source: openedFilesHook});
+  await page.send('Emulation.setDeviceMetricsOverride', {width: 390, height: 844, deviceScaleFactor: dpr, mobile: true});
   await page.send('Emulation.setTouchEmulationEnabled', {enabled: true, maxTouchPoints: 1});
   await navigate(page, url);
   return page;
@@ -165,6 +191,20 @@ async function tap(page, x, y) {
   await page.send('Input.dispatchTouchEvent', {type: 'touchEnd', touchPoints: []});
 }
 
+// Checks that the page drew `name` from the variant its canvas's density asks for (it reads the
+// 1x file too, for the picture's size), and says which pictures it read.
+async function pictureVariantsUsed(page, name) {
+  const [height, dpr] = await page.evaluate('[Module.canvas.height, devicePixelRatio]');
+  const pictures = (await page.evaluate('tiltOpened')).filter((f) => f.endsWith('.png'))
+    .map((f) => f.replace(/^.*\/assets\//, ''));
+  const want = variantFor(name, height);
+  const read = [...new Set(pictures.filter((f) => f.replace(/@[23]x\.png$/, '.png') === name))].sort();
+  check(read.join(' ') === [...new Set([name, want])].sort().join(' '),
+    `at ${dpr} device pixels per px the page draws ${want}`, pictures.join(' '));
+  console.log(`figure: at DPR ${dpr} the canvas is ${height} px high, ${(height / 1334).toFixed(3)} px per unit;` +
+    ` pictures read: ${pictures.join(' ')}`);
+}
+
 // ---- the run
 const profile = mkdtempSync(join(tmpdir(), 'tilt-chromium-'));
 const server = await serve(site);
@@ -186,6 +226,7 @@ try {
   const canvas = await page.evaluate('[Module.canvas.width, Module.canvas.height, innerWidth, innerHeight, devicePixelRatio]');
   check(canvas[0] === canvas[2] * canvas[4] && canvas[1] === canvas[3] * canvas[4],
     'the canvas is drawn at device pixels', canvas.join(' '));
+  await pictureVariantsUsed(page, 'title.png');
 
   // A touch starts a game.
   await tap(page, 195, 422);
@@ -322,6 +363,11 @@ try {
   check(safe.bw === safe.w * safe.dpr && safe.bh === safe.h * safe.dpr,
     'inside the safe area the canvas is drawn at device pixels', JSON.stringify(safe));
   await page.send('Emulation.setSafeAreaInsetsOverride', {insets: {}});
+
+  // A phone of 3 device pixels per px reads its pictures at the density of its canvas.
+  const dense = await openGame(browser, base, 3);
+  await sleep(300);
+  await pictureVariantsUsed(dense, 'title.png');
 
   check(problems.length === 0, 'no console errors', problems.join(' | '));
 } catch (e) {
