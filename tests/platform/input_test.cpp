@@ -148,8 +148,28 @@ SDL_Event key(Uint32 type, SDL_Keycode sym, Uint16 mod = KMOD_NONE, Uint8 repeat
     return e;
 }
 
-// One line per event: "down X Y", "up X Y", "key K", "mute", "background", ..., "fullscreen"
-// for a window request.
+std::string menuKeyName(engine::MenuKey k) {
+    switch (k) {
+        case engine::MenuKey::Press:
+            return "press";
+        case engine::MenuKey::Next:
+            return "next";
+        case engine::MenuKey::Previous:
+            return "previous";
+        case engine::MenuKey::Up:
+            return "up";
+        case engine::MenuKey::Down:
+            return "down";
+        case engine::MenuKey::Left:
+            return "left";
+        case engine::MenuKey::Right:
+            return "right";
+    }
+    return "?";
+}
+
+// One line per event: "down X Y", "up X Y", "key K", "mute", "background", ..., a menu key by
+// its name with the point it taps ("press 375 667"), "fullscreen" for a window request.
 std::string describe(const std::vector<engine::InputEvent>& events, platform::WindowRequest r) {
     std::string s;
     for (const auto& e : events) {
@@ -179,6 +199,10 @@ std::string describe(const std::vector<engine::InputEvent>& events, platform::Wi
             case Type::ToggleSymbols:
                 s += "symbols";
                 break;
+            case Type::MenuKey:
+                s += menuKeyName(e.menuKey) + " " + std::to_string(static_cast<int>(e.position.x)) +
+                     " " + std::to_string(static_cast<int>(e.position.y));
+                break;
         }
     }
     if (r == platform::WindowRequest::ToggleFullscreen)
@@ -198,11 +222,17 @@ TEST_F(InputTest, DesktopKeyMap) {
         {"Backspace released", key(SDL_KEYUP, SDLK_BACKSPACE), back},
         {"Back released", key(SDL_KEYUP, SDLK_AC_BACK), back},
         {"Escape pressed", key(SDL_KEYDOWN, SDLK_ESCAPE), ""},
-        {"Space pressed", key(SDL_KEYDOWN, SDLK_SPACE), "down 375 667, up 375 667"},
-        {"Enter pressed", key(SDL_KEYDOWN, SDLK_RETURN), "down 375 667, up 375 667"},
-        {"keypad Enter pressed", key(SDL_KEYDOWN, SDLK_KP_ENTER), "down 375 667, up 375 667"},
-        {"Left pressed", key(SDL_KEYDOWN, SDLK_LEFT), "down 187 667, up 187 667"},
-        {"Right pressed", key(SDL_KEYDOWN, SDLK_RIGHT), "down 562 667, up 562 667"},
+        {"Space pressed", key(SDL_KEYDOWN, SDLK_SPACE), "press 375 667"},
+        {"Enter pressed", key(SDL_KEYDOWN, SDLK_RETURN), "press 375 667"},
+        {"keypad Enter pressed", key(SDL_KEYDOWN, SDLK_KP_ENTER), "press 375 667"},
+        {"Left pressed", key(SDL_KEYDOWN, SDLK_LEFT), "left 187 667"},
+        {"Right pressed", key(SDL_KEYDOWN, SDLK_RIGHT), "right 562 667"},
+        {"Tab pressed", key(SDL_KEYDOWN, SDLK_TAB), "next 375 667"},
+        {"Shift+Tab pressed", key(SDL_KEYDOWN, SDLK_TAB, KMOD_RSHIFT), "previous 375 667"},
+        {"Up pressed", key(SDL_KEYDOWN, SDLK_UP), "up 375 667"},
+        {"Down pressed", key(SDL_KEYDOWN, SDLK_DOWN), "down 375 667"},
+        {"Tab released", key(SDL_KEYUP, SDLK_TAB), ""},
+        {"Down held (repeat)", key(SDL_KEYDOWN, SDLK_DOWN, KMOD_NONE, 1), ""},
         {"Space released", key(SDL_KEYUP, SDLK_SPACE), ""},
         {"Space held (repeat)", key(SDL_KEYDOWN, SDLK_SPACE, KMOD_NONE, 1), ""},
         {"M pressed", key(SDL_KEYDOWN, SDLK_m), "mute"},
@@ -232,12 +262,12 @@ TEST_F(InputTest, KeyTapsKeepToOneTouchAtATimeAndFollowTheStartLayout) {
     auto out = feed({mouse(SDL_MOUSEBUTTONDOWN, 10, 10), key(SDL_KEYDOWN, SDLK_SPACE),
                      mouse(SDL_MOUSEBUTTONUP, 10, 10), key(SDL_KEYDOWN, SDLK_LEFT)});
     EXPECT_EQ(describe(out, platform::WindowRequest::None),
-              "down 21 1313, up 21 1313, down 187 667, up 187 667");
+              "down 21 1313, up 21 1313, left 187 667");
     // A window resized wider keeps the layout it started with: the halves are the layout's.
     const platform::Viewport wide = platform::makeViewport({1500, 1334}, 750.0f);
     std::vector<engine::InputEvent> taps;
     input.translate(key(SDL_KEYDOWN, SDLK_RIGHT), wide, {1500, 1334}, taps);
-    EXPECT_EQ(describe(taps, platform::WindowRequest::None), "down 562 667, up 562 667");
+    EXPECT_EQ(describe(taps, platform::WindowRequest::None), "right 562 667");
 }
 
 TEST_F(InputTest, FocusIsTheBackgroundAndTheForeground) {
