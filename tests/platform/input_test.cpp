@@ -1,12 +1,16 @@
 // SDL events -> engine input: positions through the same mapping as drawing (HiDPI included),
-// one touch at a time, lifecycle events once per transition, and the desktop key map.
+// one touch at a time, lifecycle events once per transition, the desktop key map, and game
+// controllers plugged in and out of a running window.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/sdl/sdl_input.h"
+#include "platform/sdl/sdl_platform.h"
 
 namespace {
 
@@ -285,3 +289,104 @@ TEST_F(InputTest, FocusIsTheBackgroundAndTheForeground) {
 }
 
 }  // namespace
+
+// A pad through SDL's game-controller API, as the window sees it: SDL really started (the dummy
+// video driver; its window never has the focus, so pads are heard in the background), a virtual
+// pad plugged in, its buttons pressed and let go, pulled out and plugged in again.
+class PadTest : public testing::Test {
+protected:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+        std::string error;
+        window_ = platform::SdlPlatform::create({"pads", {375, 667}, {}}, error);
+        ASSERT_TRUE(window_) << error;
+    }
+    void TearDown() override {
+        if (stick_ != nullptr) SDL_JoystickClose(stick_);
+    }
+
+    // Everything the window made of the events since the last poll.
+    std::string poll() {
+        std::vector<engine::InputEvent> out;
+        window_->pollInput(out, {750, 1334});
+        return describe(out, platform::WindowRequest::None);
+    }
+    // Plugs in a pad with every standard button and stick; returns its device index.
+    int plugIn() {
+        SDL_VirtualJoystickDesc desc{};
+        desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+        desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+        desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+        desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+        desc.name = "test pad";
+        const int index = SDL_JoystickAttachVirtualEx(&desc);
+        EXPECT_GE(index, 0) << SDL_GetError();
+        stick_ = SDL_JoystickOpen(index);  // the test's own handle, to press its buttons
+        EXPECT_NE(stick_, nullptr) << SDL_GetError();
+        return index;
+    }
+    void pullOut(int index) {
+        SDL_JoystickClose(stick_);
+        stick_ = nullptr;
+        EXPECT_EQ(SDL_JoystickDetachVirtual(index), 0) << SDL_GetError();
+    }
+    // Presses `button` (a virtual pad's buttons are numbered as SDL's controller buttons), then
+    // lets it go; what each of the two polls gave.
+    std::string pressAndRelease(SDL_GameControllerButton button) {
+        SDL_JoystickSetVirtualButton(stick_, button, SDL_PRESSED);
+        const std::string down = poll();
+        SDL_JoystickSetVirtualButton(stick_, button, SDL_RELEASED);
+        return down + " | " + poll();
+    }
+
+    std::unique_ptr<platform::SdlPlatform> window_;
+    SDL_Joystick* stick_ = nullptr;
+};
+
+TEST_F(PadTest, ButtonsMeanTheKeysAndPadsComeAndGoWhileRunning) {
+    poll();  // the new window's own events
+    EXPECT_EQ(window_->gamepads(), 0);
+    int index = plugIn();
+    EXPECT_EQ(poll(), "");
+    EXPECT_EQ(window_->gamepads(), 1);
+
+    const std::string back = "key " + std::to_string(SDLK_AC_BACK);
+    const struct {
+        SDL_GameControllerButton button;
+        std::string means;  // on the press | on the release
+    } cases[] = {
+        {SDL_CONTROLLER_BUTTON_A, "press 375 667 | "},
+        {SDL_CONTROLLER_BUTTON_START, "press 375 667 | "},
+        {SDL_CONTROLLER_BUTTON_B, " | " + back},
+        {SDL_CONTROLLER_BUTTON_BACK, " | " + back},
+        {SDL_CONTROLLER_BUTTON_DPAD_LEFT, "left 187 667 | "},
+        {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, "left 187 667 | "},
+        {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, "right 562 667 | "},
+        {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, "right 562 667 | "},
+        {SDL_CONTROLLER_BUTTON_DPAD_UP, "up 375 667 | "},
+        {SDL_CONTROLLER_BUTTON_DPAD_DOWN, "down 375 667 | "},
+        {SDL_CONTROLLER_BUTTON_X, " | "},
+        {SDL_CONTROLLER_BUTTON_Y, " | "},
+        {SDL_CONTROLLER_BUTTON_GUIDE, " | "},
+        {SDL_CONTROLLER_BUTTON_LEFTSTICK, " | "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(SDL_GameControllerGetStringForButton(c.button));
+        EXPECT_EQ(pressAndRelease(c.button), c.means);
+    }
+    // A stick pushed all the way does nothing.
+    SDL_JoystickSetVirtualAxis(stick_, SDL_CONTROLLER_AXIS_LEFTX, SDL_JOYSTICK_AXIS_MAX);
+    EXPECT_EQ(poll(), "");
+
+    pullOut(index);
+    EXPECT_EQ(poll(), "");
+    EXPECT_EQ(window_->gamepads(), 0);
+    index = plugIn();
+    EXPECT_EQ(poll(), "");
+    EXPECT_EQ(window_->gamepads(), 1);
+    EXPECT_EQ(pressAndRelease(SDL_CONTROLLER_BUTTON_A), "press 375 667 | ");
+    pullOut(index);
+    poll();
+    EXPECT_EQ(window_->gamepads(), 0);
+}
