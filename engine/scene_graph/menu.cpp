@@ -122,22 +122,23 @@ MenuItemImage* Menu::itemAt(Vec2 world) const {
 
 namespace engine {
 
-std::vector<MenuItemImage*> Menu::order() const {
-    std::vector<MenuItemImage*> items;
-    if (orderSet_) {
-        for (MenuItemImage* item : order_) {
-            if (item != nullptr && item->parent() == this) items.push_back(item);
-        }
-        return items;
-    }
+const std::vector<MenuItemImage*>& Menu::order() const {
+    if (orderSet_) return order_;
+    // Refilled each time (the menu's items may have been added since); no allocation once it
+    // has held them all.
+    defaultOrder_.clear();
     for (const auto& child : children()) {
-        if (auto* item = dynamic_cast<MenuItemImage*>(child.get())) items.push_back(item);
+        if (auto* item = dynamic_cast<MenuItemImage*>(child.get())) defaultOrder_.push_back(item);
     }
-    return items;
+    return defaultOrder_;
 }
 
-void Menu::setFocusOrder(std::vector<MenuItemImage*> order) {
-    order_ = std::move(order);
+void Menu::setFocusOrder(const std::vector<MenuItemImage*>& order) {
+    // Only this menu's items, checked now: they live as long as the menu, others may not.
+    order_.clear();
+    for (MenuItemImage* item : order) {
+        if (item != nullptr && item->parent() == this) order_.push_back(item);
+    }
     orderSet_ = true;
 }
 
@@ -146,7 +147,7 @@ void Menu::setFirstFocus(MenuItemImage* item) {
 }
 
 MenuItemImage* Menu::current() const {
-    const std::vector<MenuItemImage*> items = order();
+    const std::vector<MenuItemImage*>& items = order();
     MenuItemImage* chosen = focus_;
     if (std::find(items.begin(), items.end(), chosen) == items.end()) {
         chosen = items.empty() ? nullptr : items.front();
@@ -194,7 +195,7 @@ bool Menu::takeKey(MenuKey key) {
         return true;
     }
     const bool forward = key == MenuKey::Next || key == MenuKey::Down || key == MenuKey::Right;
-    const std::vector<MenuItemImage*> items = order();
+    const std::vector<MenuItemImage*>& items = order();
     const auto n = static_cast<std::ptrdiff_t>(items.size());
     std::ptrdiff_t i = std::find(items.begin(), items.end(), at) - items.begin();
     // The next shown item that way, round the end; `at` itself when it is the only one.

@@ -77,9 +77,9 @@ public:
     // "type": "menu".
     void dumpFields(nlohmann::json& out) const override;
 
-    // The focus order: items of this menu (others are ignored), hidden ones included (they are
-    // skipped while hidden). Default: the items in menu order.
-    void setFocusOrder(std::vector<MenuItemImage*> order);
+    // The focus order: items of this menu (others, and items not yet added, are left out),
+    // hidden ones included (they are skipped while hidden). Default: the items in menu order.
+    void setFocusOrder(const std::vector<MenuItemImage*>& order);
     // The item the focus shows on first; default the first item of the order.
     void setFirstFocus(MenuItemImage* item);
     // The item the focus shows on, or null while no focus shows.
@@ -90,7 +90,7 @@ public:
 private:
     MenuItemImage* itemAt(Vec2 world) const;
     // The focus order as it stands (the default when none was set).
-    std::vector<MenuItemImage*> order() const;
+    const std::vector<MenuItemImage*>& order() const;
     // The item the focus is on, shown or not: the chosen one, or the shown item nearest to it
     // when it is hidden; null when no item of the order is shown.
     MenuItemImage* current() const;
@@ -99,6 +99,7 @@ private:
     MenuItemImage* tracked_ = nullptr;
     std::vector<MenuItemImage*> order_;
     bool orderSet_ = false;
+    mutable std::vector<MenuItemImage*> defaultOrder_;  // order() without a set order
     MenuItemImage* focus_ = nullptr;  // the chosen item; null: the first of the order
     bool focusShown_ = false;
 };

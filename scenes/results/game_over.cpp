@@ -305,11 +305,11 @@ void GameOver::fitTitlesBesideSquare(double visibleWidth, engine::Size square) {
 void GameOver::addMenu(Buttons b) {
     // Keys and pads walk the buttons as they stand on the screen, from the top: the square, the
     // column from rate down to free life; the focus starts on try again.
-    std::vector<engine::MenuItemImage*> focusOrder{
+    // (Free life is left out of the order by the menu when the menu does not hold it.)
+    const std::vector<engine::MenuItemImage*> focusOrder{
         b.square.get(), b.rate.get(),  b.share.get(),    b.leaderboard.get(),
-        b.mode0.get(),  b.mode1.get(), b.tryAgain.get(),
+        b.mode0.get(),  b.mode1.get(), b.tryAgain.get(), b.freeLife.get(),
     };
-    if (!Universal::REWARD_PRESSED) focusOrder.push_back(b.freeLife.get());
     engine::MenuItemImage* tryAgain = b.tryAgain.get();
 
     std::vector<std::unique_ptr<engine::MenuItemImage>> items;
@@ -324,7 +324,7 @@ void GameOver::addMenu(Buttons b) {
     items.push_back(std::move(b.square));
     auto menu = engine::Menu::create(engine(), std::move(items));
     menu->setPosition(engine::Vec2{0.0f, 0.0f});
-    menu->setFocusOrder(std::move(focusOrder));
+    menu->setFocusOrder(focusOrder);
     menu->setFirstFocus(tryAgain);
     addChild(std::move(menu), kMenuZ);
 }

@@ -98,7 +98,10 @@ TEST_F(FocusTest, TheFirstKeyShowsTheFocusWhereItStartsAndTheHaloFollowsIt) {
 }
 
 TEST_F(FocusTest, AHiddenFocusedItemHandsTheFocusToTheNearestShownOne) {
-    menu_->setFocusOrder({items_[2], items_[1], items_[0]});
+    // An item of no menu (a button left out of it) is left out of the order too.
+    auto stray = engine::MenuItemImage::create(*engine_, "stray.png", "stray.png", nullptr);
+    menu_->setFocusOrder({stray.get(), items_[2], items_[1], items_[0]});
+    stray.reset();
     press(MenuKey::Next);  // shows it on c.png, the first of the order
     press(MenuKey::Next);
     EXPECT_EQ(focused(), "b.png");

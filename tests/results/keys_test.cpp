@@ -154,6 +154,35 @@ TEST(Keys, TheFocusWalksTheResultsButtonsInScreenOrderAndWrapsRound) {
     }
 }
 
+TEST(Keys, AfterAFreeLifeTheFocusSkipsTheMissingFreeLifeButton) {
+    // Free life tapped, Enter on TRY AGAIN: the next results screen has no free-life button, so
+    // the focus goes from try again round to the square at the top.
+    const std::string start = "10 tap 375 667\n";
+    const Result first = run(start, kGameFrames);
+    const int shown = firstResultsFrame(first);
+    ASSERT_GE(shown, 0);
+    const auto life = scenario::nodesWithTexture(first.dump, "freelife.png");
+    ASSERT_EQ(life.size(), 1u);
+    const std::string again = start + std::to_string(shown + 40) + " tap " +
+                              std::to_string(life[0]["x"].get<float>()) + " " +
+                              std::to_string(life[0]["y"].get<float>()) + "\n" +
+                              std::to_string(shown + 50) + " key enter\n";
+    const Result second = run(again, shown + 50 + kGameFrames);
+    std::vector<int> results;
+    for (const json& e : second.events("push")) {
+        if (e["scene"] == "GameOver") results.push_back(e["frame"].get<int>());
+    }
+    ASSERT_EQ(results.size(), 2u);
+    EXPECT_TRUE(scenario::nodesWithTexture(second.dump, "freelife.png").empty());
+    const int keys = results[1] + 40;
+    const Result r = run(again + std::to_string(keys) + " key tab\n" + std::to_string(keys + 5) +
+                             " key tab\n" + std::to_string(keys + 10) + " key shift+tab\n",
+                         keys + 15);
+    EXPECT_EQ(effectsAt(r, keys), "focus tryagain.png");
+    EXPECT_EQ(effectsAt(r, keys + 5), "focus square.png");
+    EXPECT_EQ(effectsAt(r, keys + 10), "focus tryagain.png");
+}
+
 TEST(Keys, EnterOnTryAgainStartsTheNextGameInTheSameMode) {
     // The mode switched to the second one by a tap, then Enter: a new game, still in that mode
     // (Enter used to tap the middle of the screen, the mode button, and switch back).
