@@ -48,6 +48,7 @@ Engine::Engine(std::unique_ptr<Platform> platform, const EngineDef& def)
     nodeContext_.textures = &textures_;
     nodeContext_.director = &director_;
     nodeContext_.clock = &clock_;
+    nodeContext_.trace = &trace_;
     StoreDef store;
     store.path = def.storeFile;
     store.persistence = &platform_->persistence();
@@ -125,8 +126,25 @@ void Engine::dispatchInput(const std::vector<InputEvent>& events) {
             case InputEvent::Type::ToggleSymbols:
                 toggleSymbols();
                 break;
+            case InputEvent::Type::MenuKey:
+                if (!director_.isAnimating()) break;
+                menuKey(ev);
+                break;
         }
     }
+}
+
+void Engine::menuKey(const InputEvent& ev) {
+    if (events_->menuKey(ev.menuKey)) return;
+    const bool taps =
+        ev.menuKey == MenuKey::Press || ev.menuKey == MenuKey::Left || ev.menuKey == MenuKey::Right;
+    if (!taps) return;
+    // No menu took it: the tap it stands for, traced as a tap is.
+    trace_.touch("began", ev.position.x, ev.position.y);
+    events_->touchBegan({ev.touchId, ev.position});
+    if (director_.hasEnded()) return;
+    trace_.touch("ended", ev.position.x, ev.position.y);
+    events_->touchEnded({ev.touchId, ev.position});
 }
 
 void Engine::toggleMute() {

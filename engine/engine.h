@@ -2,7 +2,8 @@
 //
 // One frame is exactly 1/60 s of game time. Inside a frame, in this order:
 //   (1) input events that arrived are dispatched (touches to the running scene's listeners,
-//       key releases to the fixed-priority key listeners, lifecycle events to the application,
+//       key releases to the fixed-priority key listeners, menu keys to the running scene's
+//       menus (or as the taps they stand for), lifecycle events to the application,
 //       a mute request to the sound effects, a symbols request to the texture lookup);
 //   (2) actions of the running scene advance (those started in (1) included);
 //   (3) its per-frame updates run;
@@ -121,6 +122,8 @@ public:
 
 private:
     void dispatchInput(const std::vector<InputEvent>& events);
+    // Offers a menu key to the running scene's menus, else makes it the tap it stands for.
+    void menuKey(const InputEvent& ev);
     // Mutes or unmutes the sound effects and saves the choice under kMutedStoreKey.
     void toggleMute();
     // Turns the symbols on or off and saves the choice under kSymbolsStoreKey.

@@ -69,6 +69,31 @@ void EventDispatcher::keyReleased(int key) {
     }
 }
 
+bool EventDispatcher::menuKey(MenuKey key) {
+    Scene* scene = director_.runningScene();
+    if (scene == nullptr) return false;
+    const int frame = clock_.frame();
+    auto shown = [](const Node* n) {
+        for (; n != nullptr; n = n->parent()) {
+            if (!n->visible()) return false;
+        }
+        return true;
+    };
+    // A copy: a handler may push a scene, whose menu registers while this runs.
+    const std::vector<MenuKeyEntry> entries = menuKeys_;
+    for (std::size_t i = entries.size(); i-- > 0;) {
+        const MenuKeyEntry& e = entries[i];
+        if (e.since >= frame || e.node->scene() != scene || !shown(e.node)) continue;
+        if (e.handler(key)) return true;
+        if (!director_.isRunning(scene)) return true;
+    }
+    return false;
+}
+
+void EventDispatcher::addMenuKeyHandler(Node* node, std::function<bool(MenuKey)> handler) {
+    menuKeys_.push_back({node, std::move(handler), clock_.stampFrame()});
+}
+
 int EventDispatcher::addKeyListener(KeyListener listener) {
     const int id = nextKeyId_++;
     KeyEntry entry{std::move(listener), id, clock_.stampFrame()};
@@ -79,6 +104,9 @@ int EventDispatcher::addKeyListener(KeyListener listener) {
 }
 
 void EventDispatcher::removeNode(const Node* node) {
+    menuKeys_.erase(std::remove_if(menuKeys_.begin(), menuKeys_.end(),
+                                   [&](const MenuKeyEntry& e) { return e.node == node; }),
+                    menuKeys_.end());
     claims_.erase(std::remove_if(claims_.begin(), claims_.end(),
                                  [&](const Claim& c) { return c.node == node; }),
                   claims_.end());

@@ -21,7 +21,12 @@ namespace engine {
 
 class Store;
 
-// One input event, positions already in design units (origin bottom-left).
+// The keys and pad buttons that work a menu (InputEvent::Type::MenuKey): press the focused
+// button, move the focus to the next or the previous one (Tab and Shift+Tab), or by direction.
+enum class MenuKey { Press, Next, Previous, Up, Down, Left, Right };
+
+// One input event, positions already in design units (origin bottom-left). Plain values only,
+// so that an event can be recorded and played again.
 struct InputEvent {
     enum class Type {
         TouchDown,      // a touch begins at `position`
@@ -32,11 +37,16 @@ struct InputEvent {
         Quit,           // the window was closed
         ToggleMute,     // the player asked for sound off, or back on (the desktop's M key)
         ToggleSymbols,  // the player asked for the colour-blind symbols, or to hide them (S)
+        // A menu key (`menuKey`): the running scene's menu takes it (Menu's focus). Where no
+        // menu takes it, Press, Left and Right are a tap (a touch down and up) at `position`,
+        // the point the platform chose for that key; the others do nothing.
+        MenuKey,
     };
     Type type = Type::TouchDown;
     Vec2 position;
     int touchId = 0;
     int key = 0;
+    MenuKey menuKey = MenuKey::Press;  // MenuKey only
 };
 
 // One thing to draw, in design units. Sprites and labels are quads placed by their world

@@ -59,6 +59,7 @@ std::string writeBack(const std::vector<ScriptEvent>& events) {
             out += buf;
         }
         if (ev.kind == Kind::Dump || ev.kind == Kind::Screenshot) out += " " + ev.file;
+        if (ev.kind == Kind::Key && !ev.key.empty()) out += " " + ev.key;
         out += "\n";
     }
     return out;
@@ -128,7 +129,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t i = 0; i < script.events().size(); ++i) {
         const ScriptEvent& a = script.events()[i];
         const ScriptEvent& b = again.events()[i];
-        if (a.frame != b.frame || a.kind != b.kind || a.x != b.x || a.y != b.y || a.file != b.file)
+        if (a.frame != b.frame || a.kind != b.kind || a.x != b.x || a.y != b.y ||
+            a.file != b.file || a.key != b.key)
             fail("written-back event differs", written);
     }
     return 0;

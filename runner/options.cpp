@@ -263,8 +263,13 @@ struct KeyHelp {
 };
 constexpr KeyHelp kKeys[] = {
     {"mouse, touch", "tap where pressed"},
-    {"Space, Enter", "tap the middle of the screen"},
+    {"Space, Enter", "tap the middle; results screen: press the focused button"},
     {"Left, Right", "tap the left or the right half (the second mode's turns)"},
+    {"Tab, Shift+Tab", "results screen: move the focus over the buttons"},
+    {"Up, Down", "results screen: move the focus (Left, Right do too)"},
+    {"pad A, Start", "as Enter"},
+    {"pad B, Back", "as Escape"},
+    {"pad d-pad", "as the arrows; the shoulder buttons as Left and Right"},
     {"Escape, Backspace", "the back key: ends the game (closes a host card first)"},
     {"M", "sound off or on (remembered)"},
     {"S", "colour-blind symbols on or off (remembered)"},

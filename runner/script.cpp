@@ -9,6 +9,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/design.h"
+#include "engine/engine.h"
+
 namespace runner {
 
 namespace {
@@ -18,14 +21,14 @@ using Kind = ScriptEvent::Kind;
 struct CommandInfo {
     const char* name;
     Kind kind;
-    enum { None, Point, File } args;
+    enum { None, Point, File, KeyName } args;
 };
 
 constexpr CommandInfo kCommands[] = {
     {"tap", Kind::Tap, CommandInfo::Point},
     {"down", Kind::Down, CommandInfo::Point},
     {"up", Kind::Up, CommandInfo::Point},
-    {"key", Kind::Key, CommandInfo::None},
+    {"key", Kind::Key, CommandInfo::KeyName},
     {"background", Kind::Background, CommandInfo::None},
     {"foreground", Kind::Foreground, CommandInfo::None},
     {"dump", Kind::Dump, CommandInfo::File},
@@ -108,6 +111,20 @@ std::string parseLine(const std::vector<std::string>& words, ScriptEvent& ev) {
             if (given != 1) return name + " needs one FILE (without spaces)";
             ev.file = words[2];
             break;
+        case CommandInfo::KeyName: {
+            if (given == 0) break;
+            std::string names;
+            for (const char* known : kScriptKeyNames) {
+                if (given == 1 && words[2] == known) ev.key = known;
+                if (!names.empty()) names += known == std::string("back") ? " or " : ", ";
+                names += known;
+            }
+            if (given != 1) return name + " takes at most one key name (" + names + ")";
+            if (ev.key.empty()) {
+                return "unknown key name \"" + words[2] + "\" (expected " + names + ")";
+            }
+            break;
+        }
     }
     return "";
 }
@@ -163,11 +180,34 @@ bool Script::load(const std::string& path, std::string& error) {
     return parse(text.str(), path, error);
 }
 
-void Script::collect(engine::Engine&, int frame, std::vector<engine::InputEvent>& out) {
-    inputAt(frame, out);
+void Script::collect(engine::Engine& engine, int frame, std::vector<engine::InputEvent>& out) {
+    inputAt(frame, out, engine.director().visibleSize().width);
 }
 
-void Script::inputAt(int frame, std::vector<engine::InputEvent>& out) const {
+namespace {
+
+// The menu key a key name stands for; false for "back".
+bool menuKeyOf(const std::string& name, engine::MenuKey& out) {
+    using engine::MenuKey;
+    static const struct {
+        const char* name;
+        MenuKey key;
+    } kKeys[] = {{"enter", MenuKey::Press}, {"space", MenuKey::Press},
+                 {"tab", MenuKey::Next},    {"shift+tab", MenuKey::Previous},
+                 {"up", MenuKey::Up},       {"down", MenuKey::Down},
+                 {"left", MenuKey::Left},   {"right", MenuKey::Right}};
+    for (const auto& k : kKeys) {
+        if (name == k.name) {
+            out = k.key;
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+void Script::inputAt(int frame, std::vector<engine::InputEvent>& out, float layoutWidth) const {
     using Type = engine::InputEvent::Type;
     auto first = std::lower_bound(events_.begin(), events_.end(), frame,
                                   [](const ScriptEvent& ev, int f) { return ev.frame < f; });
@@ -190,8 +230,17 @@ void Script::inputAt(int frame, std::vector<engine::InputEvent>& out) const {
                 out.push_back(in);
                 break;
             case Kind::Key:
-                in.type = Type::KeyUp;
-                in.key = kScriptKeyCode;
+                if (menuKeyOf(it->key, in.menuKey)) {
+                    // Where the window's key taps when no menu takes it.
+                    const float share = in.menuKey == engine::MenuKey::Left    ? 0.25f
+                                        : in.menuKey == engine::MenuKey::Right ? 0.75f
+                                                                               : 0.5f;
+                    in.type = Type::MenuKey;
+                    in.position = {layoutWidth * share, engine::kDesignHeight / 2.0f};
+                } else {
+                    in.type = Type::KeyUp;
+                    in.key = kScriptKeyCode;
+                }
                 out.push_back(in);
                 break;
             case Kind::Background:

@@ -1,8 +1,12 @@
 #include "engine/scene_graph/menu.h"
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
+#include "engine/event_dispatcher.h"
 #include "engine/scene_graph/draw_context.h"
+#include "engine/scene_graph/node_context.h"
+#include "engine/services/trace.h"
 
 namespace engine {
 
@@ -27,7 +31,31 @@ void MenuItemImage::setSelected(bool selected) {
     setTexture(selected ? selected_ : normal_);
 }
 
+namespace {
+
+// The menu that holds `item`, if it is a menu's.
+const Menu* menuOf(const MenuItemImage& item) {
+    return dynamic_cast<const Menu*>(item.parent());
+}
+
+bool focusedItem(const MenuItemImage& item) {
+    const Menu* menu = menuOf(item);
+    return menu != nullptr && menu->focused() == &item;
+}
+
+}  // namespace
+
 void MenuItemImage::draw(DrawContext& where) const {
+    const Size size = contentSize();
+    if (focusedItem(*this) && size.width > 0.0f && size.height > 0.0f) {
+        // The halo: the item's own picture, dark and a margin larger all round, behind it.
+        DrawCommand* halo = drawTexture(where);
+        if (halo != nullptr) {
+            halo->scaleX = where.scaleX + 2.0f * kFocusMargin / size.width;
+            halo->scaleY = where.scaleY + 2.0f * kFocusMargin / size.height;
+            halo->color = kFocusColour;
+        }
+    }
     DrawCommand* c = drawTexture(where);
     if (c == nullptr || !pressed_) return;
     auto shade = [](std::uint8_t v) {
@@ -39,6 +67,7 @@ void MenuItemImage::draw(DrawContext& where) const {
 void MenuItemImage::dumpFields(nlohmann::json& out) const {
     Sprite::dumpFields(out);
     out["type"] = "menu_item";
+    if (focusedItem(*this)) out["focused"] = true;
 }
 
 Menu::Menu(Engine& engine) : Node(engine) {
@@ -59,6 +88,7 @@ Menu::Menu(Engine& engine) : Node(engine) {
         if (itemAt(touch.location) == item) item->activate();
     };
     addTouchListener(std::move(listener));
+    context().events->addMenuKeyHandler(this, [this](MenuKey key) { return takeKey(key); });
 }
 
 std::unique_ptr<Menu> Menu::create(Engine& engine,
@@ -86,6 +116,95 @@ MenuItemImage* Menu::itemAt(Vec2 world) const {
         if (p.x >= 0.0f && p.y >= 0.0f && p.x <= s.width && p.y <= s.height) return item;
     }
     return nullptr;
+}
+
+}  // namespace engine
+
+namespace engine {
+
+const std::vector<MenuItemImage*>& Menu::order() const {
+    if (orderSet_) return order_;
+    // Refilled each time (the menu's items may have been added since); no allocation once it
+    // has held them all.
+    defaultOrder_.clear();
+    for (const auto& child : children()) {
+        if (auto* item = dynamic_cast<MenuItemImage*>(child.get())) defaultOrder_.push_back(item);
+    }
+    return defaultOrder_;
+}
+
+void Menu::setFocusOrder(const std::vector<MenuItemImage*>& order) {
+    // Only this menu's items, checked now: they live as long as the menu, others may not.
+    order_.clear();
+    for (MenuItemImage* item : order) {
+        if (item != nullptr && item->parent() == this) order_.push_back(item);
+    }
+    orderSet_ = true;
+}
+
+void Menu::setFirstFocus(MenuItemImage* item) {
+    if (!focusShown_) focus_ = item;
+}
+
+MenuItemImage* Menu::current() const {
+    const std::vector<MenuItemImage*>& items = order();
+    MenuItemImage* chosen = focus_;
+    if (std::find(items.begin(), items.end(), chosen) == items.end()) {
+        chosen = items.empty() ? nullptr : items.front();
+    }
+    if (chosen == nullptr || chosen->visible()) return chosen;
+    // Hidden: the shown item nearest to it takes the focus.
+    MenuItemImage* nearest = nullptr;
+    float best = 0.0f;
+    for (MenuItemImage* item : items) {
+        if (!item->visible()) continue;
+        const Vec2 d{item->position().x - chosen->position().x,
+                     item->position().y - chosen->position().y};
+        const float distance = d.x * d.x + d.y * d.y;
+        if (nearest == nullptr || distance < best) {
+            nearest = item;
+            best = distance;
+        }
+    }
+    return nearest;
+}
+
+MenuItemImage* Menu::focused() const {
+    return focusShown_ ? current() : nullptr;
+}
+
+void Menu::focus(MenuItemImage* item) {
+    const MenuItemImage* before = focused();
+    focus_ = item;
+    focusShown_ = true;
+    if (item != before) {
+        context().trace->record("focus", nlohmann::ordered_json{{"item", item->normalImage()}});
+    }
+}
+
+bool Menu::takeKey(MenuKey key) {
+    MenuItemImage* at = current();
+    if (at == nullptr) return false;
+    if (key == MenuKey::Press) {
+        focus(at);
+        at->activate();
+        return true;
+    }
+    if (!focusShown_) {
+        focus(at);
+        return true;
+    }
+    const bool forward = key == MenuKey::Next || key == MenuKey::Down || key == MenuKey::Right;
+    const std::vector<MenuItemImage*>& items = order();
+    const auto n = static_cast<std::ptrdiff_t>(items.size());
+    std::ptrdiff_t i = std::find(items.begin(), items.end(), at) - items.begin();
+    // The next shown item that way, round the end; `at` itself when it is the only one.
+    for (std::ptrdiff_t step = 0; step < n; ++step) {
+        i = (i + (forward ? 1 : n - 1)) % n;
+        if (items[static_cast<std::size_t>(i)]->visible()) break;
+    }
+    focus(items[static_cast<std::size_t>(i)]);
+    return true;
 }
 
 }  // namespace engine

@@ -95,7 +95,7 @@ void DesktopHost::filterInput(std::vector<engine::InputEvent>& events, std::size
         } else if (ev.type == Type::TouchUp && swallowTouchEnd_) {
             swallowTouchEnd_ = false;
             take = true;
-        } else if (ev.type == Type::KeyUp && showing()) {
+        } else if ((ev.type == Type::KeyUp || ev.type == Type::MenuKey) && showing()) {
             close();
             take = true;
         }

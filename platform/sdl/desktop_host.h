@@ -12,9 +12,10 @@
 //   (web/site/index.html). Every other message (advertisements, analytics, "SubmitScore") and any
 //   text that is not such a message shows nothing.
 // - A card shows for kShowFrames presented frames (2 s at 60 frames a second) or until the
-//   player touches the screen or releases the back key, whichever comes first. A newer card
-//   replaces the one showing.
-// - While a card shows, the player's touches that begin then and back-key releases only close it:
+//   player touches the screen, presses a menu key or releases the back key, whichever comes
+//   first. A newer card replaces the one showing.
+// - While a card shows, the player's touches that begin then, menu keys (Enter, Tab, the arrows,
+//   a pad's buttons) and back-key releases only close it:
 //   they are taken out of the input and never reach the game. A touch that was already down when
 //   the card came ends in the game as usual. Events injected by a script or the built-in player
 //   do not pass through here.

@@ -13,6 +13,20 @@ void InputTranslator::setBackground(bool background, std::vector<engine::InputEv
     out.push_back(ev);
 }
 
+void InputTranslator::menuKey(engine::MenuKey key, const Viewport& v,
+                              std::vector<engine::InputEvent>& out) const {
+    if (touch_ != Touch::None) return;  // a touch is already down
+    float share = 0.5f;                 // of the layout's width: where the key taps
+    if (key == engine::MenuKey::Left) share = 0.25f;
+    if (key == engine::MenuKey::Right) share = 0.75f;
+    engine::InputEvent ev;
+    ev.type = engine::InputEvent::Type::MenuKey;
+    ev.menuKey = key;
+    ev.position = {v.layoutWidth * share, engine::kDesignHeight / 2.0f};
+    ev.touchId = 0;
+    out.push_back(ev);
+}
+
 WindowRequest InputTranslator::keyDown(const SDL_Event& e, const Viewport& v,
                                        std::vector<engine::InputEvent>& out) {
     if (e.key.repeat != 0) return WindowRequest::None;
@@ -28,25 +42,58 @@ WindowRequest InputTranslator::keyDown(const SDL_Event& e, const Viewport& v,
         out.push_back(ev);
         return WindowRequest::None;
     }
-    float share = 0.0f;  // of the layout's width
+    using engine::MenuKey;
     if (enter || key == SDLK_SPACE) {
-        share = 0.5f;
+        menuKey(MenuKey::Press, v, out);
+    } else if (key == SDLK_TAB) {
+        menuKey((e.key.keysym.mod & KMOD_SHIFT) != 0 ? MenuKey::Previous : MenuKey::Next, v, out);
     } else if (key == SDLK_LEFT) {
-        share = 0.25f;
+        menuKey(MenuKey::Left, v, out);
     } else if (key == SDLK_RIGHT) {
-        share = 0.75f;
-    } else {
-        return WindowRequest::None;
+        menuKey(MenuKey::Right, v, out);
+    } else if (key == SDLK_UP) {
+        menuKey(MenuKey::Up, v, out);
+    } else if (key == SDLK_DOWN) {
+        menuKey(MenuKey::Down, v, out);
     }
-    if (touch_ != Touch::None) return WindowRequest::None;  // a touch is already down
-    engine::InputEvent ev;
-    ev.position = {v.layoutWidth * share, engine::kDesignHeight / 2.0f};
-    ev.touchId = 0;
-    ev.type = engine::InputEvent::Type::TouchDown;
-    out.push_back(ev);
-    ev.type = engine::InputEvent::Type::TouchUp;
-    out.push_back(ev);
     return WindowRequest::None;
+}
+
+void InputTranslator::padButton(const SDL_Event& e, const Viewport& v,
+                                std::vector<engine::InputEvent>& out) const {
+    using engine::MenuKey;
+    const bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
+    switch (e.cbutton.button) {
+        case SDL_CONTROLLER_BUTTON_A:
+        case SDL_CONTROLLER_BUTTON_START:
+            if (down) menuKey(MenuKey::Press, v, out);
+            break;
+        case SDL_CONTROLLER_BUTTON_B:
+        case SDL_CONTROLLER_BUTTON_BACK:
+            if (!down) {
+                engine::InputEvent ev;
+                ev.type = engine::InputEvent::Type::KeyUp;
+                ev.key = SDLK_AC_BACK;
+                out.push_back(ev);
+            }
+            break;
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+        case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
+            if (down) menuKey(MenuKey::Left, v, out);
+            break;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
+            if (down) menuKey(MenuKey::Right, v, out);
+            break;
+        case SDL_CONTROLLER_BUTTON_DPAD_UP:
+            if (down) menuKey(MenuKey::Up, v, out);
+            break;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+            if (down) menuKey(MenuKey::Down, v, out);
+            break;
+        default:
+            break;
+    }
 }
 
 WindowRequest InputTranslator::translate(const SDL_Event& e, const Viewport& v,
@@ -94,6 +141,10 @@ WindowRequest InputTranslator::translate(const SDL_Event& e, const Viewport& v,
         }
         case SDL_KEYDOWN:
             return keyDown(e, v, out);
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP:
+            padButton(e, v, out);
+            break;
         case SDL_KEYUP:
             switch (e.key.keysym.sym) {
                 case SDLK_ESCAPE:

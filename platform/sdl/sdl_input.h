@@ -15,14 +15,25 @@
 //   back, restoring or showing it, the foreground.
 // - Keys, as players of desktop games expect (everything else does nothing):
 //     Escape, Backspace, the Back key   released: KeyUp with SDLK_AC_BACK (the game's back key)
-//     Space, Enter                      pressed: a tap in the middle of the layout
-//     Left, Right                       pressed: a tap at 1/4 or 3/4 of the layout's width,
-//                                       mid height (both modes play from the keyboard)
+//     Space, Enter                      pressed: MenuKey Press, tapping the middle of the layout
+//     Left, Right                       pressed: MenuKey Left or Right, tapping at 1/4 or 3/4 of
+//                                       the layout's width, mid height (both modes play from
+//                                       the keyboard)
+//     Tab, Shift+Tab                    pressed: MenuKey Next or Previous (no tap)
+//     Up, Down                          pressed: MenuKey Up or Down (no tap)
 //     M                                 pressed: ToggleMute
 //     S                                 pressed: ToggleSymbols (the colour-blind symbols)
 //     F11, Alt+Enter                    pressed: the window asks for fullscreen on or off
-//   Key taps are a touch down and up at once, so they follow the one-touch rule (ignored while
-//   the mouse or a finger is down); held keys' repeats do nothing.
+//   A menu key moves the focus of a menu on screen, or taps where it says when none takes it
+//   (InputEvent::Type::MenuKey). Menu keys follow the one-touch rule (ignored while the mouse or
+//   a finger is down); held keys' repeats do nothing.
+// - Game controller buttons (SDL_GameController; opening them is Gamepads' job):
+//     A, Start                          pressed: as Enter
+//     B, Back                           released: the back key
+//     d-pad left, left shoulder         pressed: as Left
+//     d-pad right, right shoulder       pressed: as Right
+//     d-pad up, d-pad down              pressed: as Up, Down
+//   Every other button and the sticks do nothing; plain joystick events are ignored.
 #pragma once
 
 #include <cstdint>
@@ -51,6 +62,11 @@ public:
 private:
     WindowRequest keyDown(const SDL_Event& e, const Viewport& v,
                           std::vector<engine::InputEvent>& out);
+    void padButton(const SDL_Event& e, const Viewport& v,
+                   std::vector<engine::InputEvent>& out) const;
+    // Appends the menu key `key` with the point it taps, unless a touch is down.
+    void menuKey(engine::MenuKey key, const Viewport& v,
+                 std::vector<engine::InputEvent>& out) const;
     void setBackground(bool background, std::vector<engine::InputEvent>& out);
 
     enum class Touch { None, Mouse, Finger };

@@ -112,6 +112,11 @@ bool SdlPlatform::open(const WindowDef& def, std::string& error) {
     drawer_ = std::make_unique<Drawer>(renderer_, &assets_.fonts(), &link_);
     pacer_ = std::make_unique<FramePacer>(SDL_GetPerformanceFrequency());
     openAudio();
+    // Pads already plugged in arrive as device events at the first poll.
+    pads_ = std::make_unique<Gamepads>(link_);
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
+        link_.log(std::string("no gamepads: ") + SDL_GetError());
+    }
     return true;
 }
 
@@ -151,6 +156,7 @@ SdlPlatform::~SdlPlatform() {
         Mix_CloseAudio();
         Mix_Quit();
     }
+    pads_.reset();  // before SDL closes them itself
     drawer_.reset();
     if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
     if (window_ != nullptr) SDL_DestroyWindow(window_);
@@ -249,6 +255,7 @@ void SdlPlatform::pollInput(std::vector<engine::InputEvent>& out, const engine::
     const std::size_t first = out.size();
     SDL_Event e;
     while (SDL_PollEvent(&e) != 0) {
+        pads_->handle(e);
         if (input_.translate(e, v, points, out) == WindowRequest::ToggleFullscreen) {
             toggleFullscreen();
         }

@@ -12,6 +12,8 @@
 // - The window never gets narrower than the heptagon picture at the current height (the
 //   fixed-height mapping), nor lower than kMinWindowHeight; the minimum follows the height on
 //   every resize; it is set when the engine attaches (and so tells where the pictures are).
+// - Game controllers are opened as they are plugged in and closed as they go (Gamepads); their
+//   buttons go through the same InputTranslator as the keys.
 // - Host messages go to the DesktopHost (desktop_host.h): its card is drawn over the game in the
 //   window and in the window's screenshots, and its frames count down per presented frame.
 // - Without an audio device the game runs silently after one plain line; the audio libraries'
@@ -27,6 +29,7 @@
 #include "platform/backend_link.h"
 #include "platform/sdl/desktop_host.h"
 #include "platform/sdl/frame_pacer.h"
+#include "platform/sdl/gamepads.h"
 #include "platform/sdl/sdl_assets.h"
 #include "platform/sdl/sdl_input.h"
 #include "platform/sdl/software_canvas.h"
@@ -93,6 +96,9 @@ public:
 
     void hostMessage(const std::string& json, const engine::Store& saved) override;
 
+    // Game controllers open now.
+    int gamepads() const { return pads_ ? pads_->count() : 0; }
+
     // The lowest window height the minimum size allows, in window points.
     static constexpr int kMinWindowHeight = 320;
 
@@ -120,6 +126,7 @@ private:
     std::unique_ptr<FramePacer> pacer_;
 
     InputTranslator input_;
+    std::unique_ptr<Gamepads> pads_;
     DesktopHost host_;
     engine::DrawList framed_;     // the game's frame plus the host's card, while one shows
     float heptagonUnits_ = 0.0f;  // the heptagon picture's width, design units; 0: unknown

@@ -303,6 +303,15 @@ void GameOver::fitTitlesBesideSquare(double visibleWidth, engine::Size square) {
 }
 
 void GameOver::addMenu(Buttons b) {
+    // Keys and pads walk the buttons as they stand on the screen, from the top: the square, the
+    // column from rate down to free life; the focus starts on try again.
+    // (Free life is left out of the order by the menu when the menu does not hold it.)
+    const std::vector<engine::MenuItemImage*> focusOrder{
+        b.square.get(), b.rate.get(),  b.share.get(),    b.leaderboard.get(),
+        b.mode0.get(),  b.mode1.get(), b.tryAgain.get(), b.freeLife.get(),
+    };
+    engine::MenuItemImage* tryAgain = b.tryAgain.get();
+
     std::vector<std::unique_ptr<engine::MenuItemImage>> items;
     items.push_back(std::move(b.tryAgain));
     items.push_back(std::move(b.leaderboard));
@@ -315,6 +324,8 @@ void GameOver::addMenu(Buttons b) {
     items.push_back(std::move(b.square));
     auto menu = engine::Menu::create(engine(), std::move(items));
     menu->setPosition(engine::Vec2{0.0f, 0.0f});
+    menu->setFocusOrder(focusOrder);
+    menu->setFirstFocus(tryAgain);
     addChild(std::move(menu), kMenuZ);
 }
 

@@ -158,6 +158,15 @@ TEST_F(DesktopHostTest, TheCardGoesAfterItsFramesOrOnTheFirstTouch) {
         EXPECT_EQ(events.size(), 1u);  // the second release, with no card, is the game's
     }
     {
+        SCOPED_TRACE("a menu key (Enter, Tab, a pad's A) closes it and presses nothing");
+        platform::DesktopHost host = makeHost();
+        host.receive(board, saved);
+        std::vector<engine::InputEvent> events{event(Type::MenuKey), event(Type::MenuKey)};
+        host.filterInput(events, 0);
+        EXPECT_FALSE(host.showing());
+        EXPECT_EQ(events.size(), 1u);  // the second one, with no card, is the game's
+    }
+    {
         SCOPED_TRACE("a touch that was down before the card ends in the game");
         platform::DesktopHost host = makeHost();
         host.receive(board, saved);

@@ -1,12 +1,16 @@
 // SDL events -> engine input: positions through the same mapping as drawing (HiDPI included),
-// one touch at a time, lifecycle events once per transition, and the desktop key map.
+// one touch at a time, lifecycle events once per transition, the desktop key map, and game
+// controllers plugged in and out of a running window.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/sdl/sdl_input.h"
+#include "platform/sdl/sdl_platform.h"
 
 namespace {
 
@@ -148,8 +152,28 @@ SDL_Event key(Uint32 type, SDL_Keycode sym, Uint16 mod = KMOD_NONE, Uint8 repeat
     return e;
 }
 
-// One line per event: "down X Y", "up X Y", "key K", "mute", "background", ..., "fullscreen"
-// for a window request.
+std::string menuKeyName(engine::MenuKey k) {
+    switch (k) {
+        case engine::MenuKey::Press:
+            return "press";
+        case engine::MenuKey::Next:
+            return "next";
+        case engine::MenuKey::Previous:
+            return "previous";
+        case engine::MenuKey::Up:
+            return "up";
+        case engine::MenuKey::Down:
+            return "down";
+        case engine::MenuKey::Left:
+            return "left";
+        case engine::MenuKey::Right:
+            return "right";
+    }
+    return "?";
+}
+
+// One line per event: "down X Y", "up X Y", "key K", "mute", "background", ..., a menu key by
+// its name with the point it taps ("press 375 667"), "fullscreen" for a window request.
 std::string describe(const std::vector<engine::InputEvent>& events, platform::WindowRequest r) {
     std::string s;
     for (const auto& e : events) {
@@ -179,6 +203,10 @@ std::string describe(const std::vector<engine::InputEvent>& events, platform::Wi
             case Type::ToggleSymbols:
                 s += "symbols";
                 break;
+            case Type::MenuKey:
+                s += menuKeyName(e.menuKey) + " " + std::to_string(static_cast<int>(e.position.x)) +
+                     " " + std::to_string(static_cast<int>(e.position.y));
+                break;
         }
     }
     if (r == platform::WindowRequest::ToggleFullscreen)
@@ -198,11 +226,17 @@ TEST_F(InputTest, DesktopKeyMap) {
         {"Backspace released", key(SDL_KEYUP, SDLK_BACKSPACE), back},
         {"Back released", key(SDL_KEYUP, SDLK_AC_BACK), back},
         {"Escape pressed", key(SDL_KEYDOWN, SDLK_ESCAPE), ""},
-        {"Space pressed", key(SDL_KEYDOWN, SDLK_SPACE), "down 375 667, up 375 667"},
-        {"Enter pressed", key(SDL_KEYDOWN, SDLK_RETURN), "down 375 667, up 375 667"},
-        {"keypad Enter pressed", key(SDL_KEYDOWN, SDLK_KP_ENTER), "down 375 667, up 375 667"},
-        {"Left pressed", key(SDL_KEYDOWN, SDLK_LEFT), "down 187 667, up 187 667"},
-        {"Right pressed", key(SDL_KEYDOWN, SDLK_RIGHT), "down 562 667, up 562 667"},
+        {"Space pressed", key(SDL_KEYDOWN, SDLK_SPACE), "press 375 667"},
+        {"Enter pressed", key(SDL_KEYDOWN, SDLK_RETURN), "press 375 667"},
+        {"keypad Enter pressed", key(SDL_KEYDOWN, SDLK_KP_ENTER), "press 375 667"},
+        {"Left pressed", key(SDL_KEYDOWN, SDLK_LEFT), "left 187 667"},
+        {"Right pressed", key(SDL_KEYDOWN, SDLK_RIGHT), "right 562 667"},
+        {"Tab pressed", key(SDL_KEYDOWN, SDLK_TAB), "next 375 667"},
+        {"Shift+Tab pressed", key(SDL_KEYDOWN, SDLK_TAB, KMOD_RSHIFT), "previous 375 667"},
+        {"Up pressed", key(SDL_KEYDOWN, SDLK_UP), "up 375 667"},
+        {"Down pressed", key(SDL_KEYDOWN, SDLK_DOWN), "down 375 667"},
+        {"Tab released", key(SDL_KEYUP, SDLK_TAB), ""},
+        {"Down held (repeat)", key(SDL_KEYDOWN, SDLK_DOWN, KMOD_NONE, 1), ""},
         {"Space released", key(SDL_KEYUP, SDLK_SPACE), ""},
         {"Space held (repeat)", key(SDL_KEYDOWN, SDLK_SPACE, KMOD_NONE, 1), ""},
         {"M pressed", key(SDL_KEYDOWN, SDLK_m), "mute"},
@@ -232,12 +266,12 @@ TEST_F(InputTest, KeyTapsKeepToOneTouchAtATimeAndFollowTheStartLayout) {
     auto out = feed({mouse(SDL_MOUSEBUTTONDOWN, 10, 10), key(SDL_KEYDOWN, SDLK_SPACE),
                      mouse(SDL_MOUSEBUTTONUP, 10, 10), key(SDL_KEYDOWN, SDLK_LEFT)});
     EXPECT_EQ(describe(out, platform::WindowRequest::None),
-              "down 21 1313, up 21 1313, down 187 667, up 187 667");
+              "down 21 1313, up 21 1313, left 187 667");
     // A window resized wider keeps the layout it started with: the halves are the layout's.
     const platform::Viewport wide = platform::makeViewport({1500, 1334}, 750.0f);
     std::vector<engine::InputEvent> taps;
     input.translate(key(SDL_KEYDOWN, SDLK_RIGHT), wide, {1500, 1334}, taps);
-    EXPECT_EQ(describe(taps, platform::WindowRequest::None), "down 562 667, up 562 667");
+    EXPECT_EQ(describe(taps, platform::WindowRequest::None), "right 562 667");
 }
 
 TEST_F(InputTest, FocusIsTheBackgroundAndTheForeground) {
@@ -255,3 +289,104 @@ TEST_F(InputTest, FocusIsTheBackgroundAndTheForeground) {
 }
 
 }  // namespace
+
+// A pad through SDL's game-controller API, as the window sees it: SDL really started (the dummy
+// video driver; its window never has the focus, so pads are heard in the background), a virtual
+// pad plugged in, its buttons pressed and let go, pulled out and plugged in again.
+class PadTest : public testing::Test {
+protected:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+        std::string error;
+        window_ = platform::SdlPlatform::create({"pads", {375, 667}, {}}, error);
+        ASSERT_TRUE(window_) << error;
+    }
+    void TearDown() override {
+        if (stick_ != nullptr) SDL_JoystickClose(stick_);
+    }
+
+    // Everything the window made of the events since the last poll.
+    std::string poll() {
+        std::vector<engine::InputEvent> out;
+        window_->pollInput(out, {750, 1334});
+        return describe(out, platform::WindowRequest::None);
+    }
+    // Plugs in a pad with every standard button and stick; returns its device index.
+    int plugIn() {
+        SDL_VirtualJoystickDesc desc{};
+        desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+        desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+        desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+        desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+        desc.name = "test pad";
+        const int index = SDL_JoystickAttachVirtualEx(&desc);
+        EXPECT_GE(index, 0) << SDL_GetError();
+        stick_ = SDL_JoystickOpen(index);  // the test's own handle, to press its buttons
+        EXPECT_NE(stick_, nullptr) << SDL_GetError();
+        return index;
+    }
+    void pullOut(int index) {
+        SDL_JoystickClose(stick_);
+        stick_ = nullptr;
+        EXPECT_EQ(SDL_JoystickDetachVirtual(index), 0) << SDL_GetError();
+    }
+    // Presses `button` (a virtual pad's buttons are numbered as SDL's controller buttons), then
+    // lets it go; what each of the two polls gave.
+    std::string pressAndRelease(SDL_GameControllerButton button) {
+        SDL_JoystickSetVirtualButton(stick_, button, SDL_PRESSED);
+        const std::string down = poll();
+        SDL_JoystickSetVirtualButton(stick_, button, SDL_RELEASED);
+        return down + " | " + poll();
+    }
+
+    std::unique_ptr<platform::SdlPlatform> window_;
+    SDL_Joystick* stick_ = nullptr;
+};
+
+TEST_F(PadTest, ButtonsMeanTheKeysAndPadsComeAndGoWhileRunning) {
+    poll();  // the new window's own events
+    EXPECT_EQ(window_->gamepads(), 0);
+    int index = plugIn();
+    EXPECT_EQ(poll(), "");
+    EXPECT_EQ(window_->gamepads(), 1);
+
+    const std::string back = "key " + std::to_string(SDLK_AC_BACK);
+    const struct {
+        SDL_GameControllerButton button;
+        std::string means;  // on the press | on the release
+    } cases[] = {
+        {SDL_CONTROLLER_BUTTON_A, "press 375 667 | "},
+        {SDL_CONTROLLER_BUTTON_START, "press 375 667 | "},
+        {SDL_CONTROLLER_BUTTON_B, " | " + back},
+        {SDL_CONTROLLER_BUTTON_BACK, " | " + back},
+        {SDL_CONTROLLER_BUTTON_DPAD_LEFT, "left 187 667 | "},
+        {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, "left 187 667 | "},
+        {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, "right 562 667 | "},
+        {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, "right 562 667 | "},
+        {SDL_CONTROLLER_BUTTON_DPAD_UP, "up 375 667 | "},
+        {SDL_CONTROLLER_BUTTON_DPAD_DOWN, "down 375 667 | "},
+        {SDL_CONTROLLER_BUTTON_X, " | "},
+        {SDL_CONTROLLER_BUTTON_Y, " | "},
+        {SDL_CONTROLLER_BUTTON_GUIDE, " | "},
+        {SDL_CONTROLLER_BUTTON_LEFTSTICK, " | "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(SDL_GameControllerGetStringForButton(c.button));
+        EXPECT_EQ(pressAndRelease(c.button), c.means);
+    }
+    // A stick pushed all the way does nothing.
+    SDL_JoystickSetVirtualAxis(stick_, SDL_CONTROLLER_AXIS_LEFTX, SDL_JOYSTICK_AXIS_MAX);
+    EXPECT_EQ(poll(), "");
+
+    pullOut(index);
+    EXPECT_EQ(poll(), "");
+    EXPECT_EQ(window_->gamepads(), 0);
+    index = plugIn();
+    EXPECT_EQ(poll(), "");
+    EXPECT_EQ(window_->gamepads(), 1);
+    EXPECT_EQ(pressAndRelease(SDL_CONTROLLER_BUTTON_A), "press 375 667 | ");
+    pullOut(index);
+    poll();
+    EXPECT_EQ(window_->gamepads(), 0);
+}

@@ -102,7 +102,11 @@ TEST(Script, RefusesAMalformedLineNamingFileLineAndProblem) {
         {"12 tap 1 -2e9", "s.txt:2: Y \"-2e9\" is out of range (-1e9 to 1e9 design units)"},
         {"12 down 99999999999999999999 2",
          "s.txt:2: X \"99999999999999999999\" is out of range (-1e9 to 1e9 design units)"},
-        {"12 key now", "s.txt:2: key takes no arguments"},
+        {"12 key now",
+         "s.txt:2: unknown key name \"now\" (expected enter, space, tab, shift+tab, up, down, "
+         "left, right or back)"},
+        {"12 key Enter", "s.txt:2: unknown key name \"Enter\""},
+        {"12 key enter tab", "s.txt:2: key takes at most one key name (enter, space, tab"},
         {"12 background 1", "s.txt:2: background takes no arguments"},
         {"12 dump", "s.txt:2: dump needs one FILE"},
         {"12 screenshot a b", "s.txt:2: screenshot needs one FILE"},

@@ -275,6 +275,28 @@ try {
     submit.message.calling_method_params.high === '0', 'the page hears every host message',
     `${JSON.stringify(heard.map((d) => d.json))} vs ${JSON.stringify(sent)}`);
 
+  // Keys work the results buttons: the first Tab shows the focus on TRY AGAIN, Up moves it to
+  // the mode button and Down back; Enter presses TRY AGAIN, a new game in the same mode (not the
+  // mode button in the middle of the screen). (A gamepad cannot be plugged into headless
+  // chromium; the pads' buttons become these same keys inside the game.)
+  const press = async (key, keyCode) => {
+    for (const type of ['keyDown', 'keyUp']) {
+      await page.send('Input.dispatchKeyEvent', {type, key, code: key, windowsVirtualKeyCode: keyCode});
+    }
+  };
+  for (const [key, keyCode] of [['Tab', 9], ['ArrowUp', 38], ['ArrowDown', 40]]) await press(key, keyCode);
+  for (let t = 0; traced('focus').length < 3 && t < 3000; t += 20) await sleep(20);
+  const focusDump = await dumpOf(page);
+  const focusedNode = findNode({children: focusDump.scene.nodes}, (n) => n.focused === true);
+  check(JSON.stringify(traced('focus').map((e) => e.item)) === '["tryagain.png","mode0.png","tryagain.png"]' &&
+    focusedNode && focusedNode.texture === 'tryagain.png', 'Tab and the arrows move a focus over the results buttons',
+  `${JSON.stringify(traced('focus'))} ${focusedNode && focusedNode.texture}`);
+  await press('Enter', 13);
+  for (let t = 0; traced('push', (e) => e.scene === 'GameScene').length < 2 && t < 3000; t += 20) await sleep(20);
+  const again = await dumpOf(page);
+  check(traced('push', (e) => e.scene === 'GameScene').length === 2 && again.universal.GAME_STATE === 0,
+    'Enter presses TRY AGAIN: a new game in the same mode', `${JSON.stringify(again.stack)} mode ${again.universal.GAME_STATE}`);
+
   // The page hidden freezes the game; shown again, it goes on. (The window's start-up already
   // traced one pair: SDL recreates it for its GL renderer.)
   const trips = [traced('background').length, traced('foreground').length];
