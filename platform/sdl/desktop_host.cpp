@@ -17,7 +17,8 @@ constexpr const char* kLineFont = "Avenir.ttf";
 constexpr float kHeadingSize = 48.0f;  // design units
 constexpr float kLineSize = 34.0f;
 constexpr float kLineGap = 58.0f;  // between baselines of the lines, design units
-constexpr engine::Color4 kVeil{20, 20, 20, 235};
+// Opaque: nothing of the screen below (button words least of all) shows through the card.
+constexpr engine::Color4 kVeil{20, 20, 20, 255};
 
 bool sdlClipboard(const std::string& text) {
     return SDL_SetClipboardText(text.c_str()) == 0;

@@ -197,7 +197,7 @@ TEST_F(DesktopHostTest, TheCardIsDrawnOverTheGameOnlyWhileItShows) {
     host.appendDrawing(frame);
     ASSERT_EQ(frame.commands.size(), 5u);  // the veil, then the four lines
     EXPECT_EQ(frame.commands[0].kind, engine::DrawCommand::Kind::Fill);
-    EXPECT_LT(frame.commands[0].fill.a, 255);  // the game shows through
+    EXPECT_EQ(frame.commands[0].fill.a, 255);  // opaque: nothing of the game shows through
     float lastY = 1e9f;
     for (std::size_t i = 1; i < frame.commands.size(); ++i) {
         const engine::DrawCommand& c = frame.commands[i];

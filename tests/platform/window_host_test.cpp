@@ -91,6 +91,13 @@ TEST(WindowHost, TheLeaderboardShowsACardOverTheGameForTwoSeconds) {
     EXPECT_GT(text, 2000) << "no card text about mid height";
     // A corner band above the card has no white at all while it shows.
     EXPECT_EQ(whitePixels(card, 0, 1100, 80, 1330), 0);
+    // The card is opaque: over the RATE and SHARE buttons (well above the card's lines) every
+    // pixel is the veil's own colour, with nothing of the buttons' pictures or words below.
+    int seeThrough = 0;
+    for (int y = 330; y < 500; ++y)
+        for (int x = 60; x < 690; ++x)
+            if (!testimg::near(card.at(x, y), {20, 20, 20, 255}, 2)) ++seeThrough;
+    EXPECT_EQ(seeThrough, 0) << "the screen below shows through the card";
 }
 
 }  // namespace
