@@ -199,8 +199,21 @@ void SdlPlatform::attach(const engine::PlatformLink& link) {
     updateMinimumSize();
 }
 
+bool SdlPlatform::restoringFromFullscreen() {
+    if (!restoring_) return false;
+    int w = 0;
+    int h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    // Back at its windowed size, or the manager gave it another one: either way it has acted.
+    const bool windowed = w == windowed_.w && h == windowed_.h;
+    const bool stale = w == fullscreen_.w && h == fullscreen_.h;
+    restoring_ = !windowed && stale;
+    return restoring_;
+}
+
 void SdlPlatform::updateMinimumSize() {
     if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0) return;
+    if (restoringFromFullscreen()) return;
     int w = 0;
     int h = 0;
     SDL_GetWindowSize(window_, &w, &h);
@@ -220,11 +233,16 @@ void SdlPlatform::updateMinimumSize() {
 
 void SdlPlatform::toggleFullscreen() {
     const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+    // Going fullscreen again before the window came back keeps the size it had before.
+    if (!full && !restoring_) SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+    if (full) SDL_GetWindowSize(window_, &fullscreen_.w, &fullscreen_.h);
     if (SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
         link_.log(std::string("window: cannot change fullscreen (") + SDL_GetError() + ")");
         return;
     }
-    if (full) updateMinimumSize();
+    // SDL waits only 100 ms for the window manager; the minimum follows again once the window
+    // has been given a size (updateMinimumSize, on the size change that tells it).
+    restoring_ = full && (windowed_.w != fullscreen_.w || windowed_.h != fullscreen_.h);
 }
 
 int SdlPlatform::waitForFrames() {
