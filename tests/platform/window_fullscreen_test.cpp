@@ -71,9 +71,9 @@ TEST_P(WindowFullscreen, LeavingRestoresTheWindowsSizeAndPlace) {
     scenario::TempFolder f;
     std::ostringstream cmd;
     cmd << xvfb::prefix("1280x1600", 900, 100) << "bash '" << TILT_SOURCE_DIR
-        << "/tests/platform/fullscreen_round_trips.sh' '" << TILT_BINARY << "' '"
-        << TILT_ASSETS_DIR << "' '" << f.path() << "' " << kTrips << " " << GetParam().keys
-        << " " << GetParam().size << " >'" << f.file("steps.txt") << "' 2>&1";
+        << "/tests/platform/fullscreen_round_trips.sh' '" << TILT_BINARY << "' '" << TILT_ASSETS_DIR
+        << "' '" << f.path() << "' " << kTrips << " " << GetParam().keys << " " << GetParam().size
+        << " >'" << f.file("steps.txt") << "' 2>&1";
     const int status = std::system(cmd.str().c_str());
     const std::string out = scenario::readFile(f.file("steps.txt"));
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
