@@ -17,6 +17,11 @@
 
 namespace {
 
+// Said after the reason when no window can be opened.
+constexpr const char* kNoWindowAdvice =
+    "tiltorbit: to play, start it from a desktop session, or set DISPLAY to the display to use "
+    "(e.g. DISPLAY=:0); --headless is for tests and tools and shows nothing to play";
+
 int refuse(const std::string& message) {
     // Paths and values in the message may hold line breaks: the refusal stays one line.
     std::cerr << "tiltorbit: " << runner::oneLine(message) << '\n'
@@ -86,8 +91,9 @@ int main(int argc, char** argv) {
         case app::StartupFailure::Refused:
             return refuse(started.error);
         case app::StartupFailure::NoBackend:
-            std::cerr << "tiltorbit: " << started.error
-                      << "; run with --headless to play without a window\n";
+            // The reason first, then what a player can do about it.
+            std::cerr << "tiltorbit: " << started.error << '\n';
+            if (!options.headless) std::cerr << kNoWindowAdvice << '\n';
             return 1;
         case app::StartupFailure::NotLaunched:
             std::cerr << "tiltorbit: the application could not start\n";

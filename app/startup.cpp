@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app/game_app.h"
+#include "game/text_styles.h"
 #include "game/universal.h"
 #include "runner/autoplay_factory.h"
 
@@ -74,6 +75,13 @@ Startup startUp(const runner::Options& options, StartupDef def) {
     }
     engineDef.assetsDir = options.assets.empty() ? def.assetsDir : options.assets;
     engineDef.symbols = options.symbols;
+    // The note that a setting changed, in the game's own font and words.
+    engineDef.notice.font = game::kNoteText.font;
+    engineDef.notice.fontSize = game::kNoteText.size;
+    engineDef.notice.soundOff = game::kSoundOffNote;
+    engineDef.notice.soundOn = game::kSoundOnNote;
+    engineDef.notice.symbolsOn = game::kSymbolsOnNote;
+    engineDef.notice.symbolsOff = game::kSymbolsOffNote;
     run->engine_ = std::make_unique<engine::Engine>(std::move(backend), engineDef);
     engine::Engine& engine = *run->engine_;
     if (def.quietLog) engine.log().setQuiet(true);

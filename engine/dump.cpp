@@ -67,6 +67,10 @@ nlohmann::json dumpEngine(Engine& engine) {
         for (const auto& c : layer.children()) scene["nodes"].push_back(dumpNode(*c));
     }
     j["scene"] = std::move(scene);
+    // Only while a note shows, so that runs that change no setting dump as they always did.
+    nlohmann::json note =
+        engine.notice().dump(engine.frame(), engine.director().visibleSize().width);
+    if (!note.is_null()) j["note"] = std::move(note);
     return j;
 }
 

@@ -35,6 +35,7 @@ Engine::Engine(std::unique_ptr<Platform> platform, const EngineDef& def)
       sound_(*platform_, log_, trace_),
       textures_(*platform_, log_),
       shapes_(*platform_, log_, def.assetsDir),
+      notice_(def.notice),
       director_(*this, *platform_, log_, trace_, clock_) {
     platform_->attach({&log_, def.assetsDir});
     scheduler_ = std::make_unique<Scheduler>(director_, clock_);
@@ -153,6 +154,8 @@ void Engine::toggleMute() {
     store_->setInt(kMutedStoreKey, sound_.muted() ? 1 : 0);
     store_->flush();
     log_.write(sound_.muted() ? "sound: off" : "sound: on");
+    const NoticeDef& say = notice_.def();
+    notice_.show(sound_.muted() ? say.soundOff : say.soundOn, clock_.frame(), textures_);
 }
 
 void Engine::setSymbols(bool on) {
@@ -174,6 +177,8 @@ void Engine::toggleSymbols() {
     store_->setInt(kSymbolsStoreKey, symbols() ? 1 : 0);
     store_->flush();
     log_.write(symbols() ? "symbols: on" : "symbols: off");
+    const NoticeDef& say = notice_.def();
+    notice_.show(symbols() ? say.symbolsOn : say.symbolsOff, clock_.frame(), textures_);
 }
 
 void Engine::tick(const std::vector<InputEvent>& injected) {
@@ -252,6 +257,7 @@ DrawList Engine::buildDrawList() const {
             if (c.kind == DrawCommand::Kind::Sprite) c.texture = textures_.drawnName(c.texture);
         }
     }
+    notice_.appendDrawing(list, clock_.frame());
     return list;
 }
 

@@ -10,7 +10,8 @@
 //   (4) its due one-shot timers fire;
 //   (5) its physics world steps (contact listeners run inside);
 //   (6) its dynamic bodies write their pose to their nodes (inside the step);
-//   (7) the frame is drawn (every frame in a window, on request headless).
+//   (7) the frame is drawn (every frame in a window, on request headless), the note over the
+//       game (engine/services/notice.h) last.
 // Each phase works on the scene that is running when the phase starts, and stops at once when
 // that scene is covered. While the frame loop is stopped (the app in the background) a tick only
 // dispatches input; no phase runs. Same seed and same input give the same frames.
@@ -31,6 +32,7 @@
 #include "engine/scene_graph/node_context.h"
 #include "engine/services/host_bridge.h"
 #include "engine/services/log.h"
+#include "engine/services/notice.h"
 #include "engine/services/random.h"
 #include "engine/services/sound.h"
 #include "engine/services/store.h"
@@ -57,6 +59,9 @@ struct EngineDef {
     // Draw the colour-blind symbols from the start (default off: the store's kSymbolsStoreKey
     // decides). Not saved; only a toggle (InputEvent::Type::ToggleSymbols) is.
     bool symbols = false;
+    // The note that tells the player a setting changed (M, S, a page's control); default none
+    // shown (no font).
+    NoticeDef notice;
 };
 
 class Engine {
@@ -84,6 +89,16 @@ public:
     // where it has them (texture names in the scene stay the same). Not saved by this call.
     void setSymbols(bool on);
     bool symbols() const;
+
+    // The player's own settings, as the M and S keys change them (InputEvent::Type::ToggleMute
+    // and ToggleSymbols) and as a host page's controls may between frames: each turns its
+    // setting over, saves it in the store (kMutedStoreKey, kSymbolsStoreKey), logs it and shows
+    // the note that says it ("Sound off", "Symbols on", ...). sound().muted() and symbols() tell
+    // how they stand.
+    void toggleMute();
+    void toggleSymbols();
+    // The note over the game (engine/services/notice.h).
+    const Notice& notice() const { return notice_; }
 
     // Registers a key listener for the rest of the run; returns its id.
     int addKeyListener(KeyListener listener);
@@ -124,10 +139,6 @@ private:
     void dispatchInput(const std::vector<InputEvent>& events);
     // Offers a menu key to the running scene's menus, else makes it the tap it stands for.
     void menuKey(const InputEvent& ev);
-    // Mutes or unmutes the sound effects and saves the choice under kMutedStoreKey.
-    void toggleMute();
-    // Turns the symbols on or off and saves the choice under kSymbolsStoreKey.
-    void toggleSymbols();
 
     std::unique_ptr<Platform> platform_;
     EngineDef def_;
@@ -139,6 +150,7 @@ private:
     SoundEffects sound_;
     TextureCache textures_;
     ShapeCache shapes_;
+    Notice notice_;
     std::unique_ptr<Scheduler> scheduler_;
     std::unique_ptr<ActionManager> actions_;
     std::unique_ptr<EventDispatcher> events_;

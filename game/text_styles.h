@@ -24,14 +24,36 @@ inline constexpr TextStyle kResultsTitleText{"Avenir.ttf", 30.0f};
 // Results scene: the best and the last score, "N".
 inline constexpr TextStyle kResultsNumberText{"Avenir-Black.ttf", 145.0f};
 
+// Over every screen: the note that a setting changed (engine::NoticeDef).
+inline constexpr TextStyle kNoteText{"Avenir.ttf", 40.0f};
+
 // Every style above, for the generator and its test.
 inline constexpr TextStyle kTextStyles[] = {kBestText, kScoreText, kResultsTitleText,
-                                            kResultsNumberText};
+                                            kResultsNumberText, kNoteText};
 
 // How the title scene writes the best score (printf, one int).
 inline constexpr const char* kBestFormat = "Best: %d";
 // The results scene's fixed titles.
 inline constexpr const char* kHighScoreTitle = "HIGH SCORE";
 inline constexpr const char* kScoreTitle = "SCORE";
+// The notes, each for its setting as it is after the change (M, S).
+inline constexpr const char* kSoundOffNote = "Sound off";
+inline constexpr const char* kSoundOnNote = "Sound on";
+inline constexpr const char* kSymbolsOnNote = "Symbols on";
+inline constexpr const char* kSymbolsOffNote = "Symbols off";
+
+// A fixed text in its style.
+struct FixedText {
+    TextStyle style;
+    const char* text;
+};
+// Every fixed text the game shows. The generator records each one's size as SDL_ttf measures
+// the whole string, so the table measures them even where a pair of their letters is joined
+// (the "ff" of "Sound off").
+inline constexpr FixedText kFixedTexts[] = {
+    {kResultsTitleText, kHighScoreTitle}, {kResultsTitleText, kScoreTitle},
+    {kNoteText, kSoundOffNote},           {kNoteText, kSoundOnNote},
+    {kNoteText, kSymbolsOnNote},          {kNoteText, kSymbolsOffNote},
+};
 
 }  // namespace game

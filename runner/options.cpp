@@ -124,7 +124,7 @@ const std::vector<Flag> kFlags = {
      keep<&Options::dump>},
     {"--screenshot", "FILE", "at the end, write the last frame as a PNG",
      keep<&Options::screenshot>},
-    {"--store", "FILE", "the saved records' file (headless default: memory only)",
+    {"--store", "FILE", "best scores, games played, MUTED, SYMBOLS (headless: none)",
      keep<&Options::store>},
     {"--seed", "N", "seed of the random source (default: from the clock)", setSeed},
     {"--size", "WxH", "screen size in pixels (headless default 750x1334)", setSize},

@@ -13,7 +13,7 @@ play_packages=(
 )
 test_packages=(
   libgtest-dev
-  xvfb xauth x11-utils libx11-dev python3 clang-format valgrind ccache
+  xvfb xauth x11-utils libx11-dev openbox xdotool python3 clang-format valgrind ccache
   clang libclang-rt-14-dev
   desktop-file-utils appstream lintian
 )

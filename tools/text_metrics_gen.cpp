@@ -4,7 +4,8 @@
 // For each label style of the game (game/text_styles.h) it opens the font from <assets dir> at
 // the whole point size, as the SDL backends do, and records for every printable ASCII character
 // SDL_ttf's glyph box (TTF_GlyphMetrics32) and HarfBuzz's advance, and for every pair of them
-// the kerning HarfBuzz adds to the first one's advance. HarfBuzz is set up as SDL_ttf 2.20 sets
+// the kerning HarfBuzz adds to the first one's advance, and each of the game's fixed texts
+// (game::kFixedTexts) whole, as TTF_SizeUTF8 measures it. HarfBuzz is set up as SDL_ttf 2.20 sets
 // it up (its FreeType functions, default load flags, left to right, unknown script), so the
 // advances are SDL_ttf's own. The format is described in platform/headless/text_metrics.h.
 // Exits non-zero on any failure.
@@ -140,6 +141,20 @@ bool writeStyle(FT_Library library, const std::string& dir, const char* fontName
             }
         }
     }
+    // The game's fixed texts in this style, whole, as SDL_ttf measures them.
+    for (const game::FixedText& fixed : game::kFixedTexts) {
+        if (std::string(fixed.style.font) != fontName ||
+            static_cast<int>(std::lround(fixed.style.size)) != points) {
+            continue;
+        }
+        int w = 0, h = 0;
+        if (TTF_SizeUTF8(ttf, fixed.text, &w, &h) != 0) {
+            std::cerr << "tilt_text_metrics: cannot measure '" << fixed.text << "'\n";
+            ok = false;
+            continue;
+        }
+        out << "text " << w << ' ' << h << ' ' << fixed.text << '\n';
+    }
     hb_font_destroy(font);
     FT_Done_Face(face);
     TTF_CloseFont(ttf);
@@ -168,7 +183,7 @@ int main(int argc, char** argv) {
     std::ofstream out(tmpPath);
     out << "# tiltorbit text metrics, written by tilt_text_metrics from the fonts; do not edit.\n"
         << "# font NAME POINTS ASCENT HEIGHT / glyph CODEPOINT ADVANCE_26.6 MINX MAXX MINY MAXY /"
-        << " kern FIRST SECOND ADVANCE_26.6 / join FIRST SECOND\n";
+        << " kern FIRST SECOND ADVANCE_26.6 / join FIRST SECOND / text WIDTH HEIGHT TEXT\n";
     bool ok = true;
     std::set<std::pair<std::string, int>> done;
     for (const game::TextStyle& style : game::kTextStyles) {

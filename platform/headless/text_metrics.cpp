@@ -73,6 +73,17 @@ bool TextMetricsTable::parse(const std::string& text, std::string& error) {
                 return bad("font NAME POINTS ASCENT HEIGHT expected");
             face = &faces_[{name, points}];
             *face = f;
+        } else if (kind == "text") {
+            if (face == nullptr) return bad("text before the first font");
+            int w = 0;
+            int h = 0;
+            if (!(in >> w >> h) || w < 0 || h < 0 || in.get() != ' ') {
+                return bad("text WIDTH HEIGHT TEXT expected");
+            }
+            std::string rest;
+            std::getline(in, rest);
+            if (rest.empty()) return bad("text WIDTH HEIGHT TEXT expected");
+            face->texts[rest] = {w, h};
         } else if (kind == "glyph" || kind == "kern" || kind == "join") {
             if (face == nullptr) return bad(kind + " before the first font");
             long first = 0;
@@ -112,6 +123,11 @@ bool TextMetricsTable::measure(const std::string& font, int points, const std::s
     const auto it = faces_.find({font, points});
     if (it == faces_.end()) return false;
     const Face& face = it->second;
+    if (const auto fixed = face.texts.find(text); fixed != face.texts.end()) {
+        width = fixed->second.first;
+        height = fixed->second.second;
+        return true;
+    }
     std::vector<char32_t> chars;
     if (!decodeUtf8(text, chars)) return false;
 

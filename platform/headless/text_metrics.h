@@ -10,6 +10,9 @@
 //                                            HarfBuzz's advance (26.6 pixels), SDL_ttf's box
 //   kern FIRST SECOND ADVANCE               HarfBuzz's change to FIRST's advance before SECOND
 //   join FIRST SECOND                       a pair HarfBuzz does not keep as two plain glyphs
+//   text WIDTH HEIGHT TEXT                  a fixed text of the game (game::kFixedTexts; the
+//                                            rest of the line after one space) as SDL_ttf
+//                                            measures it whole, joined pairs and all
 //
 // Invariants:
 // - measure() computes TTF_SizeUTF8 of SDL_ttf 2.20 built with HarfBuzz: glyphs placed at the
@@ -17,7 +20,8 @@
 //   and the final pen position, from 0 or the leftmost box; the height spans the font's height
 //   and the boxes, from 0 or the highest box. tests/platform/text_metrics_test.cpp holds it to
 //   SDL_ttf's own answer for every string the game shows.
-// - A string with a character missing from the table, or a joined pair, is not measured.
+// - A fixed text of the table measures as recorded. Any other string with a character missing
+//   from the table, or a joined pair, is not measured.
 #pragma once
 
 #include <map>
@@ -54,6 +58,7 @@ private:
         std::map<char32_t, Glyph> glyphs;
         std::map<std::pair<char32_t, char32_t>, int> kerning;  // 26.6
         std::set<std::pair<char32_t, char32_t>> joined;
+        std::map<std::string, std::pair<int, int>> texts;  // whole fixed texts, pixels
     };
     std::map<std::pair<std::string, int>, Face> faces_;
 };

@@ -19,6 +19,8 @@ namespace platform {
 
 namespace {
 
+// The start of the reason when there is no display to open a window on.
+constexpr const char* kNoDisplay = "no display to open the game's window on";
 // Share of the display's usable height the fitted window takes.
 constexpr float kDisplayShare = 0.9f;
 constexpr int kMixChannels = 16;
@@ -62,20 +64,28 @@ std::unique_ptr<SdlPlatform> SdlPlatform::create(const WindowDef& def, std::stri
 bool SdlPlatform::open(const WindowDef& def, std::string& error) {
     // Fingers are handled as fingers; mouse presses are not turned into fingers.
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
-        error = std::string("no display: ") + SDL_GetError();
-        return false;
-    }
-    sdlStarted_ = true;
+    // The video drivers SDL tries print lines of their own on standard error (Wayland's
+    // "error: XDG_RUNTIME_DIR is invalid ..." where there is none); they are told in the game's
+    // line about the display instead, so that the player reads the game's words first.
+    StderrCapture printed;
+    const bool started = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) == 0;
+    std::string reason = started ? "" : SDL_GetError();
+    sdlStarted_ = started;
     // With no display SDL falls back to drivers that show nothing; a window there would run
     // unseen and never end. Only use them when asked for by name.
-    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    const std::string driver =
+        started && SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
     const char* asked = SDL_getenv("SDL_VIDEODRIVER");
     if ((driver == "offscreen" || driver == "dummy") &&
         (asked == nullptr || SDL_strcasecmp(asked, driver.c_str()) != 0)) {
-        error = "no display: SDL found only its " + driver + " video driver";
+        reason = "SDL found only its " + driver + " video driver";
+    }
+    const std::string said = printed.take();
+    if (!reason.empty()) {
+        error = std::string(kNoDisplay) + " (" + reason + (said.empty() ? "" : "; " + said) + ")";
         return false;
     }
+    if (!said.empty()) link_.log("window: the video drivers said: " + said);
 
     int width = static_cast<int>(std::lround(def.pixels.width));
     int height = static_cast<int>(std::lround(def.pixels.height));
@@ -205,8 +215,21 @@ void SdlPlatform::attach(const engine::PlatformLink& link) {
     updateMinimumSize();
 }
 
+bool SdlPlatform::restoringFromFullscreen() {
+    if (!restoring_) return false;
+    int w = 0;
+    int h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    // Back at its windowed size, or the manager gave it another one: either way it has acted.
+    const bool windowed = w == windowed_.w && h == windowed_.h;
+    const bool stale = w == fullscreen_.w && h == fullscreen_.h;
+    restoring_ = !windowed && stale;
+    return restoring_;
+}
+
 void SdlPlatform::updateMinimumSize() {
     if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0) return;
+    if (restoringFromFullscreen()) return;
     int w = 0;
     int h = 0;
     SDL_GetWindowSize(window_, &w, &h);
@@ -226,11 +249,16 @@ void SdlPlatform::updateMinimumSize() {
 
 void SdlPlatform::toggleFullscreen() {
     const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+    // Going fullscreen again before the window came back keeps the size it had before.
+    if (!full && !restoring_) SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+    if (full) SDL_GetWindowSize(window_, &fullscreen_.w, &fullscreen_.h);
     if (SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
         link_.log(std::string("window: cannot change fullscreen (") + SDL_GetError() + ")");
         return;
     }
-    if (full) updateMinimumSize();
+    // SDL waits only 100 ms for the window manager; the minimum follows again once the window
+    // has been given a size (updateMinimumSize, on the size change that tells it).
+    restoring_ = full && (windowed_.w != fullscreen_.w || windowed_.h != fullscreen_.h);
 }
 
 int SdlPlatform::waitForFrames() {

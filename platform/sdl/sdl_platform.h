@@ -12,6 +12,9 @@
 // - The window never gets narrower than the heptagon picture at the current height (the
 //   fixed-height mapping), nor lower than kMinWindowHeight; the minimum follows the height on
 //   every resize; it is set when the engine attaches (and so tells where the pictures are).
+//   It is left alone in fullscreen and while the window comes back from it: SDL's X11 driver
+//   resizes and moves the window to the size it last knew whenever the minimum is set, and
+//   until the window manager has put the window back that is the screen's size.
 // - Game controllers are opened as they are plugged in and closed as they go (Gamepads); their
 //   buttons go through the same InputTranslator as the keys.
 // - Host messages go to the DesktopHost (desktop_host.h): its card is drawn over the game in the
@@ -111,6 +114,9 @@ private:
     // The window's minimum size for the current height (see the invariants).
     void updateMinimumSize();
     void toggleFullscreen();
+    // Whether the window is still coming back from fullscreen (see the invariants): its size is
+    // still the one it had in fullscreen.
+    bool restoringFromFullscreen();
     // The frame as the player sees it: the game's, with the host's card over it when one shows.
     const engine::DrawList& withHostCard(const engine::DrawList& frame);
     Mix_Chunk* chunk(const std::string& name);
@@ -130,6 +136,15 @@ private:
     DesktopHost host_;
     engine::DrawList framed_;     // the game's frame plus the host's card, while one shows
     float heptagonUnits_ = 0.0f;  // the heptagon picture's width, design units; 0: unknown
+    // Sizes in points as SDL reports them: before going fullscreen, and in fullscreen when
+    // leaving it; whether the window manager has yet to give the window its size back.
+    struct Points {
+        int w = 0;
+        int h = 0;
+    };
+    Points windowed_;
+    Points fullscreen_;
+    bool restoring_ = false;
 
     // Sound.
     bool audio_ = false;

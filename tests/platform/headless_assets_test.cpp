@@ -77,6 +77,7 @@ glyph 99 320 0 5 -4 5
 glyph 32 256 0 0 0 0
 kern 97 98 -80
 join 99 99
+text 17 11 a cc b
 )";
 
 TEST(TextMetricsTable, MeasuresAsSdlTtfDoes) {
@@ -114,6 +115,12 @@ TEST(TextMetricsTable, MeasuresAsSdlTtfDoes) {
     int height = 0;
     EXPECT_FALSE(table.measure("F.ttf", 10, "ad", width, height)) << "a character not listed";
     EXPECT_FALSE(table.measure("F.ttf", 10, "acc", width, height)) << "a joined pair";
+    // A fixed text measures as recorded, its joined pair and spaces included; only whole.
+    ASSERT_TRUE(table.measure("F.ttf", 10, "a cc b", width, height));
+    EXPECT_EQ(width, 17);
+    EXPECT_EQ(height, 11);
+    EXPECT_FALSE(table.measure("F.ttf", 10, "a cc", width, height));
+    EXPECT_FALSE(table.measure("F.ttf", 12, "a cc b", width, height)) << "of its font and size";
     EXPECT_FALSE(table.measure("F.ttf", 10, "a\xc3", width, height)) << "malformed UTF-8";
     EXPECT_FALSE(table.measure("F.ttf", 10, "\xc3\xa9", width, height)) << "not in the table";
     EXPECT_FALSE(table.measure("F.ttf", 12, "a", width, height)) << "a size not listed";
@@ -128,6 +135,10 @@ TEST(TextMetricsTable, AMalformedTableIsRefusedNamingTheLine) {
         {"font F.ttf 10 8 10\nkern 97 98\n", "line 2: kern FIRST SECOND ADVANCE expected"},
         {"font F.ttf 10 8 10\nglyph -1 1 2 3 4 5\n", "line 2: a code point expected"},
         {"font F.ttf 10 8 10\n\nwidth 3\n", "line 3: unknown record \"width\""},
+        {"text 1 2 a\n", "line 1: text before the first font"},
+        {"font F.ttf 10 8 10\ntext 1 2\n", "line 2: text WIDTH HEIGHT TEXT expected"},
+        {"font F.ttf 10 8 10\ntext 1 2 \n", "line 2: text WIDTH HEIGHT TEXT expected"},
+        {"font F.ttf 10 8 10\ntext 1 x a\n", "line 2: text WIDTH HEIGHT TEXT expected"},
     };
     for (const auto& [text, message] : cases) {
         SCOPED_TRACE(text);

@@ -1,8 +1,9 @@
 // The text-metrics table the build wrote (assets/text-metrics.txt) measures exactly as SDL_ttf's
 // TTF_SizeUTF8 does, at every font and size it holds, for every string the game can show: its
-// fixed words, every score from 0 to 100000 and the extremes of an int, alone and in the title's
-// best-score line; and for random printable ASCII, where the table measures at all. A score
-// server measuring from the table replays to the same dumps as the desktop game.
+// fixed words (the notes over the game too, "Sound off" with its joined "ff"), every score from
+// 0 to 100000 and the extremes of an int, alone and in the title's best-score line; and for
+// random printable ASCII, where the table measures at all. A score server measuring from the
+// table replays to the same dumps as the desktop game.
 #include "platform/headless/text_metrics.h"
 
 #include <SDL_ttf.h>
@@ -101,6 +102,19 @@ TEST_F(TextMetricsTest, EveryStringTheGameShowsMeasuresAsSdlTtf) {
         compare(font.c_str(), points, texts, /*mustMeasure=*/true, wrong, unmeasured);
         EXPECT_TRUE(wrong.empty()) << testing::PrintToString(wrong);
         EXPECT_EQ(unmeasured, 0);
+    }
+}
+
+// The fixed texts in their own styles, joined pairs included ("Sound off"): the notes over the
+// game measure the same headless and in a window.
+TEST_F(TextMetricsTest, EveryFixedTextMeasuresAsSdlTtfInItsStyle) {
+    for (const game::FixedText& fixed : game::kFixedTexts) {
+        SCOPED_TRACE(fixed.text);
+        std::vector<std::string> wrong;
+        int unmeasured = 0;
+        compare(fixed.style.font, static_cast<int>(std::lround(fixed.style.size)), {fixed.text},
+                /*mustMeasure=*/true, wrong, unmeasured);
+        EXPECT_TRUE(wrong.empty()) << testing::PrintToString(wrong);
     }
 }
 

@@ -1,7 +1,7 @@
 // The windowed binary. Under Xvfb (skipped where xvfb-run or Xvfb is missing): it opens a window,
 // draws the title exactly as the headless backend does, a scripted tap starts a game and a key
 // ends the program cleanly, and its screenshot has the fitted window's pixel size. Without a
-// display it refuses to start.
+// display it refuses to start, saying why and what to do.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -178,29 +178,46 @@ TEST(Window, PicturesAreSharpOnADenseScreen) {
     screencheck::checkAgainstDump(sharpImg, sharp.dump);
 }
 
-// Without a display the windowed binary refuses at once (exit 1, one reason) rather than run
-// unseen: both when the asked-for driver cannot start and when SDL would fall back to a driver
-// that shows nothing.
-TEST(Window, NoDisplayIsRefusedWithAReason) {
+// Without a display the windowed binary refuses at once (exit 1) rather than run unseen: both
+// when the asked-for driver cannot start and when SDL would fall back to a driver that shows
+// nothing. The first line is the game's reason, the second what a player can do; what the video
+// drivers print themselves (Wayland's complaint about XDG_RUNTIME_DIR) is told inside the first.
+TEST(Window, NoDisplayIsRefusedWithAReasonAndWhatToDo) {
     scenario::TempFolder f;
-    const char* environments[] = {
-        "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11",
-        "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER XDG_RUNTIME_DIR=/nonexistent",
+    const std::string reason = "tiltorbit: no display to open the game's window on (";
+    const std::string advice =
+        "tiltorbit: to play, start it from a desktop session, or set DISPLAY to the display to "
+        "use (e.g. DISPLAY=:0); --headless is for tests and tools and shows nothing to play";
+    const struct {
+        const char* env;
+        std::string first;  // the whole first line; ending in "; ": its start
+    } cases[] = {
+        {"env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11", reason + "x11 not available)"},
+        {"env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER XDG_RUNTIME_DIR=/nonexistent",
+         reason + "SDL found only its offscreen video driver)"},
+        {"env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u XDG_RUNTIME_DIR",
+         reason + "SDL found only its offscreen video driver; "},
     };
-    for (const char* env : environments) {
-        SCOPED_TRACE(env);
-        const std::string cmd = std::string(env) + " SDL_AUDIODRIVER=dummy '" + TILT_BINARY +
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.env);
+        const std::string cmd = std::string(c.env) + " SDL_AUDIODRIVER=dummy '" + TILT_BINARY +
                                 "' --assets '" + TILT_ASSETS_DIR + "' --frames 600 --store '" +
                                 f.file("store.json") + "' 2>'" + f.file("err.txt") + "'";
         const int status = std::system(cmd.c_str());
         ASSERT_TRUE(WIFEXITED(status));
         EXPECT_EQ(WEXITSTATUS(status), 1);
-        // One line that says why and points at the way to play without a window.
-        const std::string err = scenario::readFile(f.file("err.txt"));
-        const std::size_t at = err.find("tiltorbit: no display: ");
-        ASSERT_NE(at, std::string::npos) << err;
-        const std::string line = err.substr(at, err.find('\n', at) - at);
-        EXPECT_NE(line.find("run with --headless"), std::string::npos) << err;
+        std::istringstream err(scenario::readFile(f.file("err.txt")));
+        std::string first, second, more;
+        std::getline(err, first);
+        std::getline(err, second);
+        if (c.first.back() == ' ') {
+            EXPECT_EQ(first.rfind(c.first, 0), 0u) << first;
+            EXPECT_EQ(first.back(), ')') << first;
+        } else {
+            EXPECT_EQ(first, c.first);
+        }
+        EXPECT_EQ(second, advice);
+        EXPECT_FALSE(std::getline(err, more)) << "more than two lines: " << more;
     }
 }
 

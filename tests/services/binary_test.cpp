@@ -146,6 +146,28 @@ TEST(Binary, HelpPrintsTheUsageAndSucceeds) {
     EXPECT_TRUE(h.trace.empty());
 }
 
+// What --help and the man page say of the store names the player's two remembered choices next
+// to the records, and the man page points to nothing the package does not ship (it installs no
+// docs/ folder; the formats are on the game's page).
+TEST(Binary, TheHelpAndTheManPageSayWhatTheStoreHolds) {
+    RunDef def;
+    def.extraArgs = {"--help"};
+    const Result r = scenario::run(def);
+    ASSERT_EQ(r.exitCode, 0);
+    const std::size_t at = r.stdoutText.find("  --store FILE");
+    ASSERT_NE(at, std::string::npos) << r.stdoutText;
+    const std::string store = r.stdoutText.substr(at, r.stdoutText.find('\n', at) - at);
+    const std::string man =
+        scenario::readFile(std::string(TILT_SOURCE_DIR) + "/packaging/tiltorbit.6.in");
+    ASSERT_FALSE(man.empty());
+    for (const char* what : {"best scores", "games played", "MUTED", "SYMBOLS"}) {
+        EXPECT_NE(store.find(what), std::string::npos) << what << " in: " << store;
+    }
+    for (const char* key : {"MUTED", "SYMBOLS"}) EXPECT_NE(man.find(key), std::string::npos);
+    EXPECT_EQ(man.find("docs/"), std::string::npos) << "the package ships no docs/";
+    EXPECT_EQ(man.find(".md"), std::string::npos) << "the package ships no Markdown files";
+}
+
 // An output file that cannot be written says why, in the one line that names it.
 TEST(Binary, AnOutputThatCannotBeWrittenSaysWhy) {
     scenario::TempFolder dir;

@@ -1,0 +1,130 @@
+// The note over the game when the player turns sound or the symbols on or off, through the one
+// start-up on the headless backend with the real assets: its words, that it is drawn last in the
+// game's font and measured by the text table (the "ff" of "Sound off" too), that a newer note
+// replaces the one showing, that it goes after its time, and where the dump shows it.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "app/startup.h"
+#include "engine/dump.h"
+#include "engine/engine.h"
+#include "game/text_styles.h"
+#include "platform/backends.h"
+
+namespace {
+
+using Type = engine::InputEvent::Type;
+
+// Presses the settings' keys at the frames given.
+struct Presses : engine::InputSource {
+    std::map<int, Type> at;
+    void collect(engine::Engine&, int frame, std::vector<engine::InputEvent>& out) override {
+        const auto it = at.find(frame);
+        if (it == at.end()) return;
+        engine::InputEvent ev;
+        ev.type = it->second;
+        out.push_back(ev);
+    }
+};
+
+// What the player sees of the note after each frame: its text in the draw list (empty: none),
+// and the dump's "note" (null: none).
+struct Seen {
+    std::string drawn;
+    nlohmann::json dumped;
+};
+
+std::vector<Seen> play(const std::map<int, Type>& presses, int frames) {
+    Presses source;
+    source.at = presses;
+    runner::Options options;
+    options.seed = 1;
+    options.frames = frames;
+    app::StartupDef def;
+    def.assetsDir = TILT_ASSETS_DIR;
+    def.quietLog = true;
+    def.openBackend = [](std::string&) { return platform::createHeadlessPlatform({}); };
+    def.sources.push_back(&source);
+    app::Startup started = app::startUp(options, std::move(def));
+    EXPECT_EQ(started.failure, app::StartupFailure::None);
+    if (started.failure != app::StartupFailure::None) return {};
+    engine::Engine& engine = started.run->engine();
+    runner::Runner& run = started.run->runner();
+    std::vector<Seen> seen;
+    for (bool more = true; more;) {
+        more = run.step();
+        const engine::DrawList list = engine.buildDrawList();
+        Seen s;
+        const engine::DrawCommand& last = list.commands.back();
+        if (last.kind == engine::DrawCommand::Kind::Label && last.font == game::kNoteText.font &&
+            last.position.y == engine.notice().def().y) {
+            s.drawn = last.text;
+            EXPECT_EQ(last.fontSize, game::kNoteText.size);
+            EXPECT_GT(last.size.width, 0.0f) << last.text << " is not measured";
+            EXPECT_EQ(last.position.x, list.visibleSize.width / 2.0f);
+        }
+        const nlohmann::json dump = engine::dumpEngine(engine);
+        s.dumped = dump.contains("note") ? dump["note"] : nlohmann::json();
+        seen.push_back(s);
+    }
+    EXPECT_EQ(run.finish(), 0);
+    return seen;
+}
+
+TEST(Notice, EachSettingSaysItsNewStateUntilItsTimeIsOver) {
+    // M at 10 and 200, S at 400 and at 450 (the second replacing the first), M at 470.
+    const std::vector<Seen> seen = play({{10, Type::ToggleMute},
+                                         {200, Type::ToggleMute},
+                                         {400, Type::ToggleSymbols},
+                                         {450, Type::ToggleSymbols},
+                                         {470, Type::ToggleMute}},
+                                        700);
+    ASSERT_EQ(seen.size(), 700u);
+    // seen[k] is after the tick of frame k, as a dump or a screenshot then sees it (at frame
+    // k + 1): a note given in frame F is drawn in frames F to F + 104 (105 frames, 1.75 s), the
+    // last of them seen after the tick of F + 103.
+    const struct {
+        int from, to;  // seen[from..to], both included
+        const char* text;
+    } shown[] = {{10, 113, "Sound off"},
+                 {200, 303, "Sound on"},
+                 {400, 449, "Symbols on"},
+                 {450, 469, "Symbols off"},
+                 {470, 573, "Sound off"}};
+    std::vector<std::string> expected(seen.size());
+    for (const auto& s : shown) {
+        for (int f = s.from; f <= s.to; ++f) expected[static_cast<std::size_t>(f)] = s.text;
+    }
+    for (std::size_t f = 0; f < seen.size(); ++f) {
+        SCOPED_TRACE(testing::Message() << "frame " << f);
+        ASSERT_EQ(seen[f].drawn, expected[f]);
+        if (expected[f].empty()) {
+            ASSERT_TRUE(seen[f].dumped.is_null()) << seen[f].dumped;
+        } else {
+            ASSERT_EQ(seen[f].dumped.value("text", ""), expected[f]);
+        }
+    }
+    // The dump tells how long it has left, and its size as the text table measures it; it
+    // fades over its last frames.
+    const nlohmann::json& first = seen[10].dumped;
+    EXPECT_EQ(first["frames_left"], 104);
+    EXPECT_EQ(first["opacity"], 255);
+    EXPECT_EQ(first["width"], 170.0f);
+    EXPECT_EQ(first["height"], 40.0f);
+    EXPECT_EQ(seen[113].dumped["frames_left"], 1);
+    EXPECT_GT(seen[113].dumped["opacity"].get<int>(), 0);
+    EXPECT_LT(seen[113].dumped["opacity"].get<int>(), 255 / 10);
+}
+
+TEST(Notice, ARunThatChangesNoSettingShowsNone) {
+    for (const Seen& s : play({}, 300)) {
+        ASSERT_EQ(s.drawn, "");
+        ASSERT_TRUE(s.dumped.is_null());
+    }
+}
+
+}  // namespace
