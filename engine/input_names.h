@@ -1,0 +1,21 @@
+// The names of the input event types, as replays and input scripts write them: one row per
+// InputEvent::Type, so a new type is recorded and replayed once it has its row here.
+//
+// Invariants: names are lower case words, distinct, and never change once replays use them
+// ("down", "up", "key", "background", "foreground", "quit", "mute", "symbols", "menukey").
+#pragma once
+
+#include <string>
+
+#include "engine/platform.h"
+
+namespace engine {
+
+// The name of `type`.
+const char* inputTypeName(InputEvent::Type type);
+// The type named `name`; false when no type has that name.
+bool inputTypeNamed(const std::string& name, InputEvent::Type& type);
+// Whether events of `type` carry a position (design units) that matters.
+bool inputTypeHasPosition(InputEvent::Type type);
+
+}  // namespace engine
