@@ -52,4 +52,36 @@ bool inputTypeHasPosition(InputEvent::Type type) {
     return type == Type::TouchDown || type == Type::TouchUp || type == Type::MenuKey;
 }
 
+const char* menuKeyName(MenuKey key) {
+    switch (key) {
+        case MenuKey::Press:
+            return "press";
+        case MenuKey::Next:
+            return "next";
+        case MenuKey::Previous:
+            return "previous";
+        case MenuKey::Up:
+            return "up";
+        case MenuKey::Down:
+            return "down";
+        case MenuKey::Left:
+            return "left";
+        case MenuKey::Right:
+            return "right";
+    }
+    return "";
+}
+
+bool menuKeyNamed(const std::string& name, MenuKey& key) {
+    for (int n = 0;; ++n) {
+        const auto k = static_cast<MenuKey>(n);
+        const char* known = menuKeyName(k);
+        if (*known == '\0') return false;
+        if (name == known) {
+            key = k;
+            return true;
+        }
+    }
+}
+
 }  // namespace engine
