@@ -65,7 +65,7 @@ void start() {
     // the game ends. The page is the host, so host messages are not logged.
     startup.interactive = true;
     startup.assetsDir = "/assets";
-    startup.openBackend = [](std::string& error) {
+    startup.openBackend = [](const runner::Options&, std::string& error) {
         platform::WebDef def;
         def.pageInput = &game->pageInput;
         return platform::createWebPlatform(def, error);
