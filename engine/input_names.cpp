@@ -6,11 +6,9 @@ namespace {
 
 using Type = InputEvent::Type;
 
-// Every type, for the look-up by name; inputTypeName's switch makes the compiler ask for a name
-// of each new type, and the tests check that every named type is listed here.
-constexpr Type kTypes[] = {Type::TouchDown,  Type::TouchUp, Type::KeyUp,      Type::Background,
-                           Type::Foreground, Type::Quit,    Type::ToggleMute, Type::ToggleSymbols};
-
+// Types are numbered from 0 without gaps (a scoped enum: every int is a value of it), so the
+// names are found by counting up until a number has none; the switch below makes the compiler
+// ask for the name of each new type.
 }  // namespace
 
 const char* inputTypeName(InputEvent::Type type) {
@@ -38,13 +36,15 @@ const char* inputTypeName(InputEvent::Type type) {
 }
 
 bool inputTypeNamed(const std::string& name, InputEvent::Type& type) {
-    for (Type t : kTypes) {
-        if (name == inputTypeName(t)) {
+    for (int n = 0;; ++n) {
+        const Type t = static_cast<Type>(n);
+        const char* known = inputTypeName(t);
+        if (*known == '\0') return false;
+        if (name == known) {
             type = t;
             return true;
         }
     }
-    return false;
 }
 
 bool inputTypeHasPosition(InputEvent::Type type) {

@@ -12,7 +12,7 @@
 
 namespace engine {
 
-// The name of `type`.
+// The name of `type`; empty for a number that is no type.
 const char* inputTypeName(InputEvent::Type type);
 // The type named `name`; false when no type has that name.
 bool inputTypeNamed(const std::string& name, InputEvent::Type& type);
