@@ -4,7 +4,8 @@
 //
 // Invariants:
 // - Each call builds its own engine, platform and game state and shares nothing with another
-//   call, so a pool of worker threads may verify at once.
+//   call, so a pool of worker threads may verify at once. The game state is the calling
+//   thread's (game/universal.h), so a thread that runs a game of its own must not verify.
 // - A verdict is accepted only when the replay ends in a lost game (the results screen is the
 //   last scene pushed); then `mode` and `score` are that game's mode and score.
 // - A refusal's reason is one line, written for the client that sent the replay.
