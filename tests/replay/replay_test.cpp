@@ -11,9 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "app/startup.h"
+#include "engine/services/trace_event.h"
 #include "game/rules_version.h"
 #include "replay/verify.h"
 #include "tests/replay/game_runs.h"
+#include "tests/support/fake_platform.h"
 #include "tests/support/scenario.h"
 #include "xvfb.h"  // tests/platform/: the window under Xvfb
 
@@ -174,31 +177,101 @@ TEST(Replay, TheBestGameOfEachModeIsKeptBesideTheStoreAndReplaysToItsLoss) {
     EXPECT_EQ(scenario::readFile(f.file("data/best-0.replay")), best);
 }
 
+// While a replay plays, what the player does reaches nothing but the way out: taps, the mute and
+// symbols keys and trips to the background are dropped, and a key's release ends the run.
+TEST(Replay, ThePlayersOwnInputOnlyEndsAReplay) {
+    using Type = engine::InputEvent::Type;
+    scenario::TempFolder f;
+    writeText(f.file("r.replay"), "#replay rules " + std::to_string(kRulesVersion) +
+                                      "\n#replay seed 3\n#replay pixels 750 1334\n"
+                                      "#replay store {\"HIGHSCORE\":4}\n40 tap 375 667\n"
+                                      "#replay frames 100000\n");
+    auto fake = std::make_unique<testing_support::FakePlatform>();
+    testing_support::FakePlatform& platform = *fake;
+    runner::Options options;
+    options.replay = f.file("r.replay");
+    app::StartupDef def;
+    def.backend = std::move(fake);
+    def.quietLog = true;
+    def.interactive = true;
+    def.keepBestReplays = true;
+    std::vector<std::string> seen;
+    def.engineMade = [&seen](engine::Engine& engine) {
+        engine.trace().addObserver([&seen](const engine::TraceEvent& ev) {
+            const std::string name = ev.name();
+            if (name != "log" && name != "sound" && name != "host") seen.push_back(name);
+        });
+    };
+    app::Startup started = app::startUp(options, std::move(def));
+    ASSERT_NE(started.run, nullptr) << started.error;
+    engine::Engine& engine = started.run->engine();
+    EXPECT_EQ(engine.store().getInt("HIGHSCORE"), 4);  // the replay's records, not a file's
+    EXPECT_EQ(engine.store().path(), "");
+    auto event = [](Type type, float x = 0, float y = 0) {
+        engine::InputEvent e;
+        e.type = type;
+        e.position = {x, y};
+        return e;
+    };
+    for (Type t : {Type::TouchDown, Type::TouchUp, Type::ToggleMute, Type::ToggleSymbols,
+                   Type::Background}) {
+        platform.push(event(t, 375, 667));
+    }
+    runner::Runner& run = started.run->runner();
+    for (int i = 0; i < 60; ++i) ASSERT_TRUE(run.step());
+    // One touch, the replay's, began and ended: the play scene came, nothing else.
+    EXPECT_EQ(seen, (std::vector<std::string>{"store_flush", "push", "touch", "touch", "push"}));
+    EXPECT_EQ(engine.store().getInt("MUTED"), 0);
+    EXPECT_FALSE(engine.symbols());
+
+    platform.push(event(Type::KeyUp));
+    EXPECT_FALSE(run.step());
+    EXPECT_TRUE(engine.ended());
+    EXPECT_EQ(seen.back(), "exit");
+    EXPECT_EQ(run.finish(), 0);
+}
+
+// The trace of a window's run without its "host: ..." log lines, which only a window writes.
+std::string withoutHostLogs(const std::string& trace) {
+    std::string out;
+    for (const std::string& line : scenario::splitLines(trace)) {
+        if (line.find(R"("event":"log","text":"host: )") == std::string::npos) out += line + "\n";
+    }
+    return out;
+}
+
+// Runs the binary in a window under Xvfb with `args`; false (with the command and its standard
+// error in the test's output) when it fails.
+bool runInAWindow(const scenario::TempFolder& f, const std::string& args) {
+    std::ostringstream cmd;
+    cmd << xvfb::prefix("800x1000") << "env HOME='" << f.path() << "' '" << TILT_BINARY
+        << "' --assets '" << TILT_ASSETS_DIR << "' " << args << " 2>'" << f.file("stderr.txt")
+        << "'";
+    const int status = std::system(cmd.str().c_str());
+    const bool ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    EXPECT_TRUE(ok) << cmd.str() << "\n" << scenario::readFile(f.file("stderr.txt"));
+    return ok;
+}
+
 TEST(Replay, ARunRecordedInAWindowReplaysHeadlessToTheSameTrace) {
     if (!xvfb::available()) GTEST_SKIP() << "xvfb-run or Xvfb is not installed";
     scenario::TempFolder f;
     writeText(f.file("script.txt"), "200 tap 600 300\n");
-    std::ostringstream cmd;
-    cmd << xvfb::prefix("800x1000") << "env HOME='" << f.path() << "' '" << TILT_BINARY
-        << "' --assets '" << TILT_ASSETS_DIR << "' --seed 5 --frames 300 --autoplay --script '"
-        << f.file("script.txt") << "' --record '" << f.file("window.replay") << "' --trace '"
-        << f.file("window.trace") << "' 2>'" << f.file("stderr.txt") << "'";
-    const int status = std::system(cmd.str().c_str());
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-        << cmd.str() << "\n"
-        << scenario::readFile(f.file("stderr.txt"));
+    ASSERT_TRUE(runInAWindow(
+        f, "--seed 5 --frames 300 --autoplay --script '" + f.file("script.txt") + "' --record '" +
+               f.file("window.replay") + "' --trace '" + f.file("window.trace") + "'"));
+    const std::string window = withoutHostLogs(scenario::readFile(f.file("window.trace")));
 
     const scenario::Result again = replayed(f.file("window.replay"));
     ASSERT_EQ(again.exitCode, 0) << again.stderrText;
-    // A window also logs each host message ("host: ..."); headless does not.
-    std::string window;
-    for (const std::string& line :
-         scenario::splitLines(scenario::readFile(f.file("window.trace")))) {
-        if (line.find(R"("event":"log","text":"host: )") == std::string::npos)
-            window += line + "\n";
-    }
     EXPECT_GT(again.trace.size(), 10u);
     EXPECT_EQ(again.traceText, window);
+
+    // Played back in a window (at its own pace, the window's own focus events dropped), the
+    // same again.
+    ASSERT_TRUE(runInAWindow(
+        f, "--replay '" + f.file("window.replay") + "' --trace '" + f.file("watched.trace") + "'"));
+    EXPECT_EQ(withoutHostLogs(scenario::readFile(f.file("watched.trace"))), window);
 }
 
 }  // namespace
