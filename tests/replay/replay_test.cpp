@@ -44,7 +44,8 @@ TEST(Replay, ARecordedHeadlessRunReplaysToTheSameTrace) {
     const std::vector<Case> cases = {
         {"a script of every kind of input",
          "30 tap 375 667\n40 down 100 200\n41 up 120.25 210\n50 key\n60 background\n"
-         "61 tap 375 667\n70 foreground\n80 mute\n90 symbols\n100 tap 375 667\n",
+         "61 tap 375 667\n70 foreground\n80 mute\n90 symbols\n100 tap 375 667\n"
+         "300 key tab\n305 key up\n310 key enter\n400 key left\n",
          {},
          ""},
         {"the built-in player", "", {"--autoplay"}, ""},

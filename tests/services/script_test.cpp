@@ -152,21 +152,25 @@ TEST(Script, ReadsEveryInputTypeByNameWithItsTouchIdAndKeyCode) {
     std::string error;
     ASSERT_TRUE(
         script.parse("1 quit\n2 mute\n3 symbols\n4 key key=1073742094\n"
+                     "4 menukey 10 20 menu=next\n4 key back key=7\n"
                      "5 down 1 2 id=3\n5 up 1 2 key=-4 id=3\n6 tap 7 8 id=2147483647\n",
                      "s", error))
         << error;
     std::vector<engine::InputEvent> in;
     for (int f = 0; f <= 6; ++f) script.inputAt(f, in);
-    const std::vector<Type> types = {Type::Quit,      Type::ToggleMute, Type::ToggleSymbols,
-                                     Type::KeyUp,     Type::TouchDown,  Type::TouchUp,
-                                     Type::TouchDown, Type::TouchUp};
+    const std::vector<Type> types = {
+        Type::Quit,  Type::ToggleMute, Type::ToggleSymbols, Type::KeyUp,     Type::MenuKey,
+        Type::KeyUp, Type::TouchDown,  Type::TouchUp,       Type::TouchDown, Type::TouchUp};
     ASSERT_EQ(in.size(), types.size());
     for (std::size_t i = 0; i < types.size(); ++i) EXPECT_EQ(in[i].type, types[i]) << i;
     EXPECT_EQ(in[3].key, 1073742094);
-    EXPECT_EQ(in[4].touchId, 3);
-    EXPECT_EQ(in[5].key, -4);
-    EXPECT_EQ(in[6].touchId, 2147483647);
-    EXPECT_EQ(in[7].touchId, 2147483647);
+    EXPECT_EQ(in[4].menuKey, engine::MenuKey::Next);
+    EXPECT_EQ(in[4].position, (engine::Vec2{10, 20}));
+    EXPECT_EQ(in[5].key, 7);
+    EXPECT_EQ(in[6].touchId, 3);
+    EXPECT_EQ(in[7].key, -4);
+    EXPECT_EQ(in[8].touchId, 2147483647);
+    EXPECT_EQ(in[9].touchId, 2147483647);
 
     const std::vector<std::pair<std::string, std::string>> refused = {
         {"1 quit 1 2", "s:1: quit takes no arguments"},
@@ -174,6 +178,8 @@ TEST(Script, ReadsEveryInputTypeByNameWithItsTouchIdAndKeyCode) {
         {"1 key key=2147483648", "s:1: key: key \"2147483648\" is not a whole number"},
         {"1 tap 1 2 colour=3", "s:1: tap needs X and Y"},
         {"1 dump d.json id=1", "s:1: dump needs one FILE"},
+        {"1 menukey 1 2 menu=jump", "s:1: menukey: menu \"jump\" is not a menu key"},
+        {"1 key enter now", "s:1: key takes at most one key name"},
     };
     for (const auto& [line, message] : refused) {
         SCOPED_TRACE(line);
@@ -235,7 +241,7 @@ TEST(Recorder, WritesEventsThatReadBackAsTheSameEvents) {
         e.key = key;
         return e;
     };
-    const std::vector<std::pair<int, std::vector<InputEvent>>> frames = {
+    std::vector<std::pair<int, std::vector<InputEvent>>> frames = {
         {0, {ev(Type::TouchDown, 375, 667), ev(Type::TouchUp, 375, 667)}},  // one "tap"
         {3, {ev(Type::TouchDown, 0.1f, 1333.9f, 2), ev(Type::TouchUp, 0.2f, 1333.9f, 2)}},
         {4, {ev(Type::KeyUp, 0, 0, 0, 1073742094), ev(Type::Background, 0, 0)}},
@@ -250,6 +256,9 @@ TEST(Recorder, WritesEventsThatReadBackAsTheSameEvents) {
     def.pixels = {1080, 1920};
     def.size = {751, 1334};
     def.store = {{"HIGHSCORE", 4}};
+    // Menu keys keep which key they are.
+    frames[3].second[0].menuKey = engine::MenuKey::Left;
+    frames[4].second[0].menuKey = engine::MenuKey::Previous;
     runner::Recorder recorder(def);
     for (const auto& [frame, events] : frames) recorder.add(frame, events);
 
@@ -276,6 +285,9 @@ TEST(Recorder, WritesEventsThatReadBackAsTheSameEvents) {
             }
             EXPECT_EQ(back[i].touchId, events[i].touchId);
             EXPECT_EQ(back[i].key, events[i].key);
+            if (events[i].type == Type::MenuKey) {
+                EXPECT_EQ(back[i].menuKey, events[i].menuKey);
+            }
         }
     }
     // Cut at a frame, the text holds only the frames before it.
@@ -295,8 +307,14 @@ TEST(InputNames, EveryTypeHasADistinctNameThatReadsBack) {
         EXPECT_TRUE(engine::inputTypeNamed(name, back)) << name;
         EXPECT_EQ(back, type) << name;
     }
-    EXPECT_GE(names.size(), 8u);  // down up key background foreground quit mute symbols
-    EXPECT_TRUE(names.count("down") && names.count("symbols"));
+    EXPECT_GE(names.size(), 9u);  // down up key background foreground quit mute symbols menukey
+    EXPECT_TRUE(names.count("down") && names.count("menukey"));
+    for (int k = 0; *engine::menuKeyName(static_cast<engine::MenuKey>(k)) != '\0'; ++k) {
+        const auto key = static_cast<engine::MenuKey>(k);
+        engine::MenuKey back{};
+        EXPECT_TRUE(engine::menuKeyNamed(engine::menuKeyName(key), back));
+        EXPECT_EQ(back, key);
+    }
 }
 
 }  // namespace
