@@ -76,7 +76,7 @@ int main(int argc, char** argv) {
     const platform::Backend* row = platform::firstBackend(/*interactive=*/!options.headless);
     startup.screenshots = row == nullptr || row->screenshots;
     // The backend, once: the first row of the table of the wanted kind that opens.
-    startup.openBackend = [&assets](const runner::Options& run, std::string& why) {
+    startup.openBackendFor = [&assets](const runner::Options& run, std::string& why) {
         platform::BackendDef backendDef;
         backendDef.iconFile = assets + "/icon.png";
         if (run.size) {

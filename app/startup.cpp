@@ -131,7 +131,11 @@ Startup startUp(const runner::Options& given, StartupDef def) {
     if (!run->outputs_.open(options, error)) return failed(StartupFailure::Refused, error);
 
     std::unique_ptr<engine::Platform> backend = std::move(def.backend);
-    if (!backend && def.openBackend) backend = def.openBackend(options, error);
+    if (!backend && def.openBackendFor) {
+        backend = def.openBackendFor(options, error);
+    } else if (!backend && def.openBackend) {
+        backend = def.openBackend(error);
+    }
     if (!backend) return failed(StartupFailure::NoBackend, error);
 
     engine::EngineDef engineDef;

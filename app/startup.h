@@ -43,11 +43,13 @@ namespace app {
 struct StartupDef {
     // The backend, made already; null (the default): `openBackend` makes it.
     std::unique_ptr<engine::Platform> backend;
-    // Makes the backend once nothing was refused, for `run`: the options as the run resolved
-    // them (a replay's screen size and seed in place of --size and --seed); answers null with
-    // `error` set when it cannot. Used only when `backend` is null.
+    // Makes the backend once nothing was refused; answers null with `error` set when it cannot.
+    // Used only when `backend` is null and `openBackendFor` is unset.
+    std::function<std::unique_ptr<engine::Platform>(std::string& error)> openBackend;
+    // As openBackend, for `run`: the options as the run resolved them (a replay's screen size
+    // and seed in place of --size and --seed). Used in place of openBackend when set.
     std::function<std::unique_ptr<engine::Platform>(const runner::Options& run, std::string& error)>
-        openBackend;
+        openBackendFor;
     // Whether a person plays: the store then defaults to the platform's place for saved data and
     // a run without --frames lasts until the application ends. Default off (headless: the store
     // in memory, 600 frames).

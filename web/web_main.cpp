@@ -71,7 +71,7 @@ void start() {
     startup.interactive = true;
     startup.keepBestReplays = true;
     startup.assetsDir = "/assets";
-    startup.openBackend = [](const runner::Options&, std::string& error) {
+    startup.openBackend = [](std::string& error) {
         platform::WebDef def;
         def.pageInput = &game->pageInput;
         return platform::createWebPlatform(def, error);

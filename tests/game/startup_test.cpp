@@ -21,7 +21,7 @@ struct Counted {
         app::StartupDef def;
         def.assetsDir = TILT_ASSETS_DIR;
         def.quietLog = true;
-        def.openBackend = [this](const runner::Options&, std::string&) {
+        def.openBackend = [this](std::string&) {
             ++opened;
             return platform::createHeadlessPlatform({});
         };
@@ -59,8 +59,7 @@ TEST(AppStartup, RefusesBadOptionsBeforeAnyBackendIsMade) {
 
 TEST(AppStartup, ABackendThatCannotOpenGivesItsReason) {
     app::StartupDef def;
-    def.openBackend = [](const runner::Options&,
-                         std::string& error) -> std::unique_ptr<engine::Platform> {
+    def.openBackend = [](std::string& error) -> std::unique_ptr<engine::Platform> {
         error = "no display";
         return nullptr;
     };

@@ -49,6 +49,7 @@ TEST(Replay, ARecordedHeadlessRunReplaysToTheSameTrace) {
          {},
          ""},
         {"the built-in player", "", {"--autoplay"}, ""},
+        {"another screen, replayed without --size", "", {"--autoplay", "--size", "1080x2400"}, ""},
         {"a script and the built-in player in mode 1",
          "500 tap 10 10\n900 key\n",
          {"--autoplay-mode", "1"},
