@@ -70,19 +70,20 @@ int main(int argc, char** argv) {
     app::StartupDef startup;
     startup.interactive = !options.headless;
     startup.logHost = startup.interactive;
+    startup.keepBestReplays = startup.interactive;
     startup.assetsDir = assets;
     // Whether the backend that will open draws screenshots (none in a build without SDL).
     const platform::Backend* row = platform::firstBackend(/*interactive=*/!options.headless);
     startup.screenshots = row == nullptr || row->screenshots;
     // The backend, once: the first row of the table of the wanted kind that opens.
-    startup.openBackend = [&options, &assets](std::string& why) {
+    startup.openBackendFor = [&assets](const runner::Options& run, std::string& why) {
         platform::BackendDef backendDef;
         backendDef.iconFile = assets + "/icon.png";
-        if (options.size) {
-            backendDef.pixels = {static_cast<float>(options.size->width),
-                                 static_cast<float>(options.size->height)};
+        if (run.size) {
+            backendDef.pixels = {static_cast<float>(run.size->width),
+                                 static_cast<float>(run.size->height)};
         }
-        return platform::openBackend(/*interactive=*/!options.headless, backendDef, why).platform;
+        return platform::openBackend(/*interactive=*/!run.headless, backendDef, why).platform;
     };
     app::Startup started = app::startUp(options, std::move(startup));
     switch (started.failure) {

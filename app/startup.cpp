@@ -4,6 +4,8 @@
 #include <utility>
 
 #include "app/game_app.h"
+#include "app/lost_games.h"
+#include "game/rules_version.h"
 #include "game/text_styles.h"
 #include "game/universal.h"
 #include "runner/autoplay_factory.h"
@@ -26,19 +28,88 @@ Startup failed(StartupFailure failure, std::string error) {
     return out;
 }
 
+// Loads the replay `options.replay` into `script` and puts its seed and screen into `run`;
+// returns what is wrong, empty if nothing.
+std::string loadReplay(const runner::Options& options, runner::Script& script,
+                       runner::Options& run) {
+    const std::string& file = options.replay;
+    if (!options.script.empty() || options.autoplay) {
+        return "--replay: a replay holds its own inputs; give it without --script and --autoplay";
+    }
+    if (options.store) {
+        return "--replay: a replay starts from the saved records it holds; give it without "
+               "--store";
+    }
+    std::string error;
+    if (!script.load(file, error)) return error;
+    const runner::ReplayHeader& h = script.header();
+    if (!h.rules) return file + ": not a replay (no \"#replay rules\" line)";
+    if (*h.rules != kRulesVersion) {
+        return file + ": recorded under rules version " + std::to_string(*h.rules) +
+               "; this game plays rules version " + std::to_string(kRulesVersion);
+    }
+    if (!h.seed || !h.pixels) return file + ": the replay's header lacks its seed or its pixels";
+    run.seed = *h.seed;
+    run.size =
+        runner::PixelSize{static_cast<int>(h.pixels->width), static_cast<int>(h.pixels->height)};
+    return "";
+}
+
+// The frames a run lasts: the start-up's own limit, else --frames, else a replay's own length,
+// else 600 headless and until the application ends where a person plays.
+int frameLimit(const runner::Options& options, const StartupDef& def,
+               const runner::Script& script) {
+    if (def.frames) return *def.frames;
+    if (options.frames) return *options.frames;
+    if (!options.replay.empty()) {
+        if (script.header().frames) return static_cast<int>(*script.header().frames);
+        return script.events().empty() ? 0 : script.events().back().frame + 1;
+    }
+    return def.interactive ? -1 : runner::kDefaultHeadlessFrames;
+}
+
+// While a replay plays, the platform's own input only ends it: a key's release or the window
+// closing becomes the end of the run; everything else the player does is dropped.
+void onlyTheWayOut(std::vector<engine::InputEvent>& events) {
+    using Type = engine::InputEvent::Type;
+    bool out = false;
+    for (const engine::InputEvent& ev : events) {
+        out = out || ev.type == Type::Quit || ev.type == Type::KeyUp;
+    }
+    events.clear();
+    if (out) {
+        engine::InputEvent quit;
+        quit.type = Type::Quit;
+        events.push_back(quit);
+    }
+}
+
 }  // namespace
 
 GameRun::~GameRun() = default;
 
-Startup startUp(const runner::Options& options, StartupDef def) {
+std::string GameRun::recording() const {
+    return recorder_ ? recorder_->text(runner::framesRun(*engine_)) : std::string();
+}
+
+std::string GameRun::lastLostGame() const {
+    return lost_ ? lost_->lastLost() : std::string();
+}
+
+Startup startUp(const runner::Options& given, StartupDef def) {
     Universal::reset();
     std::unique_ptr<GameRun> run(new GameRun());
 
     // Everything that can refuse the options, before a backend exists.
     std::string error;
-    if (!options.script.empty() && !run->script_.load(options.script, error)) {
+    runner::Options options = given;
+    if (!options.replay.empty()) {
+        error = loadReplay(given, run->script_, options);
+        if (!error.empty()) return failed(StartupFailure::Refused, error);
+    } else if (!options.script.empty() && !run->script_.load(options.script, error)) {
         return failed(StartupFailure::Refused, error);
     }
+    const std::string scriptName = options.replay.empty() ? options.script : options.replay;
     if (!def.screenshots) {
         const std::string none =
             "screenshot: this build draws no screenshots: it was built without SDL";
@@ -46,7 +117,7 @@ Startup startUp(const runner::Options& options, StartupDef def) {
         for (const runner::ScriptEvent& ev : run->script_.events()) {
             if (ev.kind == runner::ScriptEvent::Kind::Screenshot) {
                 return failed(StartupFailure::Refused,
-                              options.script + ":" + std::to_string(ev.line) + ": " + none);
+                              scriptName + ":" + std::to_string(ev.line) + ": " + none);
             }
         }
     }
@@ -60,7 +131,11 @@ Startup startUp(const runner::Options& options, StartupDef def) {
     if (!run->outputs_.open(options, error)) return failed(StartupFailure::Refused, error);
 
     std::unique_ptr<engine::Platform> backend = std::move(def.backend);
-    if (!backend && def.openBackend) backend = def.openBackend(error);
+    if (!backend && def.openBackendFor) {
+        backend = def.openBackendFor(options, error);
+    } else if (!backend && def.openBackend) {
+        backend = def.openBackend(error);
+    }
     if (!backend) return failed(StartupFailure::NoBackend, error);
 
     engine::EngineDef engineDef;
@@ -68,7 +143,9 @@ Startup startUp(const runner::Options& options, StartupDef def) {
     // Where a person plays, the store defaults to the platform's place for saved data; headless
     // it lives in memory unless --store names a file.
     std::string noStoreReason;
-    if (options.store) {
+    if (!options.replay.empty()) {
+        if (run->script_.header().store) engineDef.initialRecords = *run->script_.header().store;
+    } else if (options.store) {
         engineDef.storeFile = *options.store;
     } else if (def.interactive) {
         engineDef.storeFile = backend->persistence().defaultStorePath(noStoreReason);
@@ -90,6 +167,12 @@ Startup startUp(const runner::Options& options, StartupDef def) {
         engine.log().write("store: " + noStoreReason + "; best scores are kept for this run only");
     }
     if (def.engineMade) def.engineMade(engine);
+    if (!options.replay.empty()) engine.setPlatformInputFilter(onlyTheWayOut);
+    // What a replay starts from: the records as read, before the game writes any.
+    runner::RecordDef record;
+    record.rules = kRulesVersion;
+    record.seed = engineDef.seed;
+    record.store = engine.store().values();
 
     Startup out;
     if (!engine.launch(nativeStartupHook(engine))) {
@@ -97,16 +180,22 @@ Startup startUp(const runner::Options& options, StartupDef def) {
         out.failure = StartupFailure::NotLaunched;
         return out;
     }
+    record.pixels = engine.platform().screenPixels();
+    record.size = engine.director().visibleSize();
+    run->recorder_ = std::make_unique<runner::Recorder>(record);
+    runner::Recorder* recorder = run->recorder_.get();
+    engine.setInputObserver([recorder](int frame, const std::vector<engine::InputEvent>& events) {
+        recorder->add(frame, events);
+    });
+    run->outputs_.setRecorder(recorder);
+    // Watching a replay keeps no best game of the player's.
+    const bool keepBest = def.keepBestReplays && options.replay.empty();
+    run->lost_ = std::make_unique<LostGames>(
+        engine, *recorder, keepBest ? dataFolderOf(engine.store().path()) : std::string());
 
     runner::RunPlan plan;
-    if (def.frames) {
-        plan.frames = *def.frames;
-    } else if (options.frames) {
-        plan.frames = *options.frames;
-    } else {
-        plan.frames = def.interactive ? -1 : runner::kDefaultHeadlessFrames;
-    }
-    if (!options.script.empty()) {
+    plan.frames = frameLimit(options, def, run->script_);
+    if (!scriptName.empty()) {
         plan.sources.push_back(&run->script_);
         plan.script = &run->script_;
     }

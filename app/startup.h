@@ -14,6 +14,12 @@
 //   the first did.
 // - A GameRun's parts go in reverse: the runner, the engine, then the player, the script and
 //   the files (the engine still logs into the trace while it goes).
+// - Every run records its inputs from launch (GameRun::recording): what --record writes, what
+//   the browser page reads, what the best game of each mode is kept as.
+// - A replay (--replay) starts as its header says (its seed, its screen, its saved records in
+//   memory: the player's own records are never read or written) and plays its inputs; the
+//   platform's own input does nothing but end it (a key's release or closing the window). One
+//   recorded under other rules is refused before anything runs.
 #pragma once
 
 #include <cstdint>
@@ -27,6 +33,7 @@
 #include "engine/input_source.h"
 #include "runner/options.h"
 #include "runner/outputs.h"
+#include "runner/recorder.h"
 #include "runner/run.h"
 #include "runner/script.h"
 
@@ -37,8 +44,12 @@ struct StartupDef {
     // The backend, made already; null (the default): `openBackend` makes it.
     std::unique_ptr<engine::Platform> backend;
     // Makes the backend once nothing was refused; answers null with `error` set when it cannot.
-    // Used only when `backend` is null.
+    // Used only when `backend` is null and `openBackendFor` is unset.
     std::function<std::unique_ptr<engine::Platform>(std::string& error)> openBackend;
+    // As openBackend, for `run`: the options as the run resolved them (a replay's screen size
+    // and seed in place of --size and --seed). Used in place of openBackend when set.
+    std::function<std::unique_ptr<engine::Platform>(const runner::Options& run, std::string& error)>
+        openBackendFor;
     // Whether a person plays: the store then defaults to the platform's place for saved data and
     // a run without --frames lasts until the application ends. Default off (headless: the store
     // in memory, 600 frames).
@@ -61,9 +72,13 @@ struct StartupDef {
     // Called once the engine exists, just before the application starts (trace observers, more
     // host sinks). Default none.
     std::function<void(engine::Engine&)> engineMade;
+    // Keep the replay of the best game of each mode beside the store file ("best-0.replay",
+    // "best-1.replay": app/lost_games.h), when the store has a file. Default off.
+    bool keepBestReplays = false;
 };
 
 class GameRun;
+class LostGames;
 
 // Why start-up stopped; each entry point says it in its own words and exit code.
 enum class StartupFailure {
@@ -97,6 +112,10 @@ public:
     engine::Engine& engine() { return *engine_; }
     // The frame loop to step; there is none when the application could not start.
     runner::Runner& runner() { return *runner_; }
+    // The replay of the run so far, from launch (empty when the application could not start).
+    std::string recording() const;
+    // The replay of the last lost game (app/lost_games.h); empty before the first loss.
+    std::string lastLostGame() const;
 
 private:
     friend Startup startUp(const runner::Options& options, StartupDef def);
@@ -104,6 +123,8 @@ private:
 
     runner::RunOutputs outputs_;
     runner::Script script_;
+    std::unique_ptr<runner::Recorder> recorder_;
+    std::unique_ptr<LostGames> lost_;
     std::unique_ptr<engine::InputSource> player_;
     std::unique_ptr<engine::Engine> engine_;
     std::unique_ptr<runner::Runner> runner_;

@@ -1,5 +1,6 @@
 // tiltorbit's benchmarks, one program printing one table:
 //   cmake --build build --target bench && ./build/bench/tiltorbit_bench [--quick] [--ratio]
+//   [--replays]
 // (--ratio: only the engine-against-bare-Chipmunk rows, e.g. to count them under callgrind:
 // bench/instructions.sh). Each row measures what its name says; where there is a reference it is
 // measured in the same run (next column), and a goal row says whether it is met.
@@ -13,7 +14,9 @@
 //   no display): pictures per second and dropped frames, with the built-in player and with fast
 //   taps;
 // - start-up of the binary to its first drawn frame and to its exit, headless and in a window;
-// - resident memory after 10 and after 2,000 games.
+// - resident memory after 10 and after 2,000 games;
+// - replays of ten-minute games, one per mode: their size, and the time to replay and verify
+//   one headless on one core (--replays: only these rows).
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -33,6 +36,7 @@
 #include "bench/frame_times.h"
 #include "bench/game_loop.h"
 #include "bench/private_display.h"
+#include "bench/replay_bench.h"
 #include "bench/start_up.h"
 #include "bench/window_run.h"
 #include "engine/design.h"
@@ -314,18 +318,40 @@ void measureMemory(bool quick) {
         format("%.0f", game.engine().director().liveScenes()));
 }
 
+void measureReplays(bool quick) {
+    for (int mode = 0; mode < 2; ++mode) {
+        const bench::ReplayFigures r = bench::measureReplay(mode, 10.0, quick ? 3 : 9);
+        const std::string m = "mode " + std::to_string(mode);
+        row("ten-minute game, " + m + ": frames from its start to its loss",
+            std::to_string(r.gameFrames));
+        row("ten-minute game, " + m + ": replay size, KB",
+            format("%.1f", static_cast<double>(r.bytes) / 1024.0), "", "<= 64",
+            r.bytes <= 64 * 1024);
+        row("ten-minute game, " + m + ": headless replay and verification, one core, s (median)",
+            format("%.4f", r.verifyMs / 1000.0), format("fastest %.4f", r.fastestMs / 1000.0),
+            "<= 0.1", r.verifyMs <= 100.0);
+        row("ten-minute game, " + m + ": verifications per second per core",
+            format("%.1f", 1000.0 / r.verifyMs));
+        row("ten-minute game, " + m + ": accepted, score",
+            (r.accepted ? "yes, " : "no, ") + std::to_string(r.score));
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     bool quick = false;
     bool ratioOnly = false;
+    bool replaysOnly = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--quick") == 0) {
             quick = true;
         } else if (std::strcmp(argv[i], "--ratio") == 0) {
             ratioOnly = true;
+        } else if (std::strcmp(argv[i], "--replays") == 0) {
+            replaysOnly = true;
         } else {
-            std::fprintf(stderr, "usage: %s [--quick] [--ratio]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--quick] [--ratio] [--replays]\n", argv[0]);
             return 2;
         }
     }
@@ -333,6 +359,8 @@ int main(int argc, char** argv) {
                  quick ? ", quick" : "");
     if (ratioOnly) {
         measurePhysicsRatio(quick);
+    } else if (replaysOnly) {
+        measureReplays(quick);
     } else {
         // Memory first: the later rows load more (drawing, a window) into this process.
         measureMemory(quick);
@@ -342,6 +370,7 @@ int main(int argc, char** argv) {
         const bench::PrivateDisplay display("1200x2000x24");
         measureWindow(quick, display);
         measureStartUp(quick, display);
+        measureReplays(quick);
     }
 
     std::printf(

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <iterator>
+#include <mutex>
 
 #include "engine/frame_clock.h"
 #include "engine/misuse.h"
@@ -15,8 +16,10 @@
 namespace engine {
 
 namespace {
+// Asked for by every application's launch; engines on other threads may launch at once.
+std::mutex g_glAttrsLock;
 GLContextAttrs g_glAttrs;
-}
+}  // namespace
 
 View::View(std::string name) : name_(std::move(name)) {}
 
@@ -25,10 +28,12 @@ std::unique_ptr<View> View::create(const std::string& name) {
 }
 
 void View::setGLContextAttrs(const GLContextAttrs& attrs) {
+    const std::lock_guard<std::mutex> hold(g_glAttrsLock);
     g_glAttrs = attrs;
 }
 
 GLContextAttrs View::glContextAttrs() {
+    const std::lock_guard<std::mutex> hold(g_glAttrsLock);
     return g_glAttrs;
 }
 

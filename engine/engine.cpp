@@ -55,6 +55,7 @@ Engine::Engine(std::unique_ptr<Platform> platform, const EngineDef& def)
     store.persistence = &platform_->persistence();
     store.log = &log_;
     store.trace = &trace_;
+    store.initial = def.initialRecords;
     store_ = std::make_unique<Store>(store);
     sound_.setMuted(store_->getInt(kMutedStoreKey) != 0);
     setSymbols(def.symbols || store_->getInt(kSymbolsStoreKey) != 0);
@@ -189,7 +190,9 @@ void Engine::tick(const std::vector<InputEvent>& injected) {
     // (1) input: the platform's first, then the injected events.
     input_.clear();
     platform_->pollInput(input_, director_.visibleSize());
+    if (platformFilter_) platformFilter_(input_);
     input_.insert(input_.end(), injected.begin(), injected.end());
+    if (inputObserver_ && !input_.empty()) inputObserver_(clock_.frame_, input_);
     clock_.dispatchingInput_ = true;
     dispatchInput(input_);
     clock_.dispatchingInput_ = false;

@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <nlohmann/json_fwd.hpp>
 #include <string>
@@ -56,6 +57,8 @@ struct EngineDef {
     // Folder of the asset files, handed to the platform (PlatformLink::assetsDir), which serves
     // the assets by name from below it. The engine itself opens no file.
     std::string assetsDir = "assets";
+    // The records a store without a file starts with (StoreDef::initial); default none.
+    std::map<std::string, int> initialRecords{};
     // Draw the colour-blind symbols from the start (default off: the store's kSymbolsStoreKey
     // decides). Not saved; only a toggle (InputEvent::Type::ToggleSymbols) is.
     bool symbols = false;
@@ -116,6 +119,16 @@ public:
     // Whether the application has ended (Director::end, or the window closed).
     bool ended() const { return director_.hasEnded(); }
 
+    // Called in every tick that has input, with that tick's frame number and its events exactly
+    // as they are dispatched (the platform's, then the injected ones), before any is dispatched:
+    // what a replay records. Default none.
+    using InputObserver = std::function<void(int frame, const std::vector<InputEvent>& events)>;
+    void setInputObserver(InputObserver observer) { inputObserver_ = std::move(observer); }
+    // Applied to the platform's events of each tick before the injected ones join them (a
+    // replay played in a window keeps only the player's way out). Default none: all pass.
+    using PlatformInputFilter = std::function<void(std::vector<InputEvent>& events)>;
+    void setPlatformInputFilter(PlatformInputFilter filter) { platformFilter_ = std::move(filter); }
+
     // The draw commands for the running scene as it is now.
     DrawList buildDrawList() const;
 
@@ -160,6 +173,8 @@ private:
     Application* app_ = nullptr;
     std::function<nlohmann::json()> universalDump_;
     std::vector<InputEvent> input_;  // reused every tick
+    InputObserver inputObserver_;
+    PlatformInputFilter platformFilter_;
 };
 
 }  // namespace engine

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/input_names.h"
 #include "runner/script.h"
 
 namespace {
@@ -40,12 +41,16 @@ const char* commandName(Kind kind) {
             return "dump";
         case Kind::Screenshot:
             return "screenshot";
+        case Kind::Input:
+            return "input";
     }
     return "?";
 }
 
-bool hasPoint(Kind k) {
-    return k == Kind::Tap || k == Kind::Down || k == Kind::Up;
+bool hasPoint(const ScriptEvent& ev) {
+    const Kind k = ev.kind;
+    return k == Kind::Tap || k == Kind::Down || k == Kind::Up ||
+           (k == Kind::Input && engine::inputTypeHasPosition(ev.input));
 }
 
 // The events written back as a script, one line each.
@@ -53,13 +58,19 @@ std::string writeBack(const std::vector<ScriptEvent>& events) {
     std::string out;
     char buf[96];
     for (const ScriptEvent& ev : events) {
-        out += std::to_string(ev.frame) + " " + commandName(ev.kind);
-        if (hasPoint(ev.kind)) {
+        out += std::to_string(ev.frame) + " " +
+               (ev.kind == Kind::Input ? engine::inputTypeName(ev.input) : commandName(ev.kind));
+        if (hasPoint(ev)) {
             std::snprintf(buf, sizeof buf, " %.9g %.9g", double(ev.x), double(ev.y));
             out += buf;
         }
-        if (ev.kind == Kind::Dump || ev.kind == Kind::Screenshot) out += " " + ev.file;
-        if (ev.kind == Kind::Key && !ev.key.empty()) out += " " + ev.key;
+        if (ev.kind == Kind::Dump || ev.kind == Kind::Screenshot) {
+            out += " " + ev.file;
+        } else {
+            if (ev.kind == Kind::Key && !ev.key.empty()) out += " " + ev.key;
+            out += " id=" + std::to_string(ev.touchId) + " key=" + std::to_string(ev.keyCode) +
+                   " menu=" + engine::menuKeyName(ev.menuKey);
+        }
         out += "\n";
     }
     return out;
@@ -77,7 +88,7 @@ void checkEvents(const Script& script) {
             if (prev.frame == ev.frame && prev.line >= ev.line)
                 fail("events of one frame not in line order");
         }
-        if (hasPoint(ev.kind) && (!std::isfinite(ev.x) || !std::isfinite(ev.y)))
+        if (hasPoint(ev) && (!std::isfinite(ev.x) || !std::isfinite(ev.y)))
             fail("coordinate not finite");
         if (ev.kind == Kind::Dump || ev.kind == Kind::Screenshot) {
             if (ev.file.empty()) fail("empty file name");
@@ -130,7 +141,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const ScriptEvent& a = script.events()[i];
         const ScriptEvent& b = again.events()[i];
         if (a.frame != b.frame || a.kind != b.kind || a.x != b.x || a.y != b.y ||
-            a.file != b.file || a.key != b.key)
+            a.file != b.file || a.key != b.key || a.input != b.input || a.touchId != b.touchId ||
+            a.keyCode != b.keyCode || a.menuKey != b.menuKey)
             fail("written-back event differs", written);
     }
     return 0;

@@ -16,7 +16,7 @@ constexpr Turn turn(float degrees, float seconds, const char* log) {
 
 // Mode 0: every tap turns the heptagon one side the same way, one tap after another as fast as
 // they come, until the game is over.
-constexpr Mode oneWay() {
+Mode oneWay() {
     Mode m{};
     m.state = 0;
     m.score = &Universal::SCORE;
@@ -36,7 +36,7 @@ constexpr Mode oneWay() {
 
 // Mode 1: the tapped half chooses the direction, one turn at a time; taps still turn after the
 // game is over.
-constexpr Mode twoWays() {
+Mode twoWays() {
     Mode m{};
     m.state = 1;
     m.score = &Universal::SCORETWO;
@@ -56,8 +56,8 @@ constexpr Mode twoWays() {
 
 }  // namespace
 
-// Built at compile time: no start-up order to get wrong.
-constexpr std::array<Mode, 2> kModes = {{oneWay(), twoWays()}};
+// Built on each thread's first use, pointing at that thread's Universal.
+thread_local const std::array<Mode, 2> kModes = {{oneWay(), twoWays()}};
 
 const Mode* currentMode() {
     const std::int32_t state = Universal::GAME_STATE;

@@ -7,7 +7,8 @@
 // - currentMode() is null for any other GAME_STATE value; every step that depends on the mode
 //   then does nothing (no score reset, no score text, no turn, no point, no mode button, no
 //   share, no mode switch).
-// - The rows point at Universal's statics; the table itself never changes.
+// - The rows point at Universal's statics of the calling thread (the table is one per thread,
+//   as Universal is); the table itself never changes.
 #pragma once
 
 #include <array>
@@ -42,7 +43,7 @@ struct Mode {
 };
 
 // Mode 0: every tap turns the same way. Mode 1: the tapped half chooses the direction.
-extern const std::array<Mode, 2> kModes;
+extern thread_local const std::array<Mode, 2> kModes;
 
 // The row of Universal::GAME_STATE, or null when it holds neither 0 nor 1.
 const Mode* currentMode();

@@ -1,7 +1,9 @@
 // The state that every scene shares: the mode, the scores, the best scores, the games played,
 // the game flags, the ball's colour at the loss, the advertising alternation and the free-life
 // flags. Plain static members, read and written directly by the scenes; all zero at start.
-// Three of them are mirrored in the persistent store under the keys below.
+// Three of them are mirrored in the persistent store under the keys below. Each thread has its
+// own copy, so games run on several threads at once (replays verified by a worker pool) never
+// share a score; one game runs on one thread.
 #pragma once
 
 #include <cstdint>
@@ -9,18 +11,30 @@
 struct Universal {
     Universal() = delete;
 
-    static bool TOUCH_LOCK;             // a mode-1 turn is running; mode-1 taps wait for it
-    static std::int32_t SCORE;          // score of the game in progress, mode 0
-    static std::int32_t HIGH_SCORE;     // best score, mode 0 ("HIGHSCORE")
-    static std::int32_t GAMESPLAYED;    // lost games ("GAMESPLAYED")
-    static std::int32_t BALL_TAG;       // the ball's colour tag (8..14) when the game was lost
-    static bool GAME_OVER;              // the game in progress has been lost
-    static std::int32_t GAME_STATE;     // the mode, 0 or 1
-    static std::int32_t SCORETWO;       // score of the game in progress, mode 1
-    static std::int32_t HIGH_SCORETWO;  // best score, mode 1 ("HIGHSCORETWO")
-    static std::int32_t AD_COUNT;       // 0 or 1: which advertising request comes next
-    static bool REWARD_USED;            // the next play scene continues the lost game's score
-    static bool REWARD_PRESSED;         // the free life was taken for the score in progress
+    // A mode-1 turn is running; mode-1 taps wait for it.
+    static thread_local bool TOUCH_LOCK;
+    // Score of the game in progress, mode 0.
+    static thread_local std::int32_t SCORE;
+    // Best score, mode 0 ("HIGHSCORE").
+    static thread_local std::int32_t HIGH_SCORE;
+    // Lost games ("GAMESPLAYED").
+    static thread_local std::int32_t GAMESPLAYED;
+    // The ball's colour tag (8..14) when the game was lost.
+    static thread_local std::int32_t BALL_TAG;
+    // The game in progress has been lost.
+    static thread_local bool GAME_OVER;
+    // The mode, 0 or 1.
+    static thread_local std::int32_t GAME_STATE;
+    // Score of the game in progress, mode 1.
+    static thread_local std::int32_t SCORETWO;
+    // Best score, mode 1 ("HIGHSCORETWO").
+    static thread_local std::int32_t HIGH_SCORETWO;
+    // 0 or 1: which advertising request comes next.
+    static thread_local std::int32_t AD_COUNT;
+    // The next play scene continues the lost game's score.
+    static thread_local bool REWARD_USED;
+    // The free life was taken for the score in progress.
+    static thread_local bool REWARD_PRESSED;
 
     // Sets every member back to zero (as at process start); for tests.
     static void reset();

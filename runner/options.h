@@ -26,6 +26,10 @@ struct Options {
     std::optional<int> frames;
     // Input script to inject; empty: none.
     std::string script;
+    // Write the run's inputs as a replay to this file at the end; empty: none.
+    std::string record;
+    // Play this replay (its seed, screen and saved records; the inputs it holds); empty: none.
+    std::string replay;
     // Let the built-in player play (also set by --autoplay-mode).
     bool autoplay = false;
     // The mode the built-in player plays, 0 or 1.

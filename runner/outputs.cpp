@@ -35,6 +35,11 @@ bool RunOutputs::open(const Options& options, std::string& error) {
         if (!hostFile_) return false;
         hostName_ = options.host;
     }
+    if (!options.record.empty()) {
+        recordFile_ = create(options.record, "--record", error);
+        if (!recordFile_) return false;
+        recordName_ = options.record;
+    }
     return true;
 }
 
@@ -53,8 +58,20 @@ void RunOutputs::attach(engine::Engine& engine, bool logHost) {
     }
 }
 
+long framesRun(const engine::Engine& engine) {
+    // The tick in which the application ends does not count itself in engine.frame().
+    return engine.frame() + (engine.ended() ? 1 : 0);
+}
+
 bool RunOutputs::finish(engine::Engine& engine) {
     bool ok = true;
+    if (recordFile_) {
+        if (recorder_ != nullptr) *recordFile_ << recorder_->text(framesRun(engine));
+        if (!recordFile_->flush()) {
+            engine.log().write("record: cannot write " + oneLine(recordName_));
+            ok = false;
+        }
+    }
     // The host file first: its failure is still logged into a working trace.
     if (hostFile_ && !hostFile_->flush()) {
         engine.log().write("host: cannot write " + oneLine(hostName_));

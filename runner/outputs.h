@@ -1,6 +1,7 @@
-// The files a run writes as it goes: the trace (a file or standard output) and the host message
-// file. Opened before anything runs, so a path that cannot be written is refused up front; a
-// write that fails later (a full disk) sticks to its stream and is reported at the end, once.
+// The files a run writes: the trace (a file or standard output) and the host message file as it
+// goes, the --record replay at the end. Opened before anything runs, so a path that cannot be
+// written is refused up front; a write that fails later (a full disk) sticks to its stream and
+// is reported at the end, once.
 #pragma once
 
 #include <fstream>
@@ -9,19 +10,23 @@
 
 #include "engine/engine.h"
 #include "runner/options.h"
+#include "runner/recorder.h"
 
 namespace runner {
 
 class RunOutputs {
 public:
-    // Opens the --trace and --host files of `options`; false with `error` set when one cannot be
-    // created.
+    // Opens the --trace, --host and --record files of `options`; false with `error` set when one
+    // cannot be created.
     bool open(const Options& options, std::string& error);
+    // The recording that finish() writes to the --record file (not owned; must outlive this).
+    void setRecorder(const Recorder* recorder) { recorder_ = recorder; }
     // Sends the engine's trace to the trace file and each host message to the host file, one
     // JSON text a line (flushed per line); with `logHost`, host messages also go to the log.
     void attach(engine::Engine& engine, bool logHost);
-    // At the end of the run: flushes both files and logs one line for each whose writes failed at
-    // any time during the run ("trace: cannot write FILE"). False when one did.
+    // At the end of the run: writes the replay of every frame run, flushes the files and logs one
+    // line for each whose writes failed at any time during the run ("trace: cannot write FILE").
+    // False when one did.
     bool finish(engine::Engine& engine);
 
 private:
@@ -30,6 +35,12 @@ private:
     std::string traceName_;
     std::unique_ptr<std::ofstream> hostFile_;
     std::string hostName_;
+    std::unique_ptr<std::ofstream> recordFile_;
+    std::string recordName_;
+    const Recorder* recorder_ = nullptr;
 };
+
+// Frames a run on `engine` has run so far, the tick in which the application ended included.
+long framesRun(const engine::Engine& engine);
 
 }  // namespace runner

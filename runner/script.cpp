@@ -7,10 +7,13 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "engine/design.h"
 #include "engine/engine.h"
+#include "engine/input_names.h"
 
 namespace runner {
 
@@ -22,6 +25,7 @@ struct CommandInfo {
     const char* name;
     Kind kind;
     enum { None, Point, File, KeyName } args;
+    engine::InputEvent::Type input = engine::InputEvent::Type::TouchDown;  // Kind::Input
 };
 
 constexpr CommandInfo kCommands[] = {
@@ -76,6 +80,65 @@ std::string coordinate(const char* axis, const std::string& text, float& out) {
     return "";
 }
 
+// A whole number of 32 bits ("id=N", "key=N", a header's numbers up to `max`).
+bool parseWhole(const std::string& text, long long min, long long max, long long& out) {
+    if (text.empty() || text.size() > 20) return false;
+    char* end = nullptr;
+    errno = 0;
+    const long long v = std::strtoll(text.c_str(), &end, 10);
+    if (end != text.c_str() + text.size() || errno == ERANGE || text[0] == '+') return false;
+    if (v < min || v > max) return false;
+    out = v;
+    return true;
+}
+
+// The command named `name`: a fixed one, else an input event type by its engine name.
+bool findCommand(const std::string& name, CommandInfo& out) {
+    for (const CommandInfo& c : kCommands) {
+        if (name == c.name) {
+            out = c;
+            return true;
+        }
+    }
+    engine::InputEvent::Type type{};
+    if (!engine::inputTypeNamed(name, type)) return false;
+    out = {"", Kind::Input,
+           engine::inputTypeHasPosition(type) ? CommandInfo::Point : CommandInfo::None};
+    out.input = type;
+    return true;
+}
+
+// Reads the trailing "id=N", "key=N" and "menu=NAME" words of an input event from words[from];
+// returns what is wrong, empty if nothing. A word that is none of them sets `stray`.
+std::string attributes(const std::vector<std::string>& words, std::size_t from,
+                       const std::string& name, ScriptEvent& ev, bool& stray) {
+    constexpr long long lo = std::numeric_limits<int>::min();
+    constexpr long long hi = std::numeric_limits<int>::max();
+    for (std::size_t i = from; i < words.size(); ++i) {
+        const std::string& w = words[i];
+        const std::size_t eq = w.find('=');
+        const std::string attr = eq == std::string::npos ? "" : w.substr(0, eq);
+        if (attr == "menu") {
+            if (!engine::menuKeyNamed(w.substr(eq + 1), ev.menuKey)) {
+                return name + ": menu \"" + w.substr(eq + 1) +
+                       "\" is not a menu key (press, next, previous, up, down, left or right)";
+            }
+            continue;
+        }
+        if (attr != "id" && attr != "key") {
+            stray = true;
+            return "";
+        }
+        long long v = 0;
+        if (!parseWhole(w.substr(eq + 1), lo, hi, v)) {
+            return name + ": " + attr + " \"" + w.substr(eq + 1) +
+                   "\" is not a whole number of 32 bits";
+        }
+        (attr == "id" ? ev.touchId : ev.keyCode) = static_cast<int>(v);
+    }
+    return "";
+}
+
 // Parses one line (comment already removed) into `ev`; returns what is wrong, empty if nothing.
 std::string parseLine(const std::vector<std::string>& words, ScriptEvent& ev) {
     switch (parseFrame(words[0], ev.frame)) {
@@ -88,22 +151,37 @@ std::string parseLine(const std::vector<std::string>& words, ScriptEvent& ev) {
     }
     if (words.size() < 2) return "a command is missing after the frame number";
     const std::string& name = words[1];
-    const CommandInfo* command = nullptr;
-    for (const CommandInfo& c : kCommands) {
-        if (name == c.name) command = &c;
-    }
-    if (command == nullptr) {
+    CommandInfo command{};
+    if (!findCommand(name, command)) {
         return "unknown command \"" + name +
-               "\" (expected tap, down, up, key, background, foreground, dump or screenshot)";
+               "\" (expected tap, down, up, key, background, foreground, dump, screenshot, quit, "
+               "mute, symbols or menukey)";
     }
-    ev.kind = command->kind;
+    ev.kind = command.kind;
+    ev.input = command.input;
+    ev.keyCode = ev.kind == Kind::Key ? kScriptKeyCode : 0;
+    const bool input = ev.kind != Kind::Dump && ev.kind != Kind::Screenshot;
+    // A key's name is a word without '=' (the attributes have one).
+    const bool keyName = command.args == CommandInfo::KeyName && words.size() > 2 &&
+                         words[2].find('=') == std::string::npos;
+    const std::size_t positional = command.args == CommandInfo::Point  ? 2
+                                   : command.args == CommandInfo::File ? 1
+                                   : keyName                           ? 1
+                                                                       : 0;
+    bool stray = false;
+    if (input && words.size() >= 2 + positional) {
+        if (std::string wrong = attributes(words, 2 + positional, name, ev, stray);
+            !wrong.empty()) {
+            return wrong;
+        }
+    }
     const std::size_t given = words.size() - 2;
-    switch (command->args) {
+    switch (command.args) {
         case CommandInfo::None:
-            if (given != 0) return name + " takes no arguments";
+            if (given != 0 && (stray || !input)) return name + " takes no arguments";
             break;
         case CommandInfo::Point:
-            if (given != 2) return name + " needs X and Y (design units)";
+            if (given < 2 || stray) return name + " needs X and Y (design units)";
             if (std::string wrong = coordinate("X", words[2], ev.x); !wrong.empty()) return wrong;
             if (std::string wrong = coordinate("Y", words[3], ev.y); !wrong.empty()) return wrong;
             break;
@@ -112,14 +190,14 @@ std::string parseLine(const std::vector<std::string>& words, ScriptEvent& ev) {
             ev.file = words[2];
             break;
         case CommandInfo::KeyName: {
-            if (given == 0) break;
+            if (given == 0 || (!keyName && !stray)) break;
             std::string names;
             for (const char* known : kScriptKeyNames) {
-                if (given == 1 && words[2] == known) ev.key = known;
+                if (keyName && words[2] == known) ev.key = known;
                 if (!names.empty()) names += known == std::string("back") ? " or " : ", ";
                 names += known;
             }
-            if (given != 1) return name + " takes at most one key name (" + names + ")";
+            if (stray) return name + " takes at most one key name (" + names + ")";
             if (ev.key.empty()) {
                 return "unknown key name \"" + words[2] + "\" (expected " + names + ")";
             }
@@ -129,15 +207,111 @@ std::string parseLine(const std::vector<std::string>& words, ScriptEvent& ev) {
     return "";
 }
 
+// Reads a "#replay KEY VALUE..." line into `header`. Returns false when the line is no header
+// line (another comment); sets `wrong` when it is one but malformed.
+bool parseHeaderLine(const std::string& line, ReplayHeader& header, std::string& wrong) {
+    static const std::string kPrefix = "#replay ";
+    if (line.compare(0, kPrefix.size(), kPrefix) != 0) return false;
+    std::istringstream in(line.substr(kPrefix.size()));
+    std::string key;
+    in >> key;
+    std::vector<std::string> values;
+    for (std::string w; in >> w;) values.push_back(w);
+    auto once = [&](bool already) {
+        if (already) wrong = "#replay " + key + " is given twice";
+        return !already;
+    };
+    auto number = [&](std::size_t i, long long max, long long& out) {
+        if (values.size() <= i || !parseWhole(values[i], 0, max, out)) {
+            wrong = "#replay " + key + " needs whole numbers from 0 to " + std::to_string(max);
+            return false;
+        }
+        return true;
+    };
+    auto size = [&](std::optional<engine::Size>& out) {
+        long long w = 0;
+        long long h = 0;
+        if (!once(out.has_value())) return;
+        if (values.size() != 2 || !number(0, 16384, w) || !number(1, 16384, h) || w == 0 ||
+            h == 0) {
+            wrong = "#replay " + key + " needs a width and a height, each 1 to 16384";
+            return;
+        }
+        out = engine::Size{static_cast<float>(w), static_cast<float>(h)};
+    };
+    long long v = 0;
+    if (key == "rules") {
+        if (once(header.rules.has_value()) && values.size() == 1 && number(0, 999999999, v)) {
+            header.rules = static_cast<long>(v);
+        } else if (wrong.empty()) {
+            wrong = "#replay rules needs one version number";
+        }
+    } else if (key == "seed") {
+        if (once(header.seed.has_value()) && values.size() == 1 && number(0, 4294967295LL, v)) {
+            header.seed = static_cast<std::uint32_t>(v);
+        } else if (wrong.empty()) {
+            wrong = "#replay seed needs one number from 0 to 4294967295";
+        }
+    } else if (key == "frames") {
+        if (once(header.frames.has_value()) && values.size() == 1 && number(0, 999999999, v)) {
+            header.frames = static_cast<long>(v);
+        } else if (wrong.empty()) {
+            wrong = "#replay frames needs one number from 0 to 999999999";
+        }
+    } else if (key == "game") {
+        long long score = 0;
+        if (once(header.game.has_value()) && values.size() == 2 && number(0, 1, v) &&
+            number(1, 2147483647LL, score)) {
+            header.game = ReplayHeader::Game{static_cast<int>(v), static_cast<long>(score)};
+        } else if (wrong.empty() || wrong.find("twice") == std::string::npos) {
+            wrong = "#replay game needs a mode (0 or 1) and a score (from 0)";
+        }
+    } else if (key == "pixels") {
+        size(header.pixels);
+    } else if (key == "size") {
+        size(header.size);
+    } else if (key == "store") {
+        if (!once(header.store.has_value())) return true;
+        const std::string text =
+            line.substr(kPrefix.size() + line.substr(kPrefix.size()).find(key) + key.size());
+        const nlohmann::json j = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
+        std::map<std::string, int> records;
+        bool ok = j.is_object();
+        for (auto it = j.begin(); ok && it != j.end(); ++it) {
+            ok = it->is_number_integer() && *it >= std::numeric_limits<int>::min() &&
+                 *it <= std::numeric_limits<int>::max();
+            if (ok) records[it.key()] = it->get<int>();
+        }
+        if (!ok) {
+            wrong = "#replay store needs a JSON object of 32-bit whole numbers";
+        } else {
+            header.store = std::move(records);
+        }
+    } else {
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool Script::parse(const std::string& text, const std::string& name, std::string& error) {
     std::vector<ScriptEvent> events;
+    ReplayHeader header;
     std::istringstream in(text);
     std::string line;
     int number = 0;
     while (std::getline(in, line)) {
         ++number;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        std::string wrong;
+        if (parseHeaderLine(line, header, wrong)) {
+            if (!wrong.empty()) {
+                error = name + ":" + std::to_string(number) + ": " + wrong;
+                return false;
+            }
+            continue;
+        }
         const std::size_t hash = line.find('#');
         if (hash != std::string::npos) line.erase(hash);
         std::istringstream words(line);
@@ -146,7 +320,7 @@ bool Script::parse(const std::string& text, const std::string& name, std::string
         if (parts.empty()) continue;
         ScriptEvent ev;
         ev.line = number;
-        const std::string wrong = parseLine(parts, ev);
+        wrong = parseLine(parts, ev);
         if (!wrong.empty()) {
             error = name + ":" + std::to_string(number) + ": " + wrong;
             return false;
@@ -156,6 +330,7 @@ bool Script::parse(const std::string& text, const std::string& name, std::string
     std::stable_sort(events.begin(), events.end(),
                      [](const ScriptEvent& a, const ScriptEvent& b) { return a.frame < b.frame; });
     events_ = std::move(events);
+    header_ = std::move(header);
     return true;
 }
 
@@ -214,6 +389,9 @@ void Script::inputAt(int frame, std::vector<engine::InputEvent>& out, float layo
     for (auto it = first; it != events_.end() && it->frame == frame; ++it) {
         engine::InputEvent in;
         in.position = {it->x, it->y};
+        in.touchId = it->touchId;
+        in.key = it->keyCode;
+        in.menuKey = it->menuKey;
         switch (it->kind) {
             case Kind::Tap:
                 in.type = Type::TouchDown;
@@ -239,8 +417,11 @@ void Script::inputAt(int frame, std::vector<engine::InputEvent>& out, float layo
                     in.position = {layoutWidth * share, engine::kDesignHeight / 2.0f};
                 } else {
                     in.type = Type::KeyUp;
-                    in.key = kScriptKeyCode;
                 }
+                out.push_back(in);
+                break;
+            case Kind::Input:
+                in.type = it->input;
                 out.push_back(in);
                 break;
             case Kind::Background:

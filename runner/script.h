@@ -2,13 +2,25 @@
 // are skipped. FRAME is a whole number from 0, the frame in which the event is dispatched.
 // Commands: "tap X Y" (a touch begins and ends in that frame), "down X Y", "up X Y", "key" (a key
 // is pressed and released), "key NAME" (a named key of the window's key map is pressed:
-// kScriptKeyNames), "background", "foreground", "dump FILE", "screenshot FILE". X and Y are
-// finite numbers in design units; FILE is one word (no spaces).
+// kScriptKeyNames), "background", "foreground", "dump FILE", "screenshot FILE", and every other
+// input event type by its name (engine/input_names.h: "quit", "mute", "symbols", "menukey"),
+// with X Y where the type has a position. X and Y are finite numbers in design units; FILE is
+// one word (no spaces). An input event may end with "id=N" (the touch id), "key=N" (the key
+// code), whole numbers of 32 bits defaulting to 0, and "menu=NAME" (a menu key: press, next,
+// previous, up, down, left, right; default press).
+//
+// A replay is a script with a header: lines "#replay KEY VALUE..." (comments to a parser that
+// does not know them), anywhere in the text: "rules N", "seed N", "pixels W H", "size W H",
+// "frames N", "store JSON", "game MODE SCORE" (docs/runner.md). A comment starting "#replay "
+// with another word is only a comment.
 //
 // Lines need not be sorted: events are kept in frame order, and events of the same frame in the
 // order of their lines. A script with any malformed line is refused as a whole.
 #pragma once
 
+#include <cstdint>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,14 +30,38 @@
 namespace runner {
 
 struct ScriptEvent {
-    enum class Kind { Tap, Down, Up, Key, Background, Foreground, Dump, Screenshot };
+    // Input: any other input event type, by its name (`input` says which).
+    enum class Kind { Tap, Down, Up, Key, Background, Foreground, Dump, Screenshot, Input };
     int frame = 0;
     int line = 0;  // 1-based line in the script file
     Kind kind = Kind::Tap;
-    float x = 0.0f;  // Tap, Down, Up: design units
+    float x = 0.0f;  // Tap, Down, Up, an Input with a position: design units
     float y = 0.0f;
     std::string file;  // Dump, Screenshot
     std::string key;   // Key: the key's name, empty for a plain "key"
+    engine::InputEvent::Type input = engine::InputEvent::Type::TouchDown;  // Input
+    int touchId = 0;  // "id=N" of an input event
+    int keyCode = 0;  // "key=N" of an input event (a plain Key's code; kScriptKeyCode by default)
+    engine::MenuKey menuKey = engine::MenuKey::Press;  // "menu=NAME" of an input event
+};
+
+// What a replay's header says ("#replay KEY VALUE" lines); each part is unset when its line is
+// absent.
+struct ReplayHeader {
+    std::optional<long> rules;           // the rules version the replay was recorded under
+    std::optional<std::uint32_t> seed;   // the random source's seed
+    std::optional<engine::Size> pixels;  // the screen in pixels at launch
+    std::optional<engine::Size> size;    // the visible area in design units at launch
+    std::optional<long> frames;          // frames the recorded run ran
+    std::optional<std::map<std::string, int>> store;  // the saved records at launch
+    // The lost game a replay of one game ends with: its mode and its score.
+    struct Game {
+        int mode = 0;
+        long score = 0;
+    };
+    std::optional<Game> game;
+    // Whether any header line was there.
+    bool any() const { return rules || seed || pixels || size || frames || store || game; }
 };
 
 // The key code a script's "key" releases.
@@ -49,6 +85,8 @@ public:
 
     // Every event, in frame order.
     const std::vector<ScriptEvent>& events() const { return events_; }
+    // The replay header, all unset for a plain script.
+    const ReplayHeader& header() const { return header_; }
 
     // Appends the input events of `frame` (tap, down, up, key, background, foreground): a tap
     // gives a TouchDown and a TouchUp at the same place, all with touch id 0; a named menu key
@@ -62,6 +100,7 @@ public:
 
 private:
     std::vector<ScriptEvent> events_;
+    ReplayHeader header_;
 };
 
 }  // namespace runner

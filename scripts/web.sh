@@ -106,7 +106,7 @@ case "$mode" in
   --test)
     node "$root/tests/web/compare_native.mjs" "$native/tiltorbit" "$out/cmake/tiltorbit-node.js" \
       "$native/assets" "$assets"
-    node "$root/tests/web/browser_test.mjs" "$site"
+    node "$root/tests/web/browser_test.mjs" "$site" "$native/tiltorbit" "$native/assets"
     node "$root/tests/web/page_test.mjs" "$site"
     ;;
 esac

@@ -13,7 +13,11 @@
 // and "tiltorbit-ended" when the game ends itself; tilt_dump() answers the dump of the running
 // game (the same JSON as --dump). The page's back button and settings control reach the game
 // as its back key and its M and S keys (tilt_back, tilt_toggle_sound, tilt_toggle_symbols);
-// tilt_settings() tells what they are now.
+// tilt_settings() tells what they are now. tilt_recording() answers the replay of the run so
+// far (from launch, as --record writes it) and tilt_last_lost_game() the replay of the last lost
+// game (what a score server verifies; empty before the first loss). The best game of each mode
+// is kept as "best-0.replay" and "best-1.replay" beside the store in the IndexedDB-backed save
+// folder.
 #include <emscripten.h>
 
 #include <cstdio>
@@ -39,7 +43,8 @@ struct Game {
     platform::PageInput pageInput;      // the page's back button and settings, read by the backend
     std::unique_ptr<app::GameRun> run;  // null until the saves are loaded and start-up succeeded
     bool startedTold = false;
-    std::string dumpText;  // the last answer of tilt_dump()
+    std::string dumpText;    // the last answer of tilt_dump()
+    std::string replayText;  // the last answer of tilt_recording() or tilt_last_lost_game()
 };
 
 Game* game = nullptr;
@@ -64,6 +69,7 @@ void start() {
     // A person plays: the store lives in the IndexedDB-backed save folder, the run lasts until
     // the game ends. The page is the host, so host messages are not logged.
     startup.interactive = true;
+    startup.keepBestReplays = true;
     startup.assetsDir = "/assets";
     startup.openBackend = [](std::string& error) {
         platform::WebDef def;
@@ -122,6 +128,20 @@ extern "C" EMSCRIPTEN_KEEPALIVE int tilt_settings() {
     if (!game->run) return -1;
     engine::Engine& engine = game->run->engine();
     return (engine.sound().muted() ? 0 : 1) + (engine.symbols() ? 2 : 0);
+}
+
+// The replay of the run so far, from launch (empty before the game has started). The text stays
+// valid until the next call of this or tilt_last_lost_game().
+extern "C" EMSCRIPTEN_KEEPALIVE const char* tilt_recording() {
+    game->replayText = game->run ? game->run->recording() : std::string();
+    return game->replayText.c_str();
+}
+
+// The replay of the last lost game (empty before the first loss). The text stays valid until the
+// next call of this or tilt_recording().
+extern "C" EMSCRIPTEN_KEEPALIVE const char* tilt_last_lost_game() {
+    game->replayText = game->run ? game->run->lastLostGame() : std::string();
+    return game->replayText.c_str();
 }
 
 int main(int argc, char** argv) {

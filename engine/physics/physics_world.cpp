@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <mutex>
 #include <vector>
 
 #include "engine/misuse.h"
@@ -24,10 +25,9 @@ constexpr cpFloat kStep = 1.0 / 60.0;
 
 // Debian's Chipmunk is a debug build that prints a banner to standard output when the first
 // space is created. Standard output may carry the trace, so it points at /dev/null meanwhile.
-cpSpace* newSpaceQuietly() {
-    static bool bannerDone = false;
-    if (bannerDone) return cpSpaceNew();
-    bannerDone = true;
+// Engines on other threads (replays verified at once) wait until that first space exists: by
+// then Chipmunk has printed its banner and never prints it again.
+cpSpace* bannerSpace() {
     std::fflush(stdout);
     const int saved = dup(STDOUT_FILENO);
     const int devNull = open("/dev/null", O_WRONLY);
@@ -43,6 +43,13 @@ cpSpace* newSpaceQuietly() {
     close(saved);
     close(devNull);
     return space;
+}
+
+cpSpace* newSpaceQuietly() {
+    static std::once_flag banner;
+    cpSpace* first = nullptr;
+    std::call_once(banner, [&first] { first = bannerSpace(); });
+    return first != nullptr ? first : cpSpaceNew();
 }
 
 // Contact listeners of the scene's nodes, in draw order.

@@ -54,6 +54,7 @@ Store::Store(const StoreDef& def)
         misuse(
             "a store with a file needs a persistence: set StoreDef::persistence (the platform's)");
     }
+    if (path_.empty()) values_ = def.initial;
     load();
 }
 

@@ -37,6 +37,9 @@ struct StoreDef {
     Log* log = nullptr;
     // Gets a "store_set" event per setInt and a "store_flush" per flush; null: none.
     Trace* trace = nullptr;
+    // The values a store without a file starts with (a replay starts from the records its run
+    // started with); ignored when `path` is set. Default none. Nothing is traced for them.
+    std::map<std::string, int> initial{};
 };
 
 // The reason `text` is not the text of a store file (one JSON object of integers in the int

@@ -14,6 +14,8 @@
 #   scenes        scenes/ includes only engine/, game/ and scenes/
 #   startup       app/ (the start-up and main.cpp) and web/ (the browser's entry point) wire
 #                 everything: engine/ game/ scenes/ app/ platform/ runner/ player/
+#   replay        replay/ (verification in-process) wires a headless run like the start-up does:
+#                 engine/ game/ scenes/ app/ platform/ runner/ replay/ (no player)
 #   tools         tools/ includes only tools/, and game/text_styles.h (the labels' fonts and sizes)
 #   text-styles   game/text_styles.h includes nothing (the tools read it and must see no more)
 #   spelling      project headers are spelled from the source root ("engine/scene_graph/node.h"), never
@@ -22,7 +24,7 @@
 #   scene-graph   engine/scene_graph/ never includes engine/engine.h: nodes reach their engine
 #                 through the NodeContext it hands them (engine/scene_graph/node_context.h)
 #   chipmunk      Chipmunk and pugixml only inside engine/
-#   sdl           SDL only in platform/ and tools/
+#   sdl           SDL only in platform/ and tools/ (never in replay/)
 #   cairo         cairo and FreeType only in tools/
 #   emscripten    the browser's headers only in platform/ and the web entry point
 #   engine-files  engine/ opens no file (no fopen, file streams, pugixml's load_file, open()): it
@@ -32,7 +34,7 @@
 set -u
 cd "$1" || exit 2
 
-project='engine|platform|runner|player|game|app|scenes|tools|web|tests|bench|fuzz'
+project='engine|platform|runner|player|game|app|scenes|replay|tools|web|tests|bench|fuzz'
 status=0
 
 broken() {  # broken RULE WHERE WHAT WHY
@@ -51,6 +53,9 @@ layer_of() {  # sets layer, allowed and why for the file $1; returns 1 outside t
         player/*) layer=player allowed='engine|player' why='the player sees the engine only (engine/input_source.h is its interface)' ;;
         game/*) layer=game allowed='engine|game' why='the shared state and modes see only the engine' ;;
         scenes/*) layer=scenes allowed='engine|game|scenes' why='the scenes talk only to the engine and the game state' ;;
+        replay/*)
+            layer=replay allowed='engine|game|scenes|app|platform|runner|replay'
+            why='verification wires a headless run of the game, without the built-in player' ;;
         tools/*) layer=tools allowed='tools' why='the asset generator stands alone' ;;
         *) return 1 ;;
     esac
@@ -102,7 +107,7 @@ check_include() {  # check_include FILE WHERE TEXT (layer, allowed, why set for 
     esac
 }
 
-layers=(engine platform runner player game scenes app tools web)
+layers=(engine platform runner player game scenes app replay tools web)
 existing=()
 for folder in "${layers[@]}"; do [ -d "$folder" ] && existing+=("$folder"); done
 layer='' allowed='' why=''

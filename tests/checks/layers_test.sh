@@ -7,7 +7,7 @@ root=$1
 check="$root/tests/checks/layers.sh"
 copy=$(mktemp -d)
 trap 'rm -rf "$copy"' EXIT
-for folder in engine platform runner player game scenes app tools web; do
+for folder in engine platform runner player game scenes app replay tools web; do
     [ -d "$root/$folder" ] && cp -r "$root/$folder" "$copy/"
 done
 
@@ -48,6 +48,8 @@ plants=(
     'sdl|engine/planted.cpp|#include <SDL.h>'
     'sdl|player/planted.cpp|#include <SDL_mixer.h>'
     'sdl|app/main.cpp|#include <SDL.h>'
+    'replay|replay/planted.cpp|#include "player/autoplay.h"'
+    'sdl|replay/planted.cpp|#include <SDL.h>'
     'startup|web/planted.cpp|#include "bench/game_loop.h"'
     'sdl|web/planted.cpp|#include <SDL.h>'
     'cairo|engine/planted.cpp|#include <cairo.h>'

@@ -128,6 +128,8 @@ std::string summary(const scenario::Result& r) {
 }
 
 TEST(Golden, TraceAndFinalDumpOfAFixedScriptAndSeed) {
+    // Re-pinning these means every game plays differently: bump kRulesVersion
+    // (game/rules_version.h) in the same commit, so older replays are refused, not misplayed.
     constexpr std::uint64_t kTraceDigest = 0x163f162cec631ce7ull;
     constexpr std::uint64_t kDumpDigest = 0xec387618ab110817ull;
 

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
+
+#include "engine/input_names.h"
+#include "runner/recorder.h"
 #include "tests/services/temp_dir.h"
 
 using runner::Script;
@@ -140,6 +145,176 @@ TEST(Script, LoadsAFileAndRefusesAnUnreadableOneOrAFolder) {
     // A folder opens and reads as nothing: it must not pass for an empty script.
     EXPECT_FALSE(script.load(dir.path(), error));
     EXPECT_EQ(error, dir.path() + ": is a folder, not a file");
+}
+
+TEST(Script, ReadsEveryInputTypeByNameWithItsTouchIdAndKeyCode) {
+    Script script;
+    std::string error;
+    ASSERT_TRUE(
+        script.parse("1 quit\n2 mute\n3 symbols\n4 key key=1073742094\n"
+                     "4 menukey 10 20 menu=next\n4 key back key=7\n"
+                     "5 down 1 2 id=3\n5 up 1 2 key=-4 id=3\n6 tap 7 8 id=2147483647\n",
+                     "s", error))
+        << error;
+    std::vector<engine::InputEvent> in;
+    for (int f = 0; f <= 6; ++f) script.inputAt(f, in);
+    const std::vector<Type> types = {
+        Type::Quit,  Type::ToggleMute, Type::ToggleSymbols, Type::KeyUp,     Type::MenuKey,
+        Type::KeyUp, Type::TouchDown,  Type::TouchUp,       Type::TouchDown, Type::TouchUp};
+    ASSERT_EQ(in.size(), types.size());
+    for (std::size_t i = 0; i < types.size(); ++i) EXPECT_EQ(in[i].type, types[i]) << i;
+    EXPECT_EQ(in[3].key, 1073742094);
+    EXPECT_EQ(in[4].menuKey, engine::MenuKey::Next);
+    EXPECT_EQ(in[4].position, (engine::Vec2{10, 20}));
+    EXPECT_EQ(in[5].key, 7);
+    EXPECT_EQ(in[6].touchId, 3);
+    EXPECT_EQ(in[7].key, -4);
+    EXPECT_EQ(in[8].touchId, 2147483647);
+    EXPECT_EQ(in[9].touchId, 2147483647);
+
+    const std::vector<std::pair<std::string, std::string>> refused = {
+        {"1 quit 1 2", "s:1: quit takes no arguments"},
+        {"1 down 1 2 id=x", "s:1: down: id \"x\" is not a whole number of 32 bits"},
+        {"1 key key=2147483648", "s:1: key: key \"2147483648\" is not a whole number"},
+        {"1 tap 1 2 colour=3", "s:1: tap needs X and Y"},
+        {"1 dump d.json id=1", "s:1: dump needs one FILE"},
+        {"1 menukey 1 2 menu=jump", "s:1: menukey: menu \"jump\" is not a menu key"},
+        {"1 key enter now", "s:1: key takes at most one key name"},
+    };
+    for (const auto& [line, message] : refused) {
+        SCOPED_TRACE(line);
+        EXPECT_FALSE(script.parse(line + "\n", "s", error));
+        EXPECT_EQ(error.rfind(message, 0), 0u) << error;
+    }
+}
+
+TEST(Script, ReadsAReplayHeaderThatOlderParsersTakeForComments) {
+    Script script;
+    std::string error;
+    const std::string text =
+        "#replay rules 3\n#replay seed 4294967295\n#replay pixels 1080 1920\n"
+        "#replay size 751 1334\n#replay store {\"HIGHSCORE\":12,\"MUTED\":1}\n"
+        "#replay later this is only a comment\n30 tap 1 2\n#replay frames 90\n"
+        "#replay game 1 57\n";
+    ASSERT_TRUE(script.parse(text, "r", error)) << error;
+    const runner::ReplayHeader& h = script.header();
+    EXPECT_EQ(h.rules, 3);
+    EXPECT_EQ(h.seed, 4294967295u);
+    EXPECT_EQ(h.pixels->width, 1080.0f);
+    EXPECT_EQ(h.size->width, 751.0f);
+    EXPECT_EQ(*h.store, (std::map<std::string, int>{{"HIGHSCORE", 12}, {"MUTED", 1}}));
+    EXPECT_EQ(h.frames, 90);
+    EXPECT_EQ(h.game->mode, 1);
+    EXPECT_EQ(h.game->score, 57);
+    EXPECT_EQ(script.events().size(), 1u);
+
+    // A plain script has no header.
+    ASSERT_TRUE(script.parse("# just a script\n1 key\n", "s", error));
+    EXPECT_FALSE(script.header().any());
+
+    const std::vector<std::pair<std::string, std::string>> refused = {
+        {"#replay rules", "r:1: #replay rules needs"},
+        {"#replay seed 4294967296", "r:1: #replay seed needs"},
+        {"#replay pixels 0 1334", "r:1: #replay pixels needs a width and a height"},
+        {"#replay size 10", "r:1: #replay size needs a width and a height"},
+        {"#replay store [1]", "r:1: #replay store needs a JSON object of 32-bit whole numbers"},
+        {"#replay store {\"A\":1.5}", "r:1: #replay store needs a JSON object"},
+        {"#replay store", "r:1: #replay store needs a JSON object"},
+        {"#replay frames 1\n#replay frames 2", "r:2: #replay frames is given twice"},
+        {"#replay game 2 5", "r:1: #replay game needs a mode (0 or 1)"},
+    };
+    for (const auto& [lines, message] : refused) {
+        SCOPED_TRACE(lines);
+        EXPECT_FALSE(script.parse(lines + "\n", "r", error));
+        EXPECT_EQ(error.rfind(message, 0), 0u) << error;
+    }
+}
+
+// What the recorder writes reads back as exactly the events it was given, frame by frame.
+TEST(Recorder, WritesEventsThatReadBackAsTheSameEvents) {
+    using engine::InputEvent;
+    auto ev = [](Type type, float x, float y, int id = 0, int key = 0) {
+        InputEvent e;
+        e.type = type;
+        e.position = {x, y};
+        e.touchId = id;
+        e.key = key;
+        return e;
+    };
+    std::vector<std::pair<int, std::vector<InputEvent>>> frames = {
+        {0, {ev(Type::TouchDown, 375, 667), ev(Type::TouchUp, 375, 667)}},  // one "tap"
+        {3, {ev(Type::TouchDown, 0.1f, 1333.9f, 2), ev(Type::TouchUp, 0.2f, 1333.9f, 2)}},
+        {4, {ev(Type::KeyUp, 0, 0, 0, 1073742094), ev(Type::Background, 0, 0)}},
+        {9,
+         {ev(Type::Foreground, 0, 0), ev(Type::Quit, 0, 0), ev(Type::ToggleMute, 0, 0),
+          ev(Type::ToggleSymbols, 0, 0), ev(Type::TouchDown, 1.0f / 3.0f, -2.5e-7f)}},
+        {12, {ev(Type::TouchUp, 123456.789f, 7, 0)}},
+    };
+    runner::RecordDef def;
+    def.rules = 9;
+    def.seed = 77;
+    def.pixels = {1080, 1920};
+    def.size = {751, 1334};
+    def.store = {{"HIGHSCORE", 4}};
+    // Menu keys keep which key they are.
+    frames[3].second[0].menuKey = engine::MenuKey::Left;
+    frames[4].second[0].menuKey = engine::MenuKey::Previous;
+    runner::Recorder recorder(def);
+    for (const auto& [frame, events] : frames) recorder.add(frame, events);
+
+    const std::string text = recorder.text(13);
+    EXPECT_NE(text.find("\n0 tap 375 667\n"), std::string::npos) << text;
+    Script script;
+    std::string error;
+    ASSERT_TRUE(script.parse(text, "rec", error)) << error;
+    EXPECT_EQ(script.header().rules, 9);
+    EXPECT_EQ(script.header().seed, 77u);
+    EXPECT_EQ(script.header().frames, 13);
+    EXPECT_EQ(script.header().pixels->height, 1920.0f);
+    EXPECT_EQ(script.header().size->width, 751.0f);
+    EXPECT_EQ(script.header().store->at("HIGHSCORE"), 4);
+    for (const auto& [frame, events] : frames) {
+        SCOPED_TRACE(frame);
+        std::vector<InputEvent> back;
+        script.inputAt(frame, back);
+        ASSERT_EQ(back.size(), events.size());
+        for (std::size_t i = 0; i < events.size(); ++i) {
+            EXPECT_EQ(back[i].type, events[i].type) << engine::inputTypeName(events[i].type);
+            if (engine::inputTypeHasPosition(events[i].type)) {
+                EXPECT_EQ(back[i].position, events[i].position);
+            }
+            EXPECT_EQ(back[i].touchId, events[i].touchId);
+            EXPECT_EQ(back[i].key, events[i].key);
+            if (events[i].type == Type::MenuKey) {
+                EXPECT_EQ(back[i].menuKey, events[i].menuKey);
+            }
+        }
+    }
+    // Cut at a frame, the text holds only the frames before it.
+    ASSERT_TRUE(script.parse(recorder.text(4), "cut", error)) << error;
+    EXPECT_EQ(script.events().back().frame, 3);
+    EXPECT_EQ(script.header().frames, 4);
+}
+
+// Every input event type, numbered from 0, has a distinct name that reads back as that type.
+TEST(InputNames, EveryTypeHasADistinctNameThatReadsBack) {
+    std::set<std::string> names;
+    for (int t = 0; *engine::inputTypeName(static_cast<Type>(t)) != '\0'; ++t) {
+        const auto type = static_cast<Type>(t);
+        const std::string name = engine::inputTypeName(type);
+        EXPECT_TRUE(names.insert(name).second) << name;
+        Type back{};
+        EXPECT_TRUE(engine::inputTypeNamed(name, back)) << name;
+        EXPECT_EQ(back, type) << name;
+    }
+    EXPECT_GE(names.size(), 9u);  // down up key background foreground quit mute symbols menukey
+    EXPECT_TRUE(names.count("down") && names.count("menukey"));
+    for (int k = 0; *engine::menuKeyName(static_cast<engine::MenuKey>(k)) != '\0'; ++k) {
+        const auto key = static_cast<engine::MenuKey>(k);
+        engine::MenuKey back{};
+        EXPECT_TRUE(engine::menuKeyNamed(engine::menuKeyName(key), back));
+        EXPECT_EQ(back, key);
+    }
 }
 
 }  // namespace

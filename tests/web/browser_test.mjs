@@ -1,11 +1,15 @@
 // The browser test: the built site in Debian's chromium, headless, as a phone (390 x 844 CSS px
 // at 2 device pixels per px, touch), driven through the DevTools protocol.
 //
-// node tests/web/browser_test.mjs SITE_DIR
+// node tests/web/browser_test.mjs SITE_DIR [NATIVE_BINARY NATIVE_ASSETS]
+//
+// With the native binary, the lost game's replay (tilt_last_lost_game()) is also replayed by it
+// headless, to the same scenes at the same frames.
 //
 // Each check prints "ok: ..." or "FAILED: ..."; the last line counts them. The figures (first
 // frame after load, download size) are printed for docs/performance.md.
-import {mkdtempSync, readFileSync, rmSync} from 'node:fs';
+import {spawnSync} from 'node:child_process';
+import {mkdtempSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import {join} from 'node:path';
 import {gzipSync, inflateSync} from 'node:zlib';
@@ -14,6 +18,7 @@ import {Browser} from './cdp.mjs';
 import {serve} from './serve.mjs';
 
 const site = process.argv[2];
+const [nativeBin, nativeAssets] = process.argv.slice(3);
 if (!site) {
   console.error('usage: node tests/web/browser_test.mjs SITE_DIR');
   process.exit(2);
@@ -267,6 +272,23 @@ try {
   // Left alone, the ball lands on a wrong side sooner or later: the results screen appears.
   await page.waitFor(`Module.UTF8ToString(Module._tilt_dump()).includes('"GameOver"')`, 'the results scene', 30000);
   check(traced('push', (e) => e.scene === 'GameOver').length === 1, 'a lost game shows the results screen');
+  // The page keeps the lost game's replay; played natively, it is the same game.
+  const lostReplay = await page.evaluate('Module.UTF8ToString(Module._tilt_last_lost_game())');
+  check(/^#replay rules \d+$/m.test(lostReplay) && /^#replay game 0 0$/m.test(lostReplay),
+    'the page keeps the lost game\'s replay', lostReplay.slice(0, 200));
+  if (nativeBin) {
+    const replayDir = mkdtempSync(join(tmpdir(), 'tilt-replay-'));
+    writeFileSync(join(replayDir, 'lost.replay'), lostReplay);
+    const r = spawnSync(nativeBin, ['--headless', '--assets', nativeAssets, '--replay',
+      join(replayDir, 'lost.replay'), '--trace', '-'], {encoding: 'utf8'});
+    rmSync(replayDir, {recursive: true, force: true});
+    const pushes = (text) => text.split('\n').filter((l) => l.includes('"event":"push"'))
+      .map((l) => `${JSON.parse(l).scene}@${JSON.parse(l).frame}`).join(' ');
+    const inPage = traced('push').map((e) => `${e.scene}@${e.frame}`).join(' ');
+    check(r.status === 0 && pushes(r.stdout) === inPage,
+      'the lost game replayed natively reaches the same scenes at the same frames',
+      `${r.status} ${r.stderr} native ${pushes(r.stdout || '')} page ${inPage}`);
+  }
   // Each host message reaches the page as an event: its text as the game sent it, and parsed.
   const heard = await page.evaluate('tiltHost');
   const sent = traced('host').map((e) => e.json);

@@ -2,7 +2,8 @@
 // byte-identical traces and dumps from the native binary and from the command-line game built
 // with emcc, run under node. The wasm run reads the page's assets (fonts cut down to the
 // characters the game draws), the native run the full ones, so equal dumps also show that the
-// cut fonts measure text exactly as the full ones.
+// cut fonts measure text exactly as the full ones. Each wasm run also records its replay
+// (--record), which the native binary replays (--replay) to the same trace and dump.
 //
 // node tests/web/compare_native.mjs NATIVE_BINARY NODE_JS NATIVE_ASSETS WEB_ASSETS
 import {spawnSync} from 'node:child_process';
@@ -53,14 +54,21 @@ let passed = 0;
 let failed = 0;
 for (const [i, r] of runs.entries()) {
   const native = run(nativeBin, ['--headless', '--assets', nativeAssets, ...r.args], `native${i}`);
-  const wasm = run(process.execPath, [nodeJs, '--headless', '--assets', webAssets, ...r.args], `wasm${i}`);
+  const recorded = join(dir, `wasm${i}.replay`);
+  const wasm = run(process.execPath,
+    [nodeJs, '--headless', '--assets', webAssets, ...r.args, '--record', recorded], `wasm${i}`);
+  const replayed = run(nativeBin, ['--headless', '--assets', nativeAssets, '--replay', recorded], `replay${i}`);
   const problems = [];
+  if (replayed.trace !== wasm.trace) {
+    problems.push(`the wasm run's replay plays differently natively, ${firstDifference(replayed.trace, wasm.trace)}`);
+  }
+  if (replayed.dump !== wasm.dump) problems.push('the wasm run\'s replay ends in another dump natively');
   if (native.trace !== wasm.trace) problems.push(`traces differ, ${firstDifference(native.trace, wasm.trace)}`);
   if (native.dump !== wasm.dump) problems.push(`dumps differ, ${firstDifference(native.dump, wasm.dump)}`);
   if (!/"push"/.test(native.trace)) problems.push('the run pushed no scene: nothing was compared');
   if (problems.length === 0) {
     ++passed;
-    console.log(`ok: ${r.name}: ${native.trace.split('\n').length - 1} trace lines and the dump identical`);
+    console.log(`ok: ${r.name}: ${native.trace.split('\n').length - 1} trace lines and the dump identical, and so is its replay`);
   } else {
     ++failed;
     console.log(`FAILED: ${r.name}: ${problems.join('; ')}`);

@@ -1,0 +1,70 @@
+#include "tests/replay/game_runs.h"
+
+#include <fstream>
+
+#include "engine/services/trace_event.h"
+#include "platform/backends.h"
+#include "runner/autoplay_factory.h"
+#include "tests/support/scenario.h"
+
+namespace replaytest {
+
+namespace {
+
+// The built-in player, until a frame.
+class StoppingPlayer : public engine::InputSource {
+public:
+    StoppingPlayer(int mode, int until)
+        : player_(runner::createAutoplayPlayer(mode)), until_(until) {}
+    void collect(engine::Engine& engine, int frame, std::vector<engine::InputEvent>& out) override {
+        if (frame < until_) player_->collect(engine, frame, out);
+    }
+
+private:
+    std::unique_ptr<engine::InputSource> player_;
+    int until_;
+};
+
+}  // namespace
+
+Played play(const GameDef& def) {
+    scenario::TempFolder folder;
+    runner::Options options;
+    options.seed = def.seed;
+    if (!def.script.empty()) {
+        options.script = folder.file("script.txt");
+        std::ofstream(options.script) << def.script;
+    }
+    if (!def.store.empty()) options.store = def.store;
+    std::unique_ptr<StoppingPlayer> player;
+    app::StartupDef startup;
+    startup.assetsDir = TILT_ASSETS_DIR;
+    startup.quietLog = true;
+    startup.frames = def.frames;
+    startup.keepBestReplays = def.keepBest;
+    startup.backend = platform::createHeadlessPlatform({});
+    if (def.playerMode >= 0) {
+        player = std::make_unique<StoppingPlayer>(def.playerMode, def.playerUntil);
+        startup.sources.push_back(player.get());
+    }
+    bool lost = false;
+    startup.engineMade = [&lost](engine::Engine& engine) {
+        engine.trace().addObserver([&lost](const engine::TraceEvent& ev) {
+            if (ev.name() == "push" && ev.json.value("scene", "") == "GameOver") lost = true;
+        });
+    };
+    app::Startup started = app::startUp(options, std::move(startup));
+    Played out;
+    if (!started.run) return out;
+    runner::Runner& run = started.run->runner();
+    while (run.step() && !(def.untilLoss && lost)) {
+    }
+    out.recording = started.run->recording();
+    out.lastLostGame = started.run->lastLostGame();
+    out.highScore = started.run->engine().store().getInt("HIGHSCORE");
+    out.highScoreTwo = started.run->engine().store().getInt("HIGHSCORETWO");
+    out.frames = run.frame();
+    return out;
+}
+
+}  // namespace replaytest

@@ -1,0 +1,209 @@
+// The score server's proof: genuine games (the built-in player in both modes, a scripted game)
+// verify to exactly the score the game saved; every kind of forgery is refused with one line;
+// verifications on many threads at once agree with one on its own.
+#include "replay/verify.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "game/rules_version.h"
+#include "tests/replay/game_runs.h"
+
+namespace {
+
+using replaytest::GameDef;
+using replaytest::Played;
+
+// One lost game per mode and a scripted one, played once for all the tests here.
+const Played& mode0Game() {
+    static const Played p = replaytest::play(GameDef{});
+    return p;
+}
+const Played& mode1Game() {
+    static const Played p = [] {
+        GameDef def;
+        def.playerMode = 1;  // it loses a first game at once to switch modes; the second counts
+        def.playerUntil = 2500;
+        // Past the first loss (mode 0), up to the second (mode 1).
+        def.untilLoss = false;
+        def.frames = 5000;
+        return replaytest::play(def);
+    }();
+    return p;
+}
+// Leaves the title, taps a few turns, then lets the ball fall.
+const Played& scriptedGame() {
+    static const Played p = [] {
+        GameDef def;
+        def.playerMode = -1;
+        def.script = "30 tap 375 667\n80 tap 375 667\n95 tap 375 667\n";
+        return replaytest::play(def);
+    }();
+    return p;
+}
+
+std::string replaced(std::string text, const std::string& pattern, const std::string& with) {
+    return std::regex_replace(text, std::regex(pattern), with,
+                              std::regex_constants::format_first_only);
+}
+
+// `text` cut at `frames`, as a recording taken then would be: the events before it, its frame
+// count, and no claim of a lost game.
+std::string cutAt(const std::string& text, long frames) {
+    std::istringstream in(text);
+    std::string out;
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("#replay frames", 0) == 0 || line.rfind("#replay game", 0) == 0) continue;
+        if (line[0] != '#' && std::stol(line) >= frames) continue;
+        out += line + "\n";
+    }
+    return out + "#replay frames " + std::to_string(frames) + "\n";
+}
+
+TEST(Verify, AcceptsGenuineGamesWithExactlyTheScoreTheGameSaved) {
+    struct Case {
+        const char* what;
+        const Played& game;
+        int mode;
+        int savedScore;
+    };
+    const std::vector<Case> cases = {
+        {"built-in player, mode 0", mode0Game(), 0, mode0Game().highScore},
+        {"built-in player, mode 1", mode1Game(), 1, mode1Game().highScoreTwo},
+        {"scripted", scriptedGame(), 0, scriptedGame().highScore},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_FALSE(c.game.lastLostGame.empty()) << "the game was never lost";
+        const replay::Verdict v = replay::verify(c.game.lastLostGame);
+        EXPECT_TRUE(v.accepted) << v.reason;
+        EXPECT_EQ(v.reason, "");
+        EXPECT_EQ(v.mode, c.mode);
+        EXPECT_EQ(v.score, c.savedScore);
+        EXPECT_GT(v.frames, 0);
+    }
+    // The built-in player's game is a real one: a score of some tens.
+    EXPECT_GT(mode0Game().highScore, 10);
+    EXPECT_GT(mode1Game().highScoreTwo, 10);
+}
+
+TEST(Verify, RefusesEveryForgeryWithOneLineNamingWhy) {
+    const std::string genuine = mode0Game().lastLostGame;
+    const std::string frames = std::regex_replace(genuine, std::regex(R"(#replay frames (\d+))"),
+                                                  "$1", std::regex_constants::format_no_copy);
+    ASSERT_FALSE(frames.empty());
+    const long end = std::stol(frames);
+    struct Case {
+        const char* what;
+        std::string text;
+        replay::VerifyLimits limits;
+        std::string reasonStart;
+    };
+    const std::vector<Case> cases = {
+        {"another rules version",
+         replaced(genuine, "#replay rules \\d+",
+                  "#replay rules " + std::to_string(kRulesVersion + 1)),
+         {},
+         "recorded under rules version " + std::to_string(kRulesVersion + 1) +
+             "; this server plays rules version " + std::to_string(kRulesVersion)},
+        {"garbage", "GET / HTTP/1.1\r\nHost: x\r\n", {}, "replay:1: \"GET\" is not a frame number"},
+        {"no header", "30 tap 375 667\n", {}, "not a replay"},
+        {"empty", "", {}, "not a replay"},
+        {"an edited score",
+         replaced(genuine, "#replay game 0 \\d+", "#replay game 0 99999"),
+         {},
+         "edited: it says mode 0 score 99999, it plays to mode 0 score"},
+        {"another mode claimed",
+         replaced(genuine, "#replay game 0", "#replay game 1"),
+         {},
+         "edited: it says mode 1"},
+        {"an edited seed",
+         replaced(genuine, "#replay seed \\d+", "#replay seed 12"),
+         {},
+         "edited: it says mode 0 score"},
+        {"an edited screen",
+         replaced(genuine, "#replay pixels \\d+ \\d+", "#replay pixels 900 1334"),
+         {},
+         "edited: its pixels do not give the screen it says"},
+        {"an event beyond its end",
+         genuine + std::to_string(end + 5) + " tap 1 2\n",
+         {},
+         "edited: an event at frame"},
+        {"cut short before the loss",
+         cutAt(genuine, 2000),
+         {},
+         "cut short: the replay ends during a game"},
+        {"no game at all", cutAt(genuine, 20), {}, "the replay ends without a lost game"},
+        {"a file written",
+         replaced(genuine, "#replay frames", "5 dump /tmp/x.json\n#replay frames"),
+         {},
+         "line "},
+        {"over the size limit",
+         genuine,
+         {genuine.size() - 1, 30L * 60 * 60},
+         "the replay is " + std::to_string(genuine.size()) + " bytes; at most " +
+             std::to_string(genuine.size() - 1) + " are taken"},
+        {"over the length limit",
+         genuine,
+         {256 * 1024, end - 1},
+         "the replay runs " + std::to_string(end) + " frames; at most " + std::to_string(end - 1) +
+             " are taken"},
+        {"control characters stay on one line",
+         "1 tap\x1b[2J 1 2\n",
+         {},
+         "replay:1: unknown command"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const replay::Verdict v = replay::verify(c.text, c.limits);
+        EXPECT_FALSE(v.accepted);
+        EXPECT_EQ(v.reason.rfind(c.reasonStart, 0), 0u) << v.reason;
+        EXPECT_EQ(v.reason.find('\n'), std::string::npos);
+        EXPECT_EQ(v.reason.find('\x1b'), std::string::npos);
+        EXPECT_EQ(v.mode, -1);
+        EXPECT_EQ(v.score, 0);
+    }
+    // The run with its claim removed is still the genuine game: the claim is checked, not needed.
+    const replay::Verdict unclaimed = replay::verify(replaced(genuine, "#replay game.*\n", ""));
+    EXPECT_TRUE(unclaimed.accepted) << unclaimed.reason;
+    EXPECT_EQ(unclaimed.score, mode0Game().highScore);
+}
+
+TEST(Verify, ManyThreadsAtOnceAgreeWithOneAlone) {
+    const std::vector<std::string> replays = {mode0Game().lastLostGame, mode1Game().lastLostGame,
+                                              scriptedGame().lastLostGame};
+    std::vector<replay::Verdict> alone;
+    for (const std::string& r : replays) alone.push_back(replay::verify(r));
+    constexpr int kThreads = 6;
+    std::vector<std::vector<replay::Verdict>> seen(kThreads);
+    std::vector<std::thread> pool;
+    for (int t = 0; t < kThreads; ++t) {
+        pool.emplace_back([&, t] {
+            for (int round = 0; round < 2; ++round) {
+                for (std::size_t i = 0; i < replays.size(); ++i) {
+                    seen[static_cast<std::size_t>(t)].push_back(replay::verify(
+                        replays[(i + static_cast<std::size_t>(t)) % replays.size()]));
+                }
+            }
+        });
+    }
+    for (std::thread& th : pool) th.join();
+    for (int t = 0; t < kThreads; ++t) {
+        for (std::size_t k = 0; k < seen[static_cast<std::size_t>(t)].size(); ++k) {
+            const replay::Verdict& v = seen[static_cast<std::size_t>(t)][k];
+            const replay::Verdict& a =
+                alone[(k % replays.size() + static_cast<std::size_t>(t)) % replays.size()];
+            EXPECT_EQ(v.accepted, a.accepted);
+            EXPECT_EQ(v.mode, a.mode);
+            EXPECT_EQ(v.score, a.score);
+            EXPECT_EQ(v.frames, a.frames);
+        }
+    }
+}
+
+}  // namespace
