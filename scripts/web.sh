@@ -6,8 +6,8 @@
 #
 # Usage: scripts/web.sh            build the site
 #        scripts/web.sh --serve    build it, then serve it at http://localhost:8000/
-#        scripts/web.sh --test     build it, then run the node comparison, the browser test and
-#                                  the page test
+#        scripts/web.sh --test     build it, then run the node comparison, the browser and page
+#                                  tests and the start-up figures
 # Env:   BUILD_DIR       the native build folder whose assets are used (default build/)
 #        WEB_BUILD_DIR   the web build folder (default build-web/)
 #        TILT_WEB_CACHE  where the emcc-built libraries are kept (default ~/.cache/tiltorbit-web)
@@ -132,5 +132,6 @@ case "$mode" in
       "$native/assets" "$assets"
     node "$root/tests/web/browser_test.mjs" "$site" "$native/tiltorbit" "$native/assets"
     node "$root/tests/web/page_test.mjs" "$site"
+    node "$root/tests/web/startup_test.mjs" "$site"
     ;;
 esac

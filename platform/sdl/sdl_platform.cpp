@@ -121,7 +121,7 @@ bool SdlPlatform::open(const WindowDef& def, std::string& error) {
     }
     drawer_ = std::make_unique<Drawer>(renderer_, &assets_.fonts(), &link_);
     pacer_ = std::make_unique<FramePacer>(SDL_GetPerformanceFrequency());
-    openAudio();
+    if (def.audio) openAudio();
     // Pads already plugged in arrive as device events at the first poll.
     pads_ = std::make_unique<Gamepads>(link_);
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {

@@ -54,6 +54,9 @@ struct WindowDef {
     // PNG file of the window's icon; empty (the default): the desktop's own icon. A file that
     // cannot be read is logged once and the window opens without it.
     std::string iconFile{};
+    // Whether opening the window also opens the audio device (the default). false: the owner
+    // calls SdlPlatform::openAudio() before the engine exists (the browser, a frame later).
+    bool audio = true;
 };
 
 // The windowed backend; null, with a one-line reason in `error`, when no window can be opened
@@ -105,12 +108,15 @@ public:
     // The lowest window height the minimum size allows, in window points.
     static constexpr int kMinWindowHeight = 320;
 
+    // Opens the audio device, once, before the engine exists (WindowDef::audio); without one the
+    // game runs silently after one plain line.
+    void openAudio();
+
 private:
     SdlPlatform();
     bool open(const WindowDef& def, std::string& error);
     // Gives the window the picture in `pngPath` as its icon; logs a file it cannot read.
     void setIcon(const std::string& pngPath);
-    void openAudio();
     // The window's minimum size for the current height (see the invariants).
     void updateMinimumSize();
     void toggleFullscreen();
