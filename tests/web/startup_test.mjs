@@ -163,12 +163,16 @@ try {
     await page.send('Emulation.setCPUThrottlingRate', {rate: 4});
     let shown = 0;
     const events = await traced(browser, async () => { shown = await firstFrame(page, url); });
-    const tasks = startupTasks(events, shown).sort((a, b) => b.ms - a.ms);
-    console.log(`figure: first frame on screen at 4x CPU slowdown (cold): ${shown.toFixed(0)} ms`);
+    const tasks = startupTasks(events, shown);
+    const longest = Math.max(...tasks.map((t) => t.ms));
     const over = tasks.filter((t) => t.ms > 200).length;
-    console.log(`figure: longest start-up tasks at 4x CPU slowdown: ${tasks.slice(0, 3).map((t) =>
-      `${t.ms.toFixed(0)} ms at ${t.at.toFixed(0)} ms [${t.what.join('; ')}]`).join(', ')}` +
-      ` (${over} over 200 ms, of ${tasks.length})`);
+    console.log(`figure: first frame on screen at 4x CPU slowdown (cold): ${shown.toFixed(0)} ms`);
+    console.log(`figure: longest start-up task at 4x CPU slowdown: ${longest.toFixed(0)} ms` +
+      ` (${over} of ${tasks.length} tasks over 200 ms)`);
+    // Every task of 50 ms or more, in order, with the longest events inside it.
+    for (const t of tasks.filter((x) => x.ms >= 50)) {
+      console.log(`figure:   task of ${t.ms.toFixed(0)} ms at ${t.at.toFixed(0)} ms: ${t.what.join('; ')}`);
+    }
   } finally {
     await close();
   }
