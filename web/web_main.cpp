@@ -11,8 +11,8 @@
 //
 // Start-up is spread over the browser's frame call-backs, so that none holds the page for long
 // (on a phone's slower processor one long start-up is a frozen page that misses its frames): the
-// backend (SDL's window and WebGL renderer, then its audio), the engine, the sounds decoded and
-// the pictures' sizes read ahead for the backend to keep, the application with its title scene,
+// backend (SDL on the page's canvas, its WebGL renderer, its audio), the engine, the sounds decoded
+// and the pictures' sizes read ahead for the backend to keep, the application with its title scene,
 // then game frames. The game's own start-up order, and so its trace, is that of the binary.
 //
 // For the page and its tests: the page hears "tiltorbit-started" once the first frame is on the
@@ -47,7 +47,7 @@
 namespace {
 
 // Where start-up stands; each stage is one frame call-back (Running: every later one).
-enum class Stage { Window, Audio, Engine, Sounds, Pictures, Launch, Running };
+enum class Stage { Window, Renderer, Audio, Engine, Sounds, Pictures, Launch, Running };
 
 // Everything that lives for the page's life, made once the saves are loaded.
 struct Game {
@@ -148,9 +148,13 @@ void step() {
             def.pageInput = &game->pageInput;
             game->backend = platform::createWebPlatform(def, error);
             if (!game->backend) return stop(error);
-            game->stage = Stage::Audio;
+            game->stage = Stage::Renderer;
             return;
         }
+        case Stage::Renderer:
+            if (!game->backend->openRenderer(error)) return stop(error);
+            game->stage = Stage::Audio;
+            return;
         case Stage::Audio:
             game->backend->openAudio();
             game->stage = Stage::Engine;

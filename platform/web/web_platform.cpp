@@ -39,6 +39,7 @@ public:
           pacer_(std::make_unique<FramePacer>(kMicrosPerSecond)),
           visibility_(tilt_visibility_changes()) {}
 
+    bool openRenderer(std::string& error) override { return sdl_->openRenderer(error); }
     void openAudio() override { sdl_->openAudio(); }
     void attach(const engine::PlatformLink& link) override { sdl_->attach(link); }
     const char* name() const override { return "web"; }
@@ -97,7 +98,7 @@ private:
 std::unique_ptr<WebBackend> createWebPlatform(const WebDef& def, std::string& error) {
     WindowDef window;
     window.title = def.title;
-    window.audio = false;
+    window.inSteps = true;
     std::unique_ptr<SdlPlatform> sdl =
         SdlPlatform::create(window, error, std::make_unique<IdbPersistence>());
     if (!sdl) return nullptr;

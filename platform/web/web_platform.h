@@ -10,9 +10,9 @@
 //   it froze, without catch-up frames.
 // - The canvas is drawn at device pixels: the window allows high density and the page sizes
 //   the canvas with CSS, so SDL makes the drawing buffer CSS size x device pixel ratio.
-// - Made in two steps, so that start-up can spread over frame call-backs: the window (SDL's
-//   canvas and WebGL renderer) by createWebPlatform, the audio device by openAudio(), before
-//   the engine exists.
+// - Made in steps, so that start-up can spread over frame call-backs: the window (SDL on the
+//   page's canvas) by createWebPlatform, then the WebGL renderer (openRenderer) and the audio
+//   device (openAudio), before the engine exists.
 // - Saved data lives in IndexedDB (platform/web/idb_persistence.h); the save folder must be
 //   loaded (mountSaves) before the engine's store reads it.
 #pragma once
@@ -38,13 +38,16 @@ struct WebDef {
 // The browser backend as its maker sees it.
 class WebBackend : public engine::Platform {
 public:
-    // Opens the audio device (Web Audio); call once, before the engine exists. Without one the
-    // game runs silently after one plain line.
+    // The renderer on WebGL; false, with a one-line reason in `error`, when the page cannot
+    // draw. Call once, before openAudio.
+    virtual bool openRenderer(std::string& error) = 0;
+    // The audio device (Web Audio); call once, before the engine exists. Without one the game
+    // runs silently after one plain line.
     virtual void openAudio() = 0;
 };
 
-// Null, with a one-line reason in `error`, when SDL cannot use the page's canvas. The audio
-// device is not open yet (WebBackend::openAudio).
+// Null, with a one-line reason in `error`, when SDL cannot use the page's canvas. Neither the
+// renderer nor the audio device is open yet (WebBackend::openRenderer, openAudio).
 std::unique_ptr<WebBackend> createWebPlatform(const WebDef& def, std::string& error);
 
 }  // namespace platform
