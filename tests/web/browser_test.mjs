@@ -9,7 +9,7 @@
 // Each check prints "ok: ..." or "FAILED: ..."; the last line counts them. The figures (first
 // frame after load, download size) are printed for docs/performance.md.
 import {spawnSync} from 'node:child_process';
-import {mkdtempSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
+import {mkdtempSync, rmSync, writeFileSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import {join} from 'node:path';
 import {inflateSync} from 'node:zlib';
