@@ -96,7 +96,13 @@ std::string GameRun::lastLostGame() const {
     return lost_ ? lost_->lastLost() : std::string();
 }
 
-Startup startUp(const runner::Options& given, StartupDef def) {
+Startup startUp(const runner::Options& options, StartupDef def) {
+    Startup made = makeEngine(options, def);
+    if (made.failure != StartupFailure::None) return made;
+    return launchRun(std::move(made.run), def);
+}
+
+Startup makeEngine(const runner::Options& given, StartupDef& def) {
     Universal::reset();
     std::unique_ptr<GameRun> run(new GameRun());
 
@@ -169,11 +175,20 @@ Startup startUp(const runner::Options& given, StartupDef def) {
     if (def.engineMade) def.engineMade(engine);
     if (!options.replay.empty()) engine.setPlatformInputFilter(onlyTheWayOut);
     // What a replay starts from: the records as read, before the game writes any.
-    runner::RecordDef record;
-    record.rules = kRulesVersion;
-    record.seed = engineDef.seed;
-    record.store = engine.store().values();
+    run->record_.rules = kRulesVersion;
+    run->record_.seed = engineDef.seed;
+    run->record_.store = engine.store().values();
+    run->options_ = std::move(options);
+    Startup out;
+    out.run = std::move(run);
+    return out;
+}
 
+Startup launchRun(std::unique_ptr<GameRun> run, const StartupDef& def) {
+    engine::Engine& engine = *run->engine_;
+    const runner::Options& options = run->options_;
+    const std::string scriptName = options.replay.empty() ? options.script : options.replay;
+    runner::RecordDef& record = run->record_;
     Startup out;
     if (!engine.launch(nativeStartupHook(engine))) {
         out.run = std::move(run);

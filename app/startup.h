@@ -118,9 +118,12 @@ public:
     std::string lastLostGame() const;
 
 private:
-    friend Startup startUp(const runner::Options& options, StartupDef def);
+    friend Startup makeEngine(const runner::Options& options, StartupDef& def);
+    friend Startup launchRun(std::unique_ptr<GameRun> run, const StartupDef& def);
     GameRun() = default;
 
+    runner::Options options_;   // as the run resolved them (a replay's own), for launchRun()
+    runner::RecordDef record_;  // what a replay starts from, read before the game writes any
     runner::RunOutputs outputs_;
     runner::Script script_;
     std::unique_ptr<runner::Recorder> recorder_;
@@ -133,5 +136,12 @@ private:
 // Composes a run of `options` as `def` says (see the invariants at the top of this file). The
 // seed is --seed, else one read from the clock.
 Startup startUp(const runner::Options& options, StartupDef def);
+
+// startUp() in two halves, for an entry point that spreads start-up over frames (the browser):
+// makeEngine() does everything up to the engine made and StartupDef::engineMade (its run holds
+// the engine, not launched, and no runner), launchRun() launches the application and builds the
+// runner, with the same def. The same order, and so the same trace, as startUp().
+Startup makeEngine(const runner::Options& options, StartupDef& def);
+Startup launchRun(std::unique_ptr<GameRun> run, const StartupDef& def);
 
 }  // namespace app

@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # Builds the browser version of the game and leaves the whole site (index.html and everything it
-# loads) in build-web/site/. Installs what is missing first (emscripten, fonttools, chromium and
-# the native build's packages), builds the native assets, the emcc libraries (cached, see
-# web/libs.sh) and the game with em++.
+# loads) in build-web/site/. Installs what is missing first (emscripten, fonttools, optipng,
+# chromium and the native build's packages), builds the native assets, the emcc libraries
+# (cached, see web/libs.sh) and the game with em++.
 #
 # Usage: scripts/web.sh            build the site
 #        scripts/web.sh --serve    build it, then serve it at http://localhost:8000/
-#        scripts/web.sh --test     build it, then run the node comparison, the browser test and
-#                                  the page test
+#        scripts/web.sh --test     build it, then run the node comparison, the browser and page
+#                                  tests and the start-up figures
 # Env:   BUILD_DIR       the native build folder whose assets are used (default build/)
 #        WEB_BUILD_DIR   the web build folder (default build-web/)
 #        TILT_WEB_CACHE  where the emcc-built libraries are kept (default ~/.cache/tiltorbit-web)
@@ -29,7 +29,7 @@ if [ "$jobs" -gt 6 ]; then jobs=6; fi
 
 # Packages: the native build's, then the browser build's.
 "$root/scripts/setup.sh" play
-packages=(emscripten ninja-build fonttools chromium)
+packages=(emscripten ninja-build fonttools optipng chromium)
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
@@ -73,6 +73,9 @@ for font in "$assets"/*.ttf; do
     --output-file="$font.sub" 2>/dev/null
   mv "$font.sub" "$font"
 done
+# The pictures recompressed: the same pixels, bit depth and colour type, about a quarter fewer
+# bytes than cairo writes.
+find "$assets" -name '*.png' -print0 | xargs -0 -r -n 8 -P "$jobs" optipng -quiet -o2 -nb -nc -np
 
 emcmake cmake -S "$root/web" -B "$out/cmake" -G Ninja -DTILT_WEB_PREFIX="$prefix" \
   -DTILT_WEB_ASSETS="$assets" >/dev/null
@@ -82,8 +85,26 @@ cmake --build "$out/cmake" -j"$jobs"
 site="$out/site"
 rm -rf "$site"
 mkdir -p "$site"
-cp "$root/web/site/index.html" "$root/web/site/manifest.webmanifest" "$site/"
+cp "$root/web/site/manifest.webmanifest" "$site/"
 cp "$out/cmake/site/tiltorbit.js" "$out/cmake/site/tiltorbit.wasm" "$out/cmake/site/tiltorbit.data" "$site/"
+# The pictures drawn at 2x and 3x (name@2x.png, name@3x.png) are left out of the game's data file
+# (web/CMakeLists.txt); each set is a package of its own, tiltorbit-<scale>x.js and .data, and
+# the page loads only the one its screen's density asks for (index.html).
+scales=()
+packages=()
+for scale in 2 3; do
+  set_dir="$out/assets-${scale}x"
+  rm -rf "$set_dir"
+  mkdir -p "$set_dir"
+  (cd "$assets" && find . -name "*@${scale}x.png" -exec cp --parents {} "$set_dir/" \;)
+  [ -n "$(find "$set_dir" -type f)" ] || continue
+  (cd "$site" && /usr/share/emscripten/tools/file_packager "tiltorbit-${scale}x.data" \
+    --preload "$set_dir@/assets" --js-output="tiltorbit-${scale}x.js" >/dev/null 2>&1)
+  scales+=("$scale")
+  packages+=("tiltorbit-${scale}x.js" "tiltorbit-${scale}x.data")
+done
+densities="$(IFS=,; echo "${scales[*]}")"
+sed -e "s/@DENSITIES@/$densities/" "$root/web/site/index.html" >"$site/index.html"
 # The icons of the home screen: the application icon the generator draws for the desktop
 # (transparent), and its opaque ones for launchers that cut an icon to their shape and for iOS.
 for side in 192 512; do
@@ -91,9 +112,12 @@ for side in 192 512; do
   cp "$native/icons/web/maskable-$side.png" "$site/icon-maskable-$side.png"
 done
 cp "$native/icons/web/apple-touch-icon.png" "$site/apple-touch-icon.png"
+find "$site" -maxdepth 1 -name '*.png' -print0 | xargs -0 -r optipng -quiet -o2 -nb -nc -np
 files=(./ index.html manifest.webmanifest icon-192.png icon-512.png icon-maskable-192.png
   icon-maskable-512.png apple-touch-icon.png tiltorbit.js tiltorbit.wasm tiltorbit.data)
-version="$(cd "$site" && cat "${files[@]:1}" | sha256sum | cut -c1-16)"
+# The worker keeps a density's package once the page has loaded it (sw.js): each phone keeps the
+# one set it draws from.
+version="$(cd "$site" && cat "${files[@]:1}" "${packages[@]}" | sha256sum | cut -c1-16)"
 list="$(printf "'%s'," "${files[@]}")"
 sed -e "s/@VERSION@/$version/" -e "s|@FILES@|${list%,}|" "$root/web/site/sw.js" >"$site/sw.js"
 echo "web: the site is in $site (build $version)" >&2
@@ -108,5 +132,6 @@ case "$mode" in
       "$native/assets" "$assets"
     node "$root/tests/web/browser_test.mjs" "$site" "$native/tiltorbit" "$native/assets"
     node "$root/tests/web/page_test.mjs" "$site"
+    node "$root/tests/web/startup_test.mjs" "$site"
     ;;
 esac

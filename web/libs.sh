@@ -108,16 +108,23 @@ cmake_lib() {
 }
 
 # FreeType with the modules the game's TrueType fonts need and nothing else (CFF, Type 1, PCF,
-# BDF, the SDF and SVG renderers... are left out: a third of its size).
+# BDF, the SDF and SVG renderers... are left out: a third of its size). No zlib (its own copy is
+# built in otherwise) and no PostScript glyph names (their tables): the fonts are plain TrueType
+# files with Unicode character maps.
 prepare_freetype() {
   cat >"$1/include/freetype/config/ftmodule.h" <<'MODULES'
 FT_USE_MODULE( FT_Module_Class, autofit_module_class )
 FT_USE_MODULE( FT_Driver_ClassRec, tt_driver_class )
-FT_USE_MODULE( FT_Module_Class, psnames_module_class )
 FT_USE_MODULE( FT_Module_Class, sfnt_module_class )
 FT_USE_MODULE( FT_Renderer_Class, ft_smooth_renderer_class )
 FT_USE_MODULE( FT_Renderer_Class, ft_raster1_renderer_class )
 MODULES
+  local option
+  for option in USE_ZLIB POSTSCRIPT_NAMES ADOBE_GLYPH_LIST; do
+    sed -i "s|^#define FT_CONFIG_OPTION_$option\$|/* #undef FT_CONFIG_OPTION_$option */|" \
+      "$1/include/freetype/config/ftoption.h"
+    grep -q "undef FT_CONFIG_OPTION_$option" "$1/include/freetype/config/ftoption.h"
+  done
 }
 
 build_all() {
@@ -140,10 +147,21 @@ build_all() {
   CMAKE_SUBDIR=ports/cmake cmake_lib mpg123 "${rel[@]}" -DCMAKE_PROJECT_INCLUDE="$work/mpg123-include.cmake" \
     -DHAVE_SIZEOF_LONG=TRUE -DSIZEOF_LONG=4 -DHAVE_SIZEOF_OFF_T=TRUE -DSIZEOF_OFF_T=8 \
     -DBUILD_PROGRAMS=OFF -DBUILD_LIBOUT123=OFF -DCHECK_MODULES= -DNO_MODULES=ON \
-    -DCPU=generic_fpu -DNETWORK=OFF -DNO_FEATURE_REPORT=ON
+    -DCPU=generic_fpu -DNETWORK=OFF -DNO_FEATURE_REPORT=ON -DNO_ICY=ON -DNO_LAYER1=ON -DNO_LAYER2=ON \
+    -DNO_8BIT=ON -DNO_32BIT=ON -DNO_REAL=ON
   cmake_lib libsdl2 "${rel[@]}" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_TESTS=OFF \
     -DSDL_THREADS=OFF -DSDL_JOYSTICK=ON -DSDL_HAPTIC=OFF -DSDL_SENSOR=OFF -DSDL_POWER=OFF \
-    -DSDL_HIDAPI=OFF -DSDL_LOCALE=OFF -DSDL_MISC=OFF
+    -DSDL_HIDAPI=OFF -DSDL_LOCALE=OFF -DSDL_MISC=OFF -DSDL_SYSTEM_ICONV=OFF
+  # (SDL_SYSTEM_ICONV=OFF: SDL's own conversions between UTF-8, UTF-16/32 and Latin-1, not the C
+  # library's iconv with its East Asian tables, about 120 KB of the page's gzipped download.)
+  # The page's SDL, libSDL2-lean.a: the same tree built again without the software renderer, the
+  # optimised blitters, RLE and YUV (SDL_LEAN_AND_MEAN; about a quarter of the page's code). The
+  # page draws with the OpenGL ES 2 renderer on WebGL, and the few surface conversions left
+  # (fonts, pictures) take SDL's generic blitter. The node program keeps the whole SDL: its
+  # screenshots are drawn by the software renderer.
+  emcmake cmake -S "$work/libsdl2" -B "$work/libsdl2/build" -DCMAKE_C_FLAGS=-DSDL_LEAN_AND_MEAN=1 >>"$log" 2>&1
+  cmake --build "$work/libsdl2/build" -j "$jobs" >>"$log" 2>&1
+  cp "$work/libsdl2/build/libSDL2.a" "$prefix/lib/libSDL2-lean.a"
   cmake_lib libsdl2-image "${rel[@]}" -DSDL2IMAGE_SAMPLES=OFF -DSDL2IMAGE_VENDORED=OFF \
     -DSDL2IMAGE_DEPS_SHARED=OFF -DSDL2IMAGE_BACKEND_STB=ON -DSDL2IMAGE_PNG=ON -DSDL2IMAGE_PNG_SAVE=ON \
     -DSDL2IMAGE_JPG=OFF -DSDL2IMAGE_BMP=OFF -DSDL2IMAGE_GIF=OFF -DSDL2IMAGE_LBM=OFF -DSDL2IMAGE_PCX=OFF \
@@ -163,6 +181,6 @@ trap 'echo "web libs: build failed; the last lines of $log:" >&2; tail -40 "$log
 build_all
 rm -rf "$work"
 touch "$prefix/.complete"
-# Prefixes of earlier versions of this script are not used again.
-find "$cache" -maxdepth 1 -name 'libs-*' ! -name "libs-$key" ! -name "libs-$key.log" -exec rm -rf {} +
+# Prefixes of other versions of this script stay (another checkout may still use one); each is
+# about 15 MB and may be deleted by hand.
 echo "$prefix"

@@ -9,15 +9,24 @@
 // are the useful ones. The store lives in the IndexedDB-backed save folder unless --store names
 // another file; host messages go to the page.
 //
-// For the page and its tests: the page hears "tiltorbit-started" after the first frame is drawn
-// and "tiltorbit-ended" when the game ends itself; tilt_dump() answers the dump of the running
-// game (the same JSON as --dump). The page's back button and settings control reach the game
+// Start-up is spread over the browser's frame call-backs, so that none holds the page for long
+// (on a phone's slower processor one long start-up is a frozen page that misses its frames): the
+// backend (SDL on the page's canvas, its WebGL renderer, its audio), the engine, the sounds decoded
+// and the pictures' sizes read ahead for the backend to keep, the application with its title scene,
+// then game frames. The game's own start-up order, and so its trace, is that of the binary.
+//
+// For the page and its tests: the page hears "tiltorbit-started" once the first frame is on the
+// screen (from the frame call-back after the one that drew it: the browser starts that one once
+// it has handed the drawn frame to the screen) and "tiltorbit-ended" when the game ends itself;
+// tilt_dump() answers the dump of the running game (the same JSON as --dump). The page's back
+// button and settings control reach the game
 // as its back key and its M and S keys (tilt_back, tilt_toggle_sound, tilt_toggle_symbols);
 // tilt_settings() tells what they are now. tilt_recording() answers the replay of the run so
 // far (from launch, as --record writes it) and tilt_last_lost_game() the replay of the last lost
 // game (what a score server verifies; empty before the first loss). The best game of each mode
 // is kept as "best-0.replay" and "best-1.replay" beside the store in the IndexedDB-backed save
 // folder.
+#include <dirent.h>
 #include <emscripten.h>
 
 #include <cstdio>
@@ -37,11 +46,18 @@
 
 namespace {
 
+// Where start-up stands; each stage is one frame call-back (Running: every later one).
+enum class Stage { Window, Renderer, Audio, Engine, Sounds, Pictures, Launch, Running };
+
 // Everything that lives for the page's life, made once the saves are loaded.
 struct Game {
     runner::Options options;
-    platform::PageInput pageInput;      // the page's back button and settings, read by the backend
-    std::unique_ptr<app::GameRun> run;  // null until the saves are loaded and start-up succeeded
+    platform::PageInput pageInput;  // the page's back button and settings, read by the backend
+    Stage stage = Stage::Window;
+    std::unique_ptr<platform::WebBackend> backend;  // made by the first stages, then the engine's
+    app::StartupDef startup;            // what start-up is made of, kept between its stages
+    std::unique_ptr<app::GameRun> run;  // null until the engine is made
+    bool firstFrameDrawn = false;
     bool startedTold = false;
     std::string dumpText;    // the last answer of tilt_dump()
     std::string replayText;  // the last answer of tilt_recording() or tilt_last_lost_game()
@@ -49,14 +65,127 @@ struct Game {
 
 Game* game = nullptr;
 
+// Start-up has failed: its one line on the console, no more call-backs.
+void stop(const std::string& error) {
+    std::fprintf(stderr, "tiltorbit: %s\n", error.c_str());
+    emscripten_cancel_main_loop();
+}
+
+// Whether start-up went on; stops the page's call-backs when it failed.
+bool carryOn(app::Startup& started) {
+    switch (started.failure) {
+        case app::StartupFailure::None:
+            game->run = std::move(started.run);
+            return true;
+        case app::StartupFailure::Refused:
+        case app::StartupFailure::NoBackend:
+            stop(started.error);
+            return false;
+        case app::StartupFailure::NotLaunched:
+            stop("the application could not start");
+            return false;
+    }
+    return false;
+}
+
+// The engine over the backend made already, not launched yet.
+bool makeEngine() {
+    app::StartupDef& startup = game->startup;
+    // A person plays: the store lives in the IndexedDB-backed save folder, the run lasts until
+    // the game ends. The page is the host, so host messages are not logged.
+    startup.interactive = true;
+    startup.keepBestReplays = true;
+    startup.assetsDir = "/assets";
+    startup.backend = std::move(game->backend);
+    startup.engineMade = [](engine::Engine& engine) {
+        engine.host().addSink(
+            [](const std::string& json) { platform::sendHostMessageToPage(json); });
+    };
+    app::Startup made = app::makeEngine(game->options, startup);
+    return carryOn(made);
+}
+
+// The files at the top of the asset folder whose names end in `suffix`, 1x pictures only.
+std::vector<std::string> assetsEndingIn(const std::string& suffix) {
+    std::vector<std::string> names;
+    const std::string folder = game->options.assets.empty() ? "/assets" : game->options.assets;
+    DIR* dir = opendir(folder.c_str());
+    if (dir == nullptr) return names;
+    while (const dirent* entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name.size() > suffix.size() &&
+            name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0 &&
+            name.find('@') == std::string::npos) {
+            names.push_back(name);
+        }
+    }
+    closedir(dir);
+    return names;
+}
+
+// The sounds decoded, and the pictures' sizes read, each in a call-back of its own before the
+// application starts: the backend keeps both, so its start-up finds them ready and answers as
+// it would have.
+void warmSounds() {
+    for (const std::string& name : assetsEndingIn(".mp3")) {
+        game->run->engine().platform().loadSound(name);
+    }
+}
+
+void warmPictures() {
+    engine::Size size;
+    for (const std::string& name : assetsEndingIn(".png")) {
+        game->run->engine().platform().imageSize(name, size);
+    }
+}
+
 // One browser frame call-back.
 void step() {
-    runner::Runner& runner = game->run->runner();
-    const bool more = runner.step();
-    if (!game->startedTold && runner.frame() > 0) {
+    std::string error;
+    switch (game->stage) {
+        case Stage::Window: {
+            platform::WebDef def;
+            def.pageInput = &game->pageInput;
+            game->backend = platform::createWebPlatform(def, error);
+            if (!game->backend) return stop(error);
+            game->stage = Stage::Renderer;
+            return;
+        }
+        case Stage::Renderer:
+            if (!game->backend->openRenderer(error)) return stop(error);
+            game->stage = Stage::Audio;
+            return;
+        case Stage::Audio:
+            game->backend->openAudio();
+            game->stage = Stage::Engine;
+            return;
+        case Stage::Engine:
+            if (makeEngine()) game->stage = Stage::Sounds;
+            return;
+        case Stage::Sounds:
+            warmSounds();
+            game->stage = Stage::Pictures;
+            return;
+        case Stage::Pictures:
+            warmPictures();
+            game->stage = Stage::Launch;
+            return;
+        case Stage::Launch: {
+            app::Startup launched = app::launchRun(std::move(game->run), game->startup);
+            if (carryOn(launched)) game->stage = Stage::Running;
+            return;
+        }
+        case Stage::Running:
+            break;
+    }
+    // The frame drawn by an earlier call-back is on the screen now.
+    if (game->firstFrameDrawn && !game->startedTold) {
         game->startedTold = true;
         platform::tellPage("started");
     }
+    runner::Runner& runner = game->run->runner();
+    const bool more = runner.step();
+    if (runner.frame() > 0) game->firstFrameDrawn = true;
     if (!more) {
         emscripten_cancel_main_loop();
         runner.finish();
@@ -64,35 +193,8 @@ void step() {
     }
 }
 
+// The saves are loaded: start-up goes on in the frame call-backs.
 void start() {
-    app::StartupDef startup;
-    // A person plays: the store lives in the IndexedDB-backed save folder, the run lasts until
-    // the game ends. The page is the host, so host messages are not logged.
-    startup.interactive = true;
-    startup.keepBestReplays = true;
-    startup.assetsDir = "/assets";
-    startup.openBackend = [](std::string& error) {
-        platform::WebDef def;
-        def.pageInput = &game->pageInput;
-        return platform::createWebPlatform(def, error);
-    };
-    startup.engineMade = [](engine::Engine& engine) {
-        engine.host().addSink(
-            [](const std::string& json) { platform::sendHostMessageToPage(json); });
-    };
-    app::Startup started = app::startUp(game->options, std::move(startup));
-    switch (started.failure) {
-        case app::StartupFailure::None:
-            break;
-        case app::StartupFailure::Refused:
-        case app::StartupFailure::NoBackend:
-            std::fprintf(stderr, "tiltorbit: %s\n", started.error.c_str());
-            return;
-        case app::StartupFailure::NotLaunched:
-            std::fprintf(stderr, "tiltorbit: the application could not start\n");
-            return;
-    }
-    game->run = std::move(started.run);
     emscripten_set_main_loop(step, 0, 0);
 }
 

@@ -107,6 +107,25 @@ bool SdlPlatform::open(const WindowDef& def, std::string& error) {
         return false;
     }
     if (!def.iconFile.empty()) setIcon(def.iconFile);
+    if (def.inSteps) {
+        openPads();
+        return true;
+    }
+    if (!openRenderer(error)) return false;
+    openAudio();
+    openPads();
+    return true;
+}
+
+void SdlPlatform::openPads() {
+    // Pads already plugged in arrive as device events at the first poll.
+    pads_ = std::make_unique<Gamepads>(link_);
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
+        link_.log(std::string("no gamepads: ") + SDL_GetError());
+    }
+}
+
+bool SdlPlatform::openRenderer(std::string& error) {
     // A software renderer presents the window's own pixels (X's shared memory), not a GL texture
     // of them: under Mesa's software OpenGL that texture costs more than drawing the frame (a
     // 1080x1920 window then misses 60 frames/s). SDL_FRAMEBUFFER_ACCELERATION in the environment
@@ -121,12 +140,6 @@ bool SdlPlatform::open(const WindowDef& def, std::string& error) {
     }
     drawer_ = std::make_unique<Drawer>(renderer_, &assets_.fonts(), &link_);
     pacer_ = std::make_unique<FramePacer>(SDL_GetPerformanceFrequency());
-    openAudio();
-    // Pads already plugged in arrive as device events at the first poll.
-    pads_ = std::make_unique<Gamepads>(link_);
-    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
-        link_.log(std::string("no gamepads: ") + SDL_GetError());
-    }
     return true;
 }
 

@@ -54,6 +54,10 @@ struct WindowDef {
     // PNG file of the window's icon; empty (the default): the desktop's own icon. A file that
     // cannot be read is logged once and the window opens without it.
     std::string iconFile{};
+    // Whether the backend opens in steps: create() then opens only the window, and the owner
+    // calls SdlPlatform::openRenderer() and openAudio() before the engine exists (the browser,
+    // one frame call-back each). Default false: create() opens all three.
+    bool inSteps = false;
 };
 
 // The windowed backend; null, with a one-line reason in `error`, when no window can be opened
@@ -105,12 +109,19 @@ public:
     // The lowest window height the minimum size allows, in window points.
     static constexpr int kMinWindowHeight = 320;
 
+    // The steps of WindowDef::inSteps, in this order, once each, before the engine exists.
+    // openRenderer: false, with a one-line reason in `error`, when nothing can draw in the
+    // window. openAudio: without an audio device the game runs silently after one plain line.
+    bool openRenderer(std::string& error);
+    void openAudio();
+
 private:
     SdlPlatform();
     bool open(const WindowDef& def, std::string& error);
     // Gives the window the picture in `pngPath` as its icon; logs a file it cannot read.
     void setIcon(const std::string& pngPath);
-    void openAudio();
+    // Starts SDL's game controllers (pads plugged in already arrive at the first poll).
+    void openPads();
     // The window's minimum size for the current height (see the invariants).
     void updateMinimumSize();
     void toggleFullscreen();

@@ -31,14 +31,16 @@ std::uint64_t nowMicros() {
 
 constexpr std::uint64_t kMicrosPerSecond = 1000000;
 
-class WebPlatform : public engine::Platform {
+class WebPlatform : public WebBackend {
 public:
-    WebPlatform(std::unique_ptr<engine::Platform> sdl, PageInput* pageInput)
+    WebPlatform(std::unique_ptr<SdlPlatform> sdl, PageInput* pageInput)
         : sdl_(std::move(sdl)),
           pageInput_(pageInput),
           pacer_(std::make_unique<FramePacer>(kMicrosPerSecond)),
           visibility_(tilt_visibility_changes()) {}
 
+    bool openRenderer(std::string& error) override { return sdl_->openRenderer(error); }
+    void openAudio() override { sdl_->openAudio(); }
     void attach(const engine::PlatformLink& link) override { sdl_->attach(link); }
     const char* name() const override { return "web"; }
     engine::Size screenPixels() const override { return sdl_->screenPixels(); }
@@ -85,7 +87,7 @@ public:
     engine::Persistence& persistence() override { return sdl_->persistence(); }
 
 private:
-    std::unique_ptr<engine::Platform> sdl_;
+    std::unique_ptr<SdlPlatform> sdl_;
     PageInput* pageInput_;
     std::unique_ptr<FramePacer> pacer_;
     int visibility_;
@@ -93,11 +95,12 @@ private:
 
 }  // namespace
 
-std::unique_ptr<engine::Platform> createWebPlatform(const WebDef& def, std::string& error) {
+std::unique_ptr<WebBackend> createWebPlatform(const WebDef& def, std::string& error) {
     WindowDef window;
     window.title = def.title;
-    std::unique_ptr<engine::Platform> sdl =
-        createSdlPlatform(window, error, std::make_unique<IdbPersistence>());
+    window.inSteps = true;
+    std::unique_ptr<SdlPlatform> sdl =
+        SdlPlatform::create(window, error, std::make_unique<IdbPersistence>());
     if (!sdl) return nullptr;
     return std::make_unique<WebPlatform>(std::move(sdl), def.pageInput);
 }

@@ -10,6 +10,9 @@
 //   it froze, without catch-up frames.
 // - The canvas is drawn at device pixels: the window allows high density and the page sizes
 //   the canvas with CSS, so SDL makes the drawing buffer CSS size x device pixel ratio.
+// - Made in steps, so that start-up can spread over frame call-backs: the window (SDL on the
+//   page's canvas) by createWebPlatform, then the WebGL renderer (openRenderer) and the audio
+//   device (openAudio), before the engine exists.
 // - Saved data lives in IndexedDB (platform/web/idb_persistence.h); the save folder must be
 //   loaded (mountSaves) before the engine's store reads it.
 #pragma once
@@ -32,7 +35,19 @@ struct WebDef {
     PageInput* pageInput = nullptr;
 };
 
-// Null, with a one-line reason in `error`, when SDL cannot use the page's canvas.
-std::unique_ptr<engine::Platform> createWebPlatform(const WebDef& def, std::string& error);
+// The browser backend as its maker sees it.
+class WebBackend : public engine::Platform {
+public:
+    // The renderer on WebGL; false, with a one-line reason in `error`, when the page cannot
+    // draw. Call once, before openAudio.
+    virtual bool openRenderer(std::string& error) = 0;
+    // The audio device (Web Audio); call once, before the engine exists. Without one the game
+    // runs silently after one plain line.
+    virtual void openAudio() = 0;
+};
+
+// Null, with a one-line reason in `error`, when SDL cannot use the page's canvas. Neither the
+// renderer nor the audio device is open yet (WebBackend::openRenderer, openAudio).
+std::unique_ptr<WebBackend> createWebPlatform(const WebDef& def, std::string& error);
 
 }  // namespace platform

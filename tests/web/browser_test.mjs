@@ -9,12 +9,13 @@
 // Each check prints "ok: ..." or "FAILED: ..."; the last line counts them. The figures (first
 // frame after load, download size) are printed for docs/performance.md.
 import {spawnSync} from 'node:child_process';
-import {mkdtempSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
+import {mkdtempSync, rmSync, writeFileSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import {join} from 'node:path';
-import {gzipSync, inflateSync} from 'node:zlib';
+import {inflateSync} from 'node:zlib';
 
 import {Browser} from './cdp.mjs';
+import {downloadSizes} from './download.mjs';
 import {serve} from './serve.mjs';
 
 const site = process.argv[2];
@@ -422,15 +423,11 @@ try {
   rmSync(profile, {recursive: true, force: true});
 }
 
-// The download: what the page loads, gzipped as a server would send it.
-let raw = 0;
-let zipped = 0;
-for (const f of ['tiltorbit.wasm', 'tiltorbit.js', 'tiltorbit.data', 'index.html']) {
-  const bytes = readFileSync(join(site, f));
-  raw += bytes.length;
-  zipped += gzipSync(bytes, {level: 9}).length;
-}
-console.log(`figure: download ${raw} bytes, ${zipped} gzipped`);
-check(zipped <= 1.5 * 1024 * 1024, 'the download is at most 1.5 MB gzipped', `${zipped}`);
+// The download (tests/web/download.mjs): what the page loads on a screen of each density.
+const download = downloadSizes(site);
+for (const r of download.rows) console.log(`figure: download at ${r.scale}x ${r.raw} bytes, ${r.zipped} gzipped`);
+console.log(`figure: of it ${download.files.map((f) => `${f.file} ${f.zipped}`).join(', ')} (gzipped)`);
+const densest = Math.max(...download.rows.map((r) => r.zipped));
+check(densest <= 1.2 * 1024 * 1024, 'the download is at most 1.2 MB gzipped at every density', `${densest}`);
 console.log(`${passed} passed, ${failed} failed`);
 process.exit(failed === 0 ? 0 : 1);

@@ -10,6 +10,15 @@ self.addEventListener('install', function(event) {
     .then(function() { return self.skipWaiting(); }));
 });
 
+// The pictures of the page's density (tiltorbit-2x.js and .data, or 3x), which the page names
+// once it has loaded them: kept too, so the game plays offline as crisp as online.
+self.addEventListener('message', function(event) {
+  var names = (event.data && event.data.keep || []).filter(function(n) {
+    return /^tiltorbit-[0-9]x\.(js|data)$/.test(n);
+  });
+  if (names.length) event.waitUntil(caches.open(CACHE).then(function(cache) { return cache.addAll(names); }));
+});
+
 // A new build's worker drops the caches of older builds.
 self.addEventListener('activate', function(event) {
   event.waitUntil(caches.keys().then(function(names) {
