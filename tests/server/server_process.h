@@ -12,10 +12,10 @@ namespace scores_test {
 
 class ServerProcess {
 public:
-    // Runs `binary` with `args` (after --listen); throws std::runtime_error when it does not
-    // say it is listening.
+    // Runs `binary` with `args` (after --listen), on core `cpu` only when it is not -1;
+    // throws std::runtime_error when it does not say it is listening.
     ServerProcess(const std::string& binary, const std::vector<std::string>& args,
-                  const std::string& logFile);
+                  const std::string& logFile, int cpu = -1);
     ~ServerProcess();
     ServerProcess(const ServerProcess&) = delete;
     ServerProcess& operator=(const ServerProcess&) = delete;

@@ -1,0 +1,22 @@
+// tiltorbit-scores: the score server (docs/scores.md). Its verifier is the game's own: each
+// replay is played headless in-process (replay/verify.h) under this build's rules, with the
+// server's replay size limit.
+#include "replay/verify.h"
+#include "server/run_scores.h"
+#include "server/scores_server.h"
+
+int main(int argc, char** argv) {
+    const scores::Verifier verifier = [](const std::string& text) {
+        replay::VerifyLimits limits;
+        limits.maxBytes = scores::ServerDef{}.maxReplayBytes;
+        const replay::Verdict v = replay::verify(text, limits);
+        scores::Verdict out;
+        out.accepted = v.accepted;
+        out.reason = v.reason;
+        out.mode = v.mode;
+        out.score = v.score;
+        out.frames = v.frames;
+        return out;
+    };
+    return scores::runScores(argc, argv, verifier);
+}
