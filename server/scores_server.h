@@ -46,8 +46,9 @@ struct ServerDef {
     int readTimeoutSeconds = 10;
     int writeTimeoutSeconds = 10;
     int keepAliveSeconds = 5;
-    // Threads that serve connections (each holds one connection while it lasts).
-    int httpThreads = 32;
+    // Threads that serve connections: each holds one connection while it lasts (an idle one is
+    // closed after keepAliveSeconds); more connections wait for a thread.
+    int httpThreads = 128;
     // Folder served at "/" (index.html, the .js, .wasm and .data files); empty: none.
     std::string siteDir;
 };

@@ -39,11 +39,11 @@ std::vector<Row> g_rows;
 void seed(int port) {
     httplib::Client c("127.0.0.1", port);
     for (int i = 0; i < 2000; ++i) {
-        const std::string body = json{{"name", "player " + std::to_string(i % 97)},
-                                      {"mode", 0},
-                                      {"replay", scores_test::fakeReplay(0, (i * 37) % 500,
-                                                                         std::to_string(i))}}
-                                     .dump();
+        const std::string body =
+            json{{"name", "player " + std::to_string(i % 97)},
+                 {"mode", 0},
+                 {"replay", scores_test::fakeReplay(0, (i * 37) % 500, std::to_string(i))}}
+                .dump();
         auto r = c.Post("/api/scores", body, "application/json");
         if (!r || r->status != 201) {
             std::fprintf(stderr, "seeding failed at game %d\n", i);
