@@ -61,6 +61,24 @@ TEST(ScoresProcesses, ARestartAfterSigkillLosesNoStoredGame) {
     }
 }
 
+// The program's refusals at start: a bad command line (2), a database it cannot open (1).
+TEST(ScoresProcesses, RefusesToStartWithTheReason) {
+    TempDir dir;
+    const std::string log = dir.file("log");
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+        {{"--workers", "x"}, "bad value 'x' for --workers"},
+        {{"--db", "mysql://x"}, "unknown database"},
+        {{"--db", "sqlite:" + dir.file("no/such/folder/s.sqlite")}, "cannot open the SQLite file"},
+        {{"--db", "postgresql://tilt@127.0.0.1:1/none"}, "PostgreSQL"},
+        {{"--site", dir.file("missing")}, "is not a folder"},
+    };
+    for (const auto& [args, message] : cases) {
+        writeFile(log, "");
+        EXPECT_THROW(scores_test::ServerProcess(TILT_SCORES_FAKE, args, log), std::runtime_error);
+        EXPECT_NE(readFile(log).find(message), std::string::npos) << readFile(log);
+    }
+}
+
 TEST(ScoresProcesses, TwoServersOnOnePostgresOneKilledMidStream) {
     if (scores_test::postgres() == nullptr) {
         GTEST_SKIP() << "PostgreSQL is not installed (scripts/setup.sh installs it)";

@@ -68,6 +68,13 @@ std::string ScratchPostgres::run(const std::string& command) const {
     return readFile(out);
 }
 
+// Loopback only, the socket in the scratch folder. fsync off: what the tests kill is the score
+// servers, and a restart() of this one stops it the fast way, never the machine.
+std::string ScratchPostgres::options() const {
+    return "-c listen_addresses=127.0.0.1 -p " + std::to_string(port_) +
+           " -c unix_socket_directories=" + folder_ + " -c fsync=off -c max_connections=100";
+}
+
 ScratchPostgres::ScratchPostgres() : bin_(binDir()) {
     if (bin_.empty()) throw std::runtime_error("PostgreSQL is not installed");
     char pattern[] = "/tmp/tilt-pg-XXXXXX";
@@ -87,12 +94,8 @@ ScratchPostgres::ScratchPostgres() : bin_(binDir()) {
     for (int attempt = 0; attempt < 5 && !started_; ++attempt) {
         port_ = freePort();
         try {
-            // Loopback only, the socket in the scratch folder; fsync off: the tests stop the
-            // scores servers, never this database.
             run(bin_ + "/pg_ctl -D " + folder_ + "/data -l " + folder_ +
-                "/server.log -w -t 60 -o \"-c listen_addresses=127.0.0.1 -p " +
-                std::to_string(port_) + " -c unix_socket_directories=" + folder_ +
-                " -c fsync=off -c max_connections=100\" start");
+                "/server.log -w -t 60 -o \"" + options() + "\" start");
             started_ = true;
         } catch (const std::exception& e) {
             lastError = e.what();
@@ -110,6 +113,12 @@ ScratchPostgres::~ScratchPostgres() {
     }
     std::error_code ec;
     fs::remove_all(folder_, ec);
+}
+
+void ScratchPostgres::restart() {
+    run(bin_ + "/pg_ctl -D " + folder_ + "/data -m immediate -w stop");
+    run(bin_ + "/pg_ctl -D " + folder_ + "/data -l " + folder_ + "/server.log -w -t 60 -o \"" +
+        options() + "\" start");
 }
 
 std::string ScratchPostgres::createDatabase(const std::string& name) {

@@ -24,9 +24,12 @@ public:
     // Creates an empty database and returns its URL (postgresql://tilt@127.0.0.1:PORT/NAME).
     std::string createDatabase(const std::string& name);
     int port() const { return port_; }
+    // Stops the server at once (as a crash would) and starts it again on the same port.
+    void restart();
 
 private:
     std::string run(const std::string& command) const;
+    std::string options() const;
 
     std::string bin_;
     std::string folder_;

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <map>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -157,6 +158,37 @@ TEST_P(StoreTest, ConcurrentSubmissionsFromTwoStoresCountEachGameOnce) {
     }
     EXPECT_EQ(ids.size(), static_cast<std::size_t>(kGames));
     EXPECT_EQ(store_->top(0, 100).size(), static_cast<std::size_t>(kGames));
+}
+
+// PostgreSQL stopped at once and started again under a running store: the calls during and
+// just after fail with StoreError (the server answers 503), then the store reconnects by
+// itself and nothing committed is lost.
+TEST(PostgresStore, ReconnectsAfterTheDatabaseRestarts) {
+    scores_test::ScratchPostgres* pg = scores_test::postgres();
+    if (pg == nullptr) GTEST_SKIP() << "PostgreSQL is not installed (scripts/setup.sh installs it)";
+    TempDir dir;
+    scores::StoreDef def;
+    def.connections = 2;
+    auto store = scores::openStore(scores_test::newDatabase("postgresql", dir.path()), def);
+    const long long before = store->add(game("a", 0, 5, "before")).id;
+    store->top(0, 1);  // both connections have been used
+    pg->restart();
+    int failures = 0;
+    std::optional<Added> after;
+    for (int attempt = 0; attempt < 10 && !after; ++attempt) {
+        try {
+            after = store->add(game("b", 0, 9, "after"));
+        } catch (const scores::StoreError& e) {
+            ++failures;
+            EXPECT_NE(std::string(e.what()).find("PostgreSQL"), std::string::npos) << e.what();
+        }
+    }
+    ASSERT_TRUE(after) << "the store did not reconnect";
+    EXPECT_LE(failures, 2);  // one call per broken connection at most
+    EXPECT_TRUE(store->healthy());
+    const auto top = store->top(0, 10);
+    ASSERT_EQ(top.size(), 2u);
+    EXPECT_EQ(top[1].id, before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, StoreTest, ::testing::Values("sqlite", "postgresql"),
