@@ -6,17 +6,20 @@
 #include "server/scores_server.h"
 
 int main(int argc, char** argv) {
-    const scores::Verifier verifier = [](const std::string& text) {
-        replay::VerifyLimits limits;
-        limits.maxBytes = scores::ServerDef{}.maxReplayBytes;
-        const replay::Verdict v = replay::verify(text, limits);
-        scores::Verdict out;
-        out.accepted = v.accepted;
-        out.reason = v.reason;
-        out.mode = v.mode;
-        out.score = v.score;
-        out.frames = v.frames;
-        return out;
-    };
-    return scores::runScores(argc, argv, verifier);
+    return scores::runScores(argc, argv, [](const scores::Options& options) -> scores::Verifier {
+        const std::string assets = options.assets;
+        return [assets](const std::string& text) {
+            replay::VerifyLimits limits;
+            limits.maxBytes = scores::ServerDef{}.maxReplayBytes;
+            const replay::Verdict v = assets.empty() ? replay::verify(text, limits)
+                                                     : replay::verify(text, limits, assets);
+            scores::Verdict out;
+            out.accepted = v.accepted;
+            out.reason = v.reason;
+            out.mode = v.mode;
+            out.score = v.score;
+            out.frames = v.frames;
+            return out;
+        };
+    });
 }

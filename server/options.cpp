@@ -51,7 +51,7 @@ bool parseOptions(const std::vector<std::string>& args, Options& out, std::strin
         }
         const bool known = flag == "--listen" || flag == "--db" || flag == "--site" ||
                            flag == "--workers" || flag == "--queue" || flag == "--rate" ||
-                           flag == "--connections";
+                           flag == "--connections" || flag == "--assets";
         if (!known) {
             error = "unknown argument '" + args[i] + "'";
             return false;
@@ -78,6 +78,9 @@ bool parseOptions(const std::vector<std::string>& args, Options& out, std::strin
             ok = parseInt(value, 1, 100000, out.queue);
         } else if (flag == "--rate") {
             ok = parseInt(value, 0, 1000000, out.rate);
+        } else if (flag == "--assets") {
+            ok = !value.empty();
+            out.assets = value;
         } else if (flag == "--connections") {
             ok = parseInt(value, 1, 1000, out.connections);
         }
@@ -92,7 +95,7 @@ bool parseOptions(const std::vector<std::string>& args, Options& out, std::strin
 std::string usage() {
     return "usage: tiltorbit-scores [--listen HOST:PORT] [--db sqlite:FILE|postgresql://...]\n"
            "                        [--site DIR] [--workers N] [--queue N] [--rate N]\n"
-           "                        [--connections N]\n"
+           "                        [--connections N] [--assets DIR]\n"
            "  --listen HOST:PORT   address to serve (default 127.0.0.1:8080; port 0: a free one)\n"
            "  --db URL             sqlite:FILE, or postgresql://USER@HOST:PORT/DATABASE to share\n"
            "                       the scores between servers (default: sqlite: scores.sqlite in\n"
@@ -101,7 +104,9 @@ std::string usage() {
            "  --workers N          replays played at once (default: one per core)\n"
            "  --queue N            replays that may wait before submissions get 503 (default 64)\n"
            "  --rate N             submissions a minute per address; 0: no limit (default 30)\n"
-           "  --connections N      PostgreSQL connections kept open (default 4)\n";
+           "  --connections N      PostgreSQL connections kept open (default 4)\n"
+           "  --assets DIR         the game's assets for replaying (default: where the game finds\n"
+           "                       them)\n";
 }
 
 }  // namespace scores

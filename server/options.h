@@ -1,7 +1,7 @@
 // tiltorbit-scores' command line.
 //
 //   tiltorbit-scores [--listen HOST:PORT] [--db sqlite:FILE|postgresql://...] [--site DIR]
-//                    [--workers N] [--queue N] [--rate N] [--connections N]
+//                    [--workers N] [--queue N] [--rate N] [--connections N] [--assets DIR]
 //
 // Each flag takes its value as the next argument or after "=". Anything not understood is an
 // error naming the problem; the caller prints it with the usage and exits with code 2.
@@ -28,6 +28,8 @@ struct Options {
     int rate = 30;
     // PostgreSQL connections kept open.
     int connections = 4;
+    // The game's assets for the verifier; empty: the ones the game's binaries find.
+    std::string assets;
     bool help = false;
 };
 

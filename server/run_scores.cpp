@@ -40,7 +40,7 @@ std::string defaultDatabase(std::string& why) {
 
 }  // namespace
 
-int runScores(int argc, char** argv, const Verifier& verifier) {
+int runScores(int argc, char** argv, const MakeVerifier& makeVerifier) {
     Options options;
     std::string error;
     if (!parseOptions(std::vector<std::string>(argv + 1, argv + argc), options, error)) {
@@ -81,7 +81,7 @@ int runScores(int argc, char** argv, const Verifier& verifier) {
     VerifyPoolDef poolDef;
     poolDef.workers = static_cast<unsigned>(options.workers);
     poolDef.queueLimit = static_cast<std::size_t>(options.queue);
-    VerifyPool pool(poolDef, verifier);
+    VerifyPool pool(poolDef, makeVerifier(options));
 
     ServerDef serverDef;
     serverDef.siteDir = options.site;

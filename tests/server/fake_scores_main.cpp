@@ -4,5 +4,6 @@
 #include "tests/server/fake_verifier.h"
 
 int main(int argc, char** argv) {
-    return scores::runScores(argc, argv, scores_test::fakeVerify);
+    return scores::runScores(argc, argv,
+                             [](const scores::Options&) { return scores_test::fakeVerify; });
 }
