@@ -81,9 +81,10 @@ public:
     virtual const char* kind() const = 0;
 };
 
-// The unique key of a replay: the SHA-256 of its text (hex), after line ends are made "\n",
-// spaces at line ends dropped and blank lines removed, so a copy that only differs in those
-// still counts as the same game.
+// The unique key of a replay: the SHA-256 (hex) of its text as the game reads it: comments cut
+// off (the "#replay" header lines are kept), runs of spaces and tabs made one space, none at a
+// line's ends, line ends made "\n", blank lines dropped. So a copy that differs only in what the
+// game ignores is the same game.
 std::string replayKey(const std::string& replayText);
 
 struct StoreDef {

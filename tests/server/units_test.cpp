@@ -123,14 +123,22 @@ TEST(VerifyPool, RefusesBeyondItsQueueAndAnswersEverySubmission) {
     EXPECT_TRUE(pool.submit("again"));  // room again; the destructor still plays it
 }
 
-TEST(ReplayKey, IgnoresLineEndsTrailingSpacesAndBlankLinesOnly) {
-    const std::string key = scores::replayKey("a 1\nb 2\n");
+TEST(ReplayKey, IgnoresOnlyWhatTheGameIgnores) {
+    const std::string text = "#replay rules 3\n#replay seed 7\n30 tap 375 667\n80 key\n";
+    const std::string key = scores::replayKey(text);
     EXPECT_EQ(key.size(), 64u);
-    EXPECT_EQ(scores::replayKey("a 1\r\n\r\nb 2  \n\n"), key);
-    EXPECT_EQ(scores::replayKey("a 1\nb 2"), key);
-    EXPECT_NE(scores::replayKey("a 1\nb 3\n"), key);
-    EXPECT_NE(scores::replayKey("a  1\nb 2\n"), key);  // inside a line, every byte counts
-    EXPECT_NE(scores::replayKey("b 2\na 1\n"), key);
+    const std::vector<std::string> same = {
+        "#replay rules 3\r\n#replay seed 7\r\n\r\n30 tap 375 667\r\n80 key",
+        "  #replay  rules\t3 \n#replay seed 7\n# a comment\n30  tap 375 667 # taps\n\n80 key\n",
+    };
+    for (const std::string& t : same) EXPECT_EQ(scores::replayKey(t), key) << t;
+    const std::vector<std::string> other = {
+        "#replay rules 3\n#replay seed 8\n30 tap 375 667\n80 key\n",  // header lines count
+        "#replay rules 3\n#replay seed 7\n30 tap 375 668\n80 key\n",
+        "#replay rules 3\n#replay seed 7\n80 key\n30 tap 375 667\n",  // order counts
+        "#replay rules 3\n#replay seed 7\n30 tap 375 667\n",
+    };
+    for (const std::string& t : other) EXPECT_NE(scores::replayKey(t), key) << t;
 }
 
 TEST(Options, DefaultsFlagsAndErrors) {
