@@ -59,7 +59,7 @@ layer_of() {  # sets layer, allowed and why for the file $1; returns 1 outside t
             layer=replay allowed='engine|game|scenes|app|platform|runner|replay'
             why='verification wires a headless run of the game, without the built-in player' ;;
         tools/*) layer=tools allowed='tools' why='the asset generator stands alone' ;;
-        server/*) layer=server allowed='server|platform' why='the score server sees its own parts, the platform and the verifier' ;;
+        server/*) layer=server allowed='server|platform|replay' why='the score server sees its own parts, the platform and the verifier' ;;
         *) return 1 ;;
     esac
 }
