@@ -4,20 +4,26 @@
 //   SQLite and with PostgreSQL (a scratch cluster): the server is a separate process pinned to
 //   one core (the database's own processes are not pinned), the clients are keep-alive
 //   connections on other threads, the count is of 200 answers in a fixed time.
-// - verifications per second per core of ten-minute games, when the binary's verifier is built
-//   in (see bench/scores/verify_rate.h).
+// - verifications per second of ten-minute games in each mode (the built-in player for 36,000
+//   frames, then taps it cannot keep up with make it lose; recorded by the game binary): on one
+//   thread, and on the server's verification pool with one worker per core.
 #include <httplib.h>
 #include <sched.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "replay/verify.h"
+#include "server/verify_pool.h"
 #include "tests/server/databases.h"
 #include "tests/server/fake_verifier.h"
 #include "tests/server/server_process.h"
@@ -98,6 +104,100 @@ void measureTop(const std::string& kind, const std::string& db, const TempDir& d
                       value, rate >= 5000 ? ">= 5,000 (met)" : ">= 5,000 (not met)"});
 }
 
+std::string readAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+int runGame(const std::vector<std::string>& args) {
+    std::string command = TILT_BINARY;
+    for (const std::string& a : args) command += " '" + a + "'";
+    return std::system((command + " >/dev/null 2>&1").c_str());
+}
+
+// A ten-minute game of `mode` recorded by the game binary: the built-in player plays, a script
+// makes it lose after 36,000 frames of play; the recording stops in the frame after the loss.
+std::string tenMinuteGame(int mode, const TempDir& dir) {
+    const int from = 36000 + (mode == 1 ? 130 : 30);  // after the title (and mode 1's switch)
+    std::string script;
+    for (int f = from; f < from + 400; f += 2) {
+        script += std::to_string(f) + " tap " + (f % 4 == 0 ? "600" : "100") + " 667\n";
+    }
+    const std::string scriptFile = dir.file("disrupt.txt");
+    std::ofstream(scriptFile) << script;
+    const std::string trace = dir.file("trace.jsonl");
+    const std::vector<std::string> common = {
+        "--headless",         "--seed",   "11",      "--assets", TILT_ASSETS_DIR, "--autoplay-mode",
+        std::to_string(mode), "--script", scriptFile};
+    std::vector<std::string> first = common;
+    first.insert(first.end(), {"--frames", std::to_string(from + 2000), "--trace", trace});
+    runGame(first);
+    // The frame of the loss that counts: the first in mode 0, the second in mode 1.
+    int wanted = mode == 1 ? 2 : 1;
+    long loss = -1;
+    std::istringstream lines(readAll(trace));
+    for (std::string line; std::getline(lines, line);) {
+        const json e = json::parse(line, nullptr, false);
+        if (e.is_object() && e.value("event", "") == "push" && e.value("scene", "") == "GameOver" &&
+            --wanted == 0) {
+            loss = e.value("frame", -1L);
+            break;
+        }
+    }
+    if (loss < 36000) {
+        std::fprintf(stderr, "no ten-minute game in mode %d (loss at %ld)\n", mode, loss);
+        std::exit(1);
+    }
+    std::vector<std::string> second = common;
+    second.insert(second.end(),
+                  {"--frames", std::to_string(loss + 1), "--record", dir.file("game.replay")});
+    runGame(second);
+    return readAll(dir.file("game.replay"));
+}
+
+void measureVerify(int mode, const TempDir& dir, bool quick) {
+    std::fprintf(stderr, "verifying a ten-minute game of mode %d ...\n", mode);
+    const std::string text = tenMinuteGame(mode, dir);
+    const replay::Verdict check = replay::verify(text);
+    if (!check.accepted) {
+        std::fprintf(stderr, "the ten-minute game was refused: %s\n", check.reason.c_str());
+        std::exit(1);
+    }
+    char value[96];
+    const std::string m = "mode " + std::to_string(mode);
+    std::snprintf(value, sizeof value, "%zu (%ld frames, score %d)", text.size(), check.frames,
+                  check.score);
+    g_rows.push_back({"ten-minute game's replay, " + m + ", bytes", value, "<= 65,536"});
+
+    const int n = quick ? 5 : 20;
+    auto t0 = Clock::now();
+    for (int i = 0; i < n; ++i) replay::verify(text);
+    const double one = std::chrono::duration<double>(Clock::now() - t0).count() / n;
+    std::snprintf(value, sizeof value, "%.1f ms (%.1f a second)", one * 1000, 1 / one);
+    g_rows.push_back({"verify a ten-minute game, " + m + ", one thread", value,
+                      one <= 0.1 ? "<= 100 ms (met)" : "<= 100 ms (not met)"});
+
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    scores::VerifyPool pool(scores::VerifyPoolDef{cores, 100000}, [](const std::string& t) {
+        const replay::Verdict v = replay::verify(t);
+        scores::Verdict out;
+        out.accepted = v.accepted;
+        return out;
+    });
+    const int jobs = static_cast<int>(cores) * (quick ? 3 : 10);
+    std::vector<std::future<scores::Verdict>> pending;
+    t0 = Clock::now();
+    for (int i = 0; i < jobs; ++i) pending.push_back(*pool.submit(text));
+    for (auto& p : pending) p.get();
+    const double all = std::chrono::duration<double>(Clock::now() - t0).count();
+    std::snprintf(value, sizeof value, "%.1f (%.1f a core)", jobs / all, jobs / all / cores);
+    g_rows.push_back({"ten-minute games verified a second, " + m + ", pool of " +
+                          std::to_string(cores) + " workers",
+                      value, ""});
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -111,6 +211,8 @@ int main(int argc, char** argv) {
     if (cores > 1) sched_setaffinity(0, sizeof others, &others);
 
     TempDir dir;
+    measureVerify(0, dir, quick);
+    measureVerify(1, dir, quick);
     measureTop("SQLite", "sqlite:" + dir.file("scores.sqlite"), dir, seconds);
     if (scores_test::postgres() != nullptr) {
         measureTop("PostgreSQL", scores_test::newDatabase("postgresql", dir.path()), dir, seconds);
