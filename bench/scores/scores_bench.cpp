@@ -6,7 +6,8 @@
 //   connections on other threads, the count is of 200 answers in a fixed time.
 // - verifications per second of ten-minute games in each mode (the built-in player for 36,000
 //   frames, then taps it cannot keep up with make it lose; recorded by the game binary): on one
-//   thread, and on the server's verification pool with one worker per core.
+//   thread, and on the server's verification pool with one worker per core; and a short scripted
+//   game, for what every verification costs whatever its length.
 #include <httplib.h>
 #include <sched.h>
 #include <sys/wait.h>
@@ -198,6 +199,28 @@ void measureVerify(int mode, const TempDir& dir, bool quick) {
                       value, ""});
 }
 
+// The fixed cost of a verification: a scripted game lost after a few seconds.
+void measureShortGame(const TempDir& dir, bool quick) {
+    std::fprintf(stderr, "verifying a short game ...\n");
+    const std::string scriptFile = dir.file("short.txt");
+    std::ofstream(scriptFile) << "30 tap 375 667\n80 tap 375 667\n95 tap 375 667\n";
+    runGame({"--headless", "--seed", "3", "--assets", TILT_ASSETS_DIR, "--script", scriptFile,
+             "--frames", "300", "--record", dir.file("short.replay")});
+    const std::string text = readAll(dir.file("short.replay"));
+    const replay::Verdict check = replay::verify(text);
+    if (!check.accepted) {
+        std::fprintf(stderr, "the short game was refused: %s\n", check.reason.c_str());
+        std::exit(1);
+    }
+    const int n = quick ? 20 : 100;
+    const auto t0 = Clock::now();
+    for (int i = 0; i < n; ++i) replay::verify(text);
+    const double one = std::chrono::duration<double>(Clock::now() - t0).count() / n;
+    char value[64];
+    std::snprintf(value, sizeof value, "%.1f ms", one * 1000);
+    g_rows.push_back({"verify a short game (300 frames, scripted), one thread", value, ""});
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -211,6 +234,7 @@ int main(int argc, char** argv) {
     if (cores > 1) sched_setaffinity(0, sizeof others, &others);
 
     TempDir dir;
+    measureShortGame(dir, quick);
     measureVerify(0, dir, quick);
     measureVerify(1, dir, quick);
     measureTop("SQLite", "sqlite:" + dir.file("scores.sqlite"), dir, seconds);
