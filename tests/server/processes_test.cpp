@@ -70,7 +70,8 @@ TEST(ScoresProcesses, RefusesToStartWithTheReason) {
         {{"--db", "mysql://x"}, "unknown database"},
         {{"--db", "sqlite:" + dir.file("no/such/folder/s.sqlite")}, "cannot open the SQLite file"},
         {{"--db", "postgresql://tilt@127.0.0.1:1/none"}, "PostgreSQL"},
-        {{"--site", dir.file("missing")}, "is not a folder"},
+        {{"--db", "sqlite:" + dir.file("s.sqlite"), "--site", dir.file("missing")},
+         "is not a folder"},
     };
     for (const auto& [args, message] : cases) {
         writeFile(log, "");
