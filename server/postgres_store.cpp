@@ -97,6 +97,23 @@ public:
         });
     }
 
+    std::optional<Added> find(const std::string& replayText) override {
+        const std::string key = replayKey(replayText);
+        return withConnection([&](pqxx::connection& c) -> std::optional<Added> {
+            pqxx::read_transaction w(c);
+            const pqxx::result ex = w.exec_prepared("existing", key);
+            if (ex.empty()) return std::nullopt;
+            Added found;
+            found.id = ex[0][0].as<long long>();
+            found.score = ex[0][1].as<int>();
+            found.duplicate = true;
+            const pqxx::result rank =
+                w.exec_prepared("rank", ex[0][2].as<int>(), found.score, found.id);
+            found.rank = rank[0][0].as<long>();
+            return found;
+        });
+    }
+
     std::vector<TopRow> top(int mode, int limit) override {
         return withConnection([&](pqxx::connection& c) {
             pqxx::read_transaction w(c);

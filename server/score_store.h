@@ -71,6 +71,9 @@ public:
 
     // Stores `game` (or finds the same replay stored before). Throws StoreError.
     virtual Added add(const NewScore& game) = 0;
+    // The stored game with the same replay key as `replayText` (duplicate set), if any. Throws
+    // StoreError.
+    virtual std::optional<Added> find(const std::string& replayText) = 0;
     // The best `limit` games of `mode`, best first. Throws StoreError.
     virtual std::vector<TopRow> top(int mode, int limit) = 0;
     // The stored game `id`; nothing when there is none. Throws StoreError.

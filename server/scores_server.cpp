@@ -38,6 +38,14 @@ void databaseFailed(httplib::Response& res, const StoreError& e) {
     refuse(res, 503, "the scores database is not available; try again soon");
 }
 
+void answerDuplicate(httplib::Response& res, const Added& stored) {
+    answer(res, 409,
+           json{{"error", "this game is already stored"},
+                {"id", stored.id},
+                {"score", stored.score},
+                {"rank", stored.rank}});
+}
+
 // "2026-12-26T05:23:52Z" for seconds since 1970 UTC.
 std::string isoTime(long long seconds) {
     const auto t = static_cast<std::time_t>(seconds);
@@ -200,6 +208,15 @@ void ScoresServer::routes() {
                           "the replay is " + std::to_string(replay.size()) + " bytes; at most " +
                               std::to_string(def_.maxReplayBytes) + " are taken");
         }
+        // A game stored before is answered at once: it was played when it was stored, and a
+        // client resending after a lost answer should not cost a verification again.
+        std::optional<Added> known;
+        try {
+            known = store_.find(replay);
+        } catch (const StoreError& e) {
+            return databaseFailed(res, e);
+        }
+        if (known) return answerDuplicate(res, *known);
         std::optional<std::future<Verdict>> pending = pool_.submit(replay);
         if (!pending) {
             res.set_header("Retry-After", "2");
@@ -227,13 +244,7 @@ void ScoresServer::routes() {
         } catch (const StoreError& e) {
             return databaseFailed(res, e);
         }
-        if (added.duplicate) {
-            return answer(res, 409,
-                          json{{"error", "this game is already stored"},
-                               {"id", added.id},
-                               {"score", added.score},
-                               {"rank", added.rank}});
-        }
+        if (added.duplicate) return answerDuplicate(res, added);
         answer(res, 201, json{{"id", added.id}, {"score", added.score}, {"rank", added.rank}});
     });
 

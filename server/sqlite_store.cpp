@@ -2,7 +2,9 @@
 
 #include <sqlite3.h>
 
+#include <initializer_list>
 #include <mutex>
+#include <vector>
 
 namespace scores {
 
@@ -49,6 +51,9 @@ public:
         check(sqlite3_bind_text(stmt_, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT));
         return *this;
     }
+    // Ends the statement's use (an unfinished statement keeps its read snapshot open, which
+    // would make this connection's next write transaction fail at once instead of waiting).
+    void finish() { sqlite3_reset(stmt_); }
     // True while there is a row to read.
     bool step() {
         const int rc = sqlite3_step(stmt_);
@@ -69,6 +74,20 @@ private:
     }
     sqlite3* db_;
     sqlite3_stmt* stmt_ = nullptr;
+};
+
+// Finishes the statements it names when the scope ends, however it ends.
+class Finished {
+public:
+    explicit Finished(std::initializer_list<Statement*> statements) : statements_(statements) {}
+    ~Finished() {
+        for (Statement* s : statements_) s->finish();
+    }
+    Finished(const Finished&) = delete;
+    Finished& operator=(const Finished&) = delete;
+
+private:
+    std::vector<Statement*> statements_;
 };
 
 class SqliteStore : public ScoreStore {
@@ -121,6 +140,7 @@ public:
     Added add(const NewScore& game) override {
         const std::string key = replayKey(game.replay);
         std::lock_guard<std::mutex> lock(mutex_);
+        const Finished finished({insert_.get(), existing_.get(), rank_.get()});
         exec("BEGIN IMMEDIATE");
         try {
             Added added;
@@ -148,6 +168,7 @@ public:
             Statement& rank = rank_->reset().bind(1, mode).bind(2, added.score).bind(3, added.id);
             rank.step();
             added.rank = static_cast<long>(rank.integer(0));
+            insert_->finish(), existing_->finish(), rank_->finish();
             exec("COMMIT");
             return added;
         } catch (...) {
@@ -156,8 +177,26 @@ public:
         }
     }
 
+    std::optional<Added> find(const std::string& replayText) override {
+        const std::string key = replayKey(replayText);
+        std::lock_guard<std::mutex> lock(mutex_);
+        const Finished finished({existing_.get(), rank_.get()});
+        Statement& ex = existing_->reset().bind(1, key);
+        if (!ex.step()) return std::nullopt;
+        Added found;
+        found.id = ex.integer(0);
+        found.score = static_cast<int>(ex.integer(1));
+        found.duplicate = true;
+        const int mode = static_cast<int>(ex.integer(2));
+        Statement& rank = rank_->reset().bind(1, mode).bind(2, found.score).bind(3, found.id);
+        rank.step();
+        found.rank = static_cast<long>(rank.integer(0));
+        return found;
+    }
+
     std::vector<TopRow> top(int mode, int limit) override {
         std::lock_guard<std::mutex> lock(mutex_);
+        const Finished finished({top_.get()});
         Statement& q = top_->reset().bind(1, mode).bind(2, limit);
         std::vector<TopRow> rows;
         while (q.step()) {
@@ -174,6 +213,7 @@ public:
 
     std::optional<StoredReplay> replay(long long id) override {
         std::lock_guard<std::mutex> lock(mutex_);
+        const Finished finished({replay_.get()});
         Statement& q = replay_->reset().bind(1, id);
         if (!q.step()) return std::nullopt;
         StoredReplay r;

@@ -139,7 +139,11 @@ TEST(ScoresHttp, SubmissionsAreStoredOrRefusedWithOneLineReason) {
 }
 
 TEST(ScoresHttp, TopListReplaysHealthAndUnknownCalls) {
-    Served s(unlimited(), scores_test::fakeVerify);
+    std::atomic<int> played{0};
+    Served s(unlimited(), [&](const std::string& text) {
+        ++played;
+        return scores_test::fakeVerify(text);
+    });
     httplib::Client c = s.client();
     const std::string hostile = "<script>\"x\"&'</b>";
     const std::vector<std::pair<std::string, int>> games = {{"low", 3}, {hostile, 30}, {"mid", 9}};
@@ -153,6 +157,8 @@ TEST(ScoresHttp, TopListReplaysHealthAndUnknownCalls) {
     auto again = post(c, submission("copycat", 1, scores_test::fakeReplay(1, 9, "mid")));
     EXPECT_EQ(again->status, 409);
     EXPECT_EQ(json::parse(again->body)["id"], ids[2]);
+    EXPECT_EQ(json::parse(again->body)["score"], 9);
+    EXPECT_EQ(played, 3);  // found before it was played again
 
     auto top = c.Get("/api/top?mode=1&limit=2");
     ASSERT_EQ(top->status, 200);

@@ -87,6 +87,13 @@ TEST_P(StoreTest, TheSameGameIsStoredOnceWhoeverSendsIt) {
     EXPECT_TRUE(again.duplicate);
     EXPECT_EQ(again.id, first.id);
     EXPECT_EQ(again.rank, 1);
+    const auto found = store_->find(copy.replay);
+    ASSERT_TRUE(found);
+    EXPECT_TRUE(found->duplicate);
+    EXPECT_EQ(found->id, first.id);
+    EXPECT_EQ(found->score, 40);
+    EXPECT_EQ(found->rank, 1);
+    EXPECT_FALSE(store_->find(scores_test::fakeReplay(0, 40, "another game")));
     const auto top = store_->top(0, 10);
     ASSERT_EQ(top.size(), 1u);
     EXPECT_EQ(top[0].name, "owner");
