@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages (Debian 12) that tiltorbit needs:
-#   scripts/setup.sh play   what building and playing the game needs
-#   scripts/setup.sh        also what the tests, the benchmarks and the package checks need
+#   scripts/setup.sh play     what building and playing the game needs
+#   scripts/setup.sh scores   also what the score server (tiltorbit-scores) needs
+#   scripts/setup.sh          all of that and what the tests, the benchmarks and the package
+#                             checks need (PostgreSQL for the score server's tests)
 # Does nothing when they are all present; uses sudo when not run as root.
 set -euo pipefail
 
@@ -11,17 +13,22 @@ play_packages=(
   libchipmunk-dev libpugixml-dev nlohmann-json3-dev libcairo2-dev
   lame fonts-lato
 )
+scores_packages=(
+  libcpp-httplib-dev libpqxx-dev libsqlite3-dev libssl-dev
+)
 test_packages=(
   libgtest-dev
   xvfb xauth x11-utils libx11-dev openbox xdotool python3 clang-format valgrind ccache
   clang libclang-rt-14-dev
   desktop-file-utils appstream lintian
+  postgresql
 )
 
 case "${1:-test}" in
   play) packages=("${play_packages[@]}") ;;
-  test) packages=("${play_packages[@]}" "${test_packages[@]}") ;;
-  *) echo "usage: scripts/setup.sh [play|test]" >&2; exit 2 ;;
+  scores) packages=("${play_packages[@]}" "${scores_packages[@]}") ;;
+  test) packages=("${play_packages[@]}" "${scores_packages[@]}" "${test_packages[@]}") ;;
+  *) echo "usage: scripts/setup.sh [play|scores|test]" >&2; exit 2 ;;
 esac
 
 missing=()

@@ -17,6 +17,8 @@
 #   replay        replay/ (verification in-process) wires a headless run like the start-up does:
 #                 engine/ game/ scenes/ app/ platform/ runner/ replay/ (no player)
 #   tools         tools/ includes only tools/, and game/text_styles.h (the labels' fonts and sizes)
+#   server        server/ (the score server) includes only server/, platform/ (the data folder)
+#                 and the replay verifier; never the game's scenes, the runner or a window
 #   text-styles   game/text_styles.h includes nothing (the tools read it and must see no more)
 #   spelling      project headers are spelled from the source root ("engine/scene_graph/node.h"), never
 #                 relative ("node.h", "../platform/backends.h")
@@ -34,7 +36,7 @@
 set -u
 cd "$1" || exit 2
 
-project='engine|platform|runner|player|game|app|scenes|replay|tools|web|tests|bench|fuzz'
+project='engine|platform|runner|player|game|app|scenes|replay|tools|web|server|tests|bench|fuzz'
 status=0
 
 broken() {  # broken RULE WHERE WHAT WHY
@@ -57,6 +59,7 @@ layer_of() {  # sets layer, allowed and why for the file $1; returns 1 outside t
             layer=replay allowed='engine|game|scenes|app|platform|runner|replay'
             why='verification wires a headless run of the game, without the built-in player' ;;
         tools/*) layer=tools allowed='tools' why='the asset generator stands alone' ;;
+        server/*) layer=server allowed='server|platform|replay' why='the score server sees its own parts, the platform and the verifier' ;;
         *) return 1 ;;
     esac
 }
@@ -107,7 +110,7 @@ check_include() {  # check_include FILE WHERE TEXT (layer, allowed, why set for 
     esac
 }
 
-layers=(engine platform runner player game scenes app replay tools web)
+layers=(engine platform runner player game scenes app replay tools web server)
 existing=()
 for folder in "${layers[@]}"; do [ -d "$folder" ] && existing+=("$folder"); done
 layer='' allowed='' why=''

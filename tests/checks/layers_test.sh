@@ -7,7 +7,7 @@ root=$1
 check="$root/tests/checks/layers.sh"
 copy=$(mktemp -d)
 trap 'rm -rf "$copy"' EXIT
-for folder in engine platform runner player game scenes app replay tools web; do
+for folder in engine platform runner player game scenes app replay tools web server; do
     [ -d "$root/$folder" ] && cp -r "$root/$folder" "$copy/"
 done
 
@@ -35,6 +35,7 @@ plants=(
     'game|game/planted.h|#include "platform/backends.h"'
     'startup|app/main.cpp|#include "tools/textures.h"'
     'tools|tools/planted.cpp|#include "engine/scene_graph/node.h"'
+    'server|server/planted.cpp|#include "scenes/play/game_scene.h"'
     'tools|tools/planted.cpp|#include "game/universal.h"'
     'text-styles|game/text_styles.h|#include <string>'
     'spelling|scenes/planted.cpp|#include "../platform/backends.h"'

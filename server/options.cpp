@@ -1,0 +1,112 @@
+#include "server/options.h"
+
+#include <cstdlib>
+
+namespace scores {
+
+namespace {
+
+bool parseInt(const std::string& text, int min, int max, int& out) {
+    if (text.empty() || text.size() > 9) return false;
+    int v = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+        v = v * 10 + (c - '0');
+    }
+    if (v < min || v > max) return false;
+    out = v;
+    return true;
+}
+
+bool parseListen(const std::string& text, Options& out) {
+    const std::size_t colon = text.rfind(':');
+    if (colon == std::string::npos || colon == 0) return false;
+    std::string host = text.substr(0, colon);
+    if (host.size() > 2 && host.front() == '[' && host.back() == ']') {
+        host = host.substr(1, host.size() - 2);
+    }
+    int port = 0;
+    if (!parseInt(text.substr(colon + 1), 0, 65535, port)) return false;
+    out.host = host;
+    out.port = port;
+    return true;
+}
+
+}  // namespace
+
+bool parseOptions(const std::vector<std::string>& args, Options& out, std::string& error) {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        std::string flag = args[i];
+        std::string value;
+        bool hasValue = false;
+        const std::size_t eq = flag.find('=');
+        if (flag.rfind("--", 0) == 0 && eq != std::string::npos) {
+            value = flag.substr(eq + 1);
+            flag = flag.substr(0, eq);
+            hasValue = true;
+        }
+        if (flag == "--help" || flag == "-h") {
+            out.help = true;
+            continue;
+        }
+        const bool known = flag == "--listen" || flag == "--db" || flag == "--site" ||
+                           flag == "--workers" || flag == "--queue" || flag == "--rate" ||
+                           flag == "--connections" || flag == "--assets";
+        if (!known) {
+            error = "unknown argument '" + args[i] + "'";
+            return false;
+        }
+        if (!hasValue) {
+            if (i + 1 >= args.size()) {
+                error = flag + " needs a value";
+                return false;
+            }
+            value = args[++i];
+        }
+        bool ok = true;
+        if (flag == "--listen") {
+            ok = parseListen(value, out);
+        } else if (flag == "--db") {
+            ok = !value.empty();
+            out.db = value;
+        } else if (flag == "--site") {
+            ok = !value.empty();
+            out.site = value;
+        } else if (flag == "--workers") {
+            ok = parseInt(value, 0, 1024, out.workers);
+        } else if (flag == "--queue") {
+            ok = parseInt(value, 1, 100000, out.queue);
+        } else if (flag == "--rate") {
+            ok = parseInt(value, 0, 1000000, out.rate);
+        } else if (flag == "--assets") {
+            ok = !value.empty();
+            out.assets = value;
+        } else if (flag == "--connections") {
+            ok = parseInt(value, 1, 1000, out.connections);
+        }
+        if (!ok) {
+            error = "bad value '" + value + "' for " + flag;
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string usage() {
+    return "usage: tiltorbit-scores [--listen HOST:PORT] [--db sqlite:FILE|postgresql://...]\n"
+           "                        [--site DIR] [--workers N] [--queue N] [--rate N]\n"
+           "                        [--connections N] [--assets DIR]\n"
+           "  --listen HOST:PORT   address to serve (default 127.0.0.1:8080; port 0: a free one)\n"
+           "  --db URL             sqlite:FILE, or postgresql://USER@HOST:PORT/DATABASE to share\n"
+           "                       the scores between servers (default: sqlite: scores.sqlite in\n"
+           "                       the game's data folder)\n"
+           "  --site DIR           also serve this folder at / (the browser build)\n"
+           "  --workers N          replays played at once (default: one per core)\n"
+           "  --queue N            replays that may wait before submissions get 503 (default 64)\n"
+           "  --rate N             submissions a minute per address; 0: no limit (default 30)\n"
+           "  --connections N      PostgreSQL connections kept open (default 4)\n"
+           "  --assets DIR         the game's assets for replaying (default: where the game finds\n"
+           "                       them)\n";
+}
+
+}  // namespace scores

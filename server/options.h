@@ -1,0 +1,42 @@
+// tiltorbit-scores' command line.
+//
+//   tiltorbit-scores [--listen HOST:PORT] [--db sqlite:FILE|postgresql://...] [--site DIR]
+//                    [--workers N] [--queue N] [--rate N] [--connections N] [--assets DIR]
+//
+// Each flag takes its value as the next argument or after "=". Anything not understood is an
+// error naming the problem; the caller prints it with the usage and exits with code 2.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace scores {
+
+struct Options {
+    // Address to listen on; port 0 picks a free one (printed at start).
+    std::string host = "127.0.0.1";
+    int port = 8080;
+    // Database URL; empty: "sqlite:" + scores.sqlite in the game's data folder.
+    std::string db;
+    // Folder of the browser build to serve at "/"; empty: none.
+    std::string site;
+    // Verification workers; 0: one per core.
+    int workers = 0;
+    // Replays that may wait for a worker before submissions get 503.
+    int queue = 64;
+    // Submissions a minute per address (burst: a third of it, at least 1); 0: no limit.
+    int rate = 30;
+    // PostgreSQL connections kept open.
+    int connections = 4;
+    // The game's assets for the verifier; empty: the ones the game's binaries find.
+    std::string assets;
+    bool help = false;
+};
+
+// Parses `args` (without the program name). Returns false with `error` set on a bad command line.
+bool parseOptions(const std::vector<std::string>& args, Options& out, std::string& error);
+
+// The usage text, one flag a line.
+std::string usage();
+
+}  // namespace scores

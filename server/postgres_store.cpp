@@ -1,0 +1,241 @@
+#include "server/postgres_store.h"
+
+#include <condition_variable>
+#include <mutex>
+#include <pqxx/pqxx>
+#include <utility>
+#include <vector>
+
+namespace scores {
+
+namespace {
+
+constexpr const char* kSchema = R"sql(
+CREATE TABLE IF NOT EXISTS scores (
+    id BIGINT GENERATED ALWAYS AS IDENTITY PRIMARY KEY,
+    mode INTEGER NOT NULL,
+    score INTEGER NOT NULL,
+    name TEXT NOT NULL,
+    frames BIGINT NOT NULL,
+    replay_key TEXT NOT NULL UNIQUE,
+    replay TEXT NOT NULL,
+    created_at BIGINT NOT NULL
+);
+CREATE INDEX IF NOT EXISTS scores_by_rank ON scores (mode, score DESC, id);
+)sql";
+
+// Any key for the advisory lock that serialises creating the table.
+constexpr long long kSchemaLock = 0x74696c7473636f72;  // "tiltscor"
+
+std::string oneLine(std::string text) {
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+    for (char& c : text) {
+        if (c == '\n' || c == '\r') c = ' ';
+    }
+    return text;
+}
+
+void prepare(pqxx::connection& c) {
+    c.prepare("insert",
+              "INSERT INTO scores (mode, score, name, frames, replay_key, replay, created_at) "
+              "VALUES ($1, $2, $3, $4, $5, $6, EXTRACT(EPOCH FROM now())::BIGINT) "
+              "ON CONFLICT (replay_key) DO NOTHING RETURNING id");
+    c.prepare("existing", "SELECT id, score, mode FROM scores WHERE replay_key = $1");
+    c.prepare("rank",
+              "SELECT 1 + COUNT(*) FROM scores WHERE mode = $1 AND (score > $2 OR (score = $2 "
+              "AND id < $3))");
+    c.prepare("top",
+              "SELECT name, score, id, created_at FROM scores WHERE mode = $1 "
+              "ORDER BY score DESC, id ASC LIMIT $2");
+    c.prepare("replay", "SELECT id, name, mode, score, replay FROM scores WHERE id = $1");
+}
+
+class PostgresStore : public ScoreStore {
+public:
+    PostgresStore(std::string url, int connections) : url_(std::move(url)) {
+        if (connections < 1) connections = 1;
+        try {
+            auto first = std::make_unique<pqxx::connection>(url_);
+            {
+                pqxx::work w(*first);
+                w.exec_params("SELECT pg_advisory_xact_lock($1)", kSchemaLock);
+                w.exec(kSchema);
+                w.commit();
+            }
+            prepare(*first);
+            idle_.push_back(std::move(first));
+        } catch (const pqxx::failure& e) {
+            throw StoreError("PostgreSQL: " + oneLine(e.what()));
+        }
+        open_ = 1;
+        max_ = connections;
+    }
+
+    Added add(const NewScore& game) override {
+        const std::string key = replayKey(game.replay);
+        return withConnection([&](pqxx::connection& c) {
+            pqxx::work w(c);
+            Added added;
+            int mode = game.mode;
+            const pqxx::result inserted = w.exec_prepared("insert", game.mode, game.score,
+                                                          game.name, game.frames, key, game.replay);
+            if (!inserted.empty()) {
+                added.id = inserted[0][0].as<long long>();
+                added.score = game.score;
+            } else {
+                const pqxx::result ex = w.exec_prepared("existing", key);
+                if (ex.empty()) throw StoreError("PostgreSQL: a stored replay vanished");
+                added.id = ex[0][0].as<long long>();
+                added.score = ex[0][1].as<int>();
+                mode = ex[0][2].as<int>();
+                added.duplicate = true;
+            }
+            const pqxx::result rank = w.exec_prepared("rank", mode, added.score, added.id);
+            added.rank = rank[0][0].as<long>();
+            w.commit();
+            return added;
+        });
+    }
+
+    std::optional<Added> find(const std::string& replayText) override {
+        const std::string key = replayKey(replayText);
+        return withConnection([&](pqxx::connection& c) -> std::optional<Added> {
+            pqxx::read_transaction w(c);
+            const pqxx::result ex = w.exec_prepared("existing", key);
+            if (ex.empty()) return std::nullopt;
+            Added found;
+            found.id = ex[0][0].as<long long>();
+            found.score = ex[0][1].as<int>();
+            found.duplicate = true;
+            const pqxx::result rank =
+                w.exec_prepared("rank", ex[0][2].as<int>(), found.score, found.id);
+            found.rank = rank[0][0].as<long>();
+            return found;
+        });
+    }
+
+    std::vector<TopRow> top(int mode, int limit) override {
+        return withConnection([&](pqxx::connection& c) {
+            pqxx::read_transaction w(c);
+            const pqxx::result r = w.exec_prepared("top", mode, limit);
+            std::vector<TopRow> rows;
+            rows.reserve(r.size());
+            for (const auto& row : r) {
+                TopRow t;
+                t.rank = static_cast<long>(rows.size()) + 1;
+                t.name = row[0].as<std::string>();
+                t.score = row[1].as<int>();
+                t.id = row[2].as<long long>();
+                t.when = row[3].as<long long>();
+                rows.push_back(std::move(t));
+            }
+            return rows;
+        });
+    }
+
+    std::optional<StoredReplay> replay(long long id) override {
+        return withConnection([&](pqxx::connection& c) -> std::optional<StoredReplay> {
+            pqxx::read_transaction w(c);
+            const pqxx::result r = w.exec_prepared("replay", id);
+            if (r.empty()) return std::nullopt;
+            StoredReplay s;
+            s.id = r[0][0].as<long long>();
+            s.name = r[0][1].as<std::string>();
+            s.mode = r[0][2].as<int>();
+            s.score = r[0][3].as<int>();
+            s.replay = r[0][4].as<std::string>();
+            return s;
+        });
+    }
+
+    bool healthy() override {
+        try {
+            return withConnection([](pqxx::connection& c) {
+                pqxx::nontransaction w(c);
+                w.exec("SELECT 1");
+                return true;
+            });
+        } catch (const StoreError&) {
+            return false;
+        }
+    }
+
+    const char* kind() const override { return "postgresql"; }
+
+private:
+    // Lends a connection to `call`. A connection that broke is dropped and the call fails; the
+    // next call opens a new one.
+    template <class Call>
+    auto withConnection(Call&& call) -> decltype(call(std::declval<pqxx::connection&>())) {
+        std::unique_ptr<pqxx::connection> c = take();
+        try {
+            auto result = call(*c);
+            give(std::move(c));
+            return result;
+        } catch (const pqxx::broken_connection& e) {
+            drop();
+            throw StoreError("PostgreSQL connection lost: " + oneLine(e.what()));
+        } catch (const pqxx::failure& e) {
+            give(std::move(c));
+            throw StoreError("PostgreSQL: " + oneLine(e.what()));
+        } catch (...) {
+            give(std::move(c));
+            throw;
+        }
+    }
+
+    std::unique_ptr<pqxx::connection> take() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        free_.wait(lock, [this] { return !idle_.empty() || open_ < max_; });
+        if (!idle_.empty()) {
+            auto c = std::move(idle_.back());
+            idle_.pop_back();
+            return c;
+        }
+        ++open_;
+        lock.unlock();
+        try {
+            auto c = std::make_unique<pqxx::connection>(url_);
+            prepare(*c);
+            return c;
+        } catch (const pqxx::failure& e) {
+            drop();
+            throw StoreError("PostgreSQL: " + oneLine(e.what()));
+        }
+    }
+
+    void give(std::unique_ptr<pqxx::connection> c) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (c->is_open()) {
+                idle_.push_back(std::move(c));
+            } else {
+                --open_;
+            }
+        }
+        free_.notify_one();
+    }
+
+    void drop() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            --open_;
+        }
+        free_.notify_one();
+    }
+
+    std::string url_;
+    std::mutex mutex_;
+    std::condition_variable free_;
+    std::vector<std::unique_ptr<pqxx::connection>> idle_;
+    int open_ = 0;
+    int max_ = 1;
+};
+
+}  // namespace
+
+std::unique_ptr<ScoreStore> openPostgresStore(const std::string& url, int connections) {
+    return std::make_unique<PostgresStore>(url, connections);
+}
+
+}  // namespace scores

@@ -1,0 +1,129 @@
+#include "server/run_scores.h"
+
+#include <pthread.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <atomic>
+#include <ctime>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "platform/posix/paths.h"
+#include "server/options.h"
+#include "server/score_store.h"
+#include "server/scores_server.h"
+#include "server/verify_pool.h"
+
+namespace scores {
+
+namespace {
+
+// "sqlite:<data folder>/scores.sqlite", the folder made when missing; empty with `why` set
+// when there is no data folder.
+std::string defaultDatabase(std::string& why) {
+    const std::string store = platform::defaultStorePath(why);
+    if (store.empty()) return "";
+    const std::filesystem::path folder = std::filesystem::path(store).parent_path();
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (ec) {
+        why = "cannot make the data folder " + folder.string() + ": " + ec.message();
+        return "";
+    }
+    return "sqlite:" + (folder / "scores.sqlite").string();
+}
+
+}  // namespace
+
+int runScores(int argc, char** argv, const MakeVerifier& makeVerifier) {
+    Options options;
+    std::string error;
+    if (!parseOptions(std::vector<std::string>(argv + 1, argv + argc), options, error)) {
+        std::cerr << "tiltorbit-scores: " << error << "\n" << usage();
+        return 2;
+    }
+    if (options.help) {
+        std::cout << usage();
+        return 0;
+    }
+    if (options.db.empty()) {
+        options.db = defaultDatabase(error);
+        if (options.db.empty()) {
+            std::cerr << "tiltorbit-scores: " << error << "; give --db sqlite:FILE\n";
+            return 1;
+        }
+    }
+
+    // SIGINT and SIGTERM are taken by one thread with sigwait, so they must be blocked in every
+    // thread: block them before any other thread starts.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    signal(SIGPIPE, SIG_IGN);
+
+    std::unique_ptr<ScoreStore> store;
+    try {
+        StoreDef storeDef;
+        storeDef.connections = options.connections;
+        store = openStore(options.db, storeDef);
+    } catch (const std::exception& e) {
+        std::cerr << "tiltorbit-scores: " << e.what() << "\n";
+        return 1;
+    }
+
+    VerifyPoolDef poolDef;
+    poolDef.workers = static_cast<unsigned>(options.workers);
+    poolDef.queueLimit = static_cast<std::size_t>(options.queue);
+    VerifyPool pool(poolDef, makeVerifier(options));
+
+    ServerDef serverDef;
+    serverDef.siteDir = options.site;
+    serverDef.rateLimit.perMinute = options.rate;
+    serverDef.rateLimit.burst = std::max(1, options.rate / 3);
+    std::unique_ptr<ScoresServer> server;
+    try {
+        server = std::make_unique<ScoresServer>(serverDef, *store, pool, std::cerr);
+    } catch (const std::exception& e) {
+        std::cerr << "tiltorbit-scores: " << e.what() << "\n";
+        return 2;
+    }
+    const int port = server->bind(options.host, options.port);
+    if (port < 0) {
+        std::cerr << "tiltorbit-scores: cannot listen on " << options.host << ":" << options.port
+                  << " (in use, or not an address of this machine)\n";
+        return 1;
+    }
+    std::string shown = options.db;
+    const std::size_t at = shown.find('@');
+    const std::size_t scheme = shown.find("://");
+    if (at != std::string::npos && scheme != std::string::npos) {
+        shown = shown.substr(0, scheme + 3) + "..." + shown.substr(at);  // no password in logs
+    }
+    const bool v6 = options.host.find(':') != std::string::npos;
+    std::cout << "tiltorbit-scores: listening on http://" << (v6 ? "[" : "") << options.host
+              << (v6 ? "]" : "") << ":" << port << " (" << shown << ")" << std::endl;
+
+    std::atomic<bool> done{false};
+    std::thread waiter([&] {
+        const timespec tick{0, 200 * 1000 * 1000};
+        while (!done) {
+            if (sigtimedwait(&stopSignals, nullptr, &tick) > 0) {
+                server->stop();
+                return;
+            }
+        }
+    });
+    server->run();
+    done = true;
+    waiter.join();
+    return 0;
+}
+
+}  // namespace scores

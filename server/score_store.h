@@ -1,0 +1,103 @@
+// Where the verified scores are kept: one table of games, the same in SQLite and PostgreSQL.
+//
+// Invariants: a game is stored once. Its replay's key (replayKey(), a digest of the replay's
+// text) is unique in the table, so a second submission of the same replay, from any server
+// sharing the database, finds the first one instead of counting twice. Ids and times come from
+// the database. add() returns only after the row is committed, so a game that was answered as
+// stored survives a crash or a restart of the server. Ranks follow one order: higher score
+// first, then the earlier game (smaller id) first; so ranks are unique and the top list and
+// add() agree. Every call is safe from several threads at once. Queries are parameterised; no
+// text from a client is ever part of SQL.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace scores {
+
+// A verified game to keep.
+struct NewScore {
+    // Normalised player name (normaliseName()).
+    std::string name;
+    int mode = 0;
+    int score = 0;
+    // Frames the replay ran.
+    long frames = 0;
+    // The replay's text as received.
+    std::string replay;
+};
+
+// What add() did.
+struct Added {
+    long long id = 0;
+    int score = 0;
+    // 1 for the best game of the mode.
+    long rank = 0;
+    // True when the same replay was already stored: id, score and rank are the stored game's.
+    bool duplicate = false;
+};
+
+// One line of a top list.
+struct TopRow {
+    long rank = 0;
+    std::string name;
+    int score = 0;
+    long long id = 0;
+    // When the game was stored, seconds since 1970-01-01 UTC.
+    long long when = 0;
+};
+
+// A stored game's replay and what it scored.
+struct StoredReplay {
+    long long id = 0;
+    std::string name;
+    int mode = 0;
+    int score = 0;
+    std::string replay;
+};
+
+// A database that cannot be reached or refused a statement; the message is one line.
+class StoreError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class ScoreStore {
+public:
+    virtual ~ScoreStore() = default;
+
+    // Stores `game` (or finds the same replay stored before). Throws StoreError.
+    virtual Added add(const NewScore& game) = 0;
+    // The stored game with the same replay key as `replayText` (duplicate set), if any. Throws
+    // StoreError.
+    virtual std::optional<Added> find(const std::string& replayText) = 0;
+    // The best `limit` games of `mode`, best first. Throws StoreError.
+    virtual std::vector<TopRow> top(int mode, int limit) = 0;
+    // The stored game `id`; nothing when there is none. Throws StoreError.
+    virtual std::optional<StoredReplay> replay(long long id) = 0;
+    // Whether the database answers now (never throws).
+    virtual bool healthy() = 0;
+    // "sqlite" or "postgresql".
+    virtual const char* kind() const = 0;
+};
+
+// The unique key of a replay: the SHA-256 (hex) of its text as the game reads it: comments cut
+// off (the "#replay" header lines are kept), runs of spaces and tabs made one space, none at a
+// line's ends, line ends made "\n", blank lines dropped. So a copy that differs only in what the
+// game ignores is the same game.
+std::string replayKey(const std::string& replayText);
+
+struct StoreDef {
+    // PostgreSQL: connections kept open (each serves one call at a time).
+    int connections = 4;
+};
+
+// Opens (and creates the table in, when missing) the database named by `url`:
+// "sqlite:FILE" or "postgresql://..." / "postgres://..." (libpq's URI form). Throws StoreError
+// naming what to fix.
+std::unique_ptr<ScoreStore> openStore(const std::string& url, const StoreDef& def = {});
+
+}  // namespace scores

@@ -1,0 +1,336 @@
+#include "server/scores_server.h"
+
+#include <httplib.h>
+
+#include <ctime>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+
+#include "server/names.h"
+#include "server/score_store.h"
+#include "server/verify_pool.h"
+
+namespace scores {
+
+namespace {
+
+using json = nlohmann::json;
+using Clock = std::chrono::steady_clock;
+
+// When the request this thread serves began (set before routing, read by the log line).
+thread_local Clock::time_point requestStart{};
+// What the log line adds that the client is not told (a database's own error message).
+thread_local std::string requestNote;
+
+void answer(httplib::Response& res, int status, const json& body) {
+    res.status = status;
+    res.set_content(body.dump(), "application/json");
+}
+
+void refuse(httplib::Response& res, int status, const std::string& why) {
+    answer(res, status, json{{"error", why}});
+}
+
+// The client learns only that the database failed; the log line gets the database's words.
+void databaseFailed(httplib::Response& res, const StoreError& e) {
+    requestNote = e.what();
+    res.set_header("Retry-After", "5");
+    refuse(res, 503, "the scores database is not available; try again soon");
+}
+
+void answerDuplicate(httplib::Response& res, const Added& stored) {
+    answer(res, 409,
+           json{{"error", "this game is already stored"},
+                {"id", stored.id},
+                {"score", stored.score},
+                {"rank", stored.rank}});
+}
+
+// "2026-12-26T05:23:52Z" for seconds since 1970 UTC.
+std::string isoTime(long long seconds) {
+    const auto t = static_cast<std::time_t>(seconds);
+    std::tm utc{};
+    gmtime_r(&t, &utc);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
+    return text;
+}
+
+// A whole number of at most 9 digits, nothing else; false otherwise.
+bool parseSmallInt(const std::string& text, long long& out) {
+    if (text.empty() || text.size() > 9) return false;
+    out = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+        out = out * 10 + (c - '0');
+    }
+    return true;
+}
+
+std::string statusLine(int status) {
+    switch (status) {
+        case 400:
+            return "the request is malformed";
+        case 404:
+            return "there is nothing here";
+        case 405:
+            return "this method is not allowed here";
+        case 408:
+            return "the request took too long to arrive";
+        case 413:
+            return "the request is too large";
+        case 414:
+            return "the address is too long";
+        default:
+            return "the request failed (HTTP " + std::to_string(status) + ")";
+    }
+}
+
+}  // namespace
+
+ScoresServer::ScoresServer(const ServerDef& def, ScoreStore& store, VerifyPool& pool,
+                           std::ostream& log)
+    : def_(def),
+      store_(store),
+      pool_(pool),
+      log_(log),
+      limiter_(def.rateLimit),
+      http_(std::make_unique<httplib::Server>()) {
+    const auto threads = static_cast<std::size_t>(std::max(2, def_.httpThreads));
+    http_->new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
+    http_->set_payload_max_length(def_.maxBodyBytes);
+    http_->set_read_timeout(def_.readTimeoutSeconds, 0);
+    http_->set_write_timeout(def_.writeTimeoutSeconds, 0);
+    http_->set_keep_alive_timeout(def_.keepAliveSeconds);
+    http_->set_keep_alive_max_count(1000);
+    http_->set_tcp_nodelay(true);
+    http_->set_default_headers(
+        {{"Access-Control-Allow-Origin", "*"}, {"X-Content-Type-Options", "nosniff"}});
+    if (!def_.siteDir.empty()) {
+        if (!http_->set_mount_point("/", def_.siteDir)) {
+            throw std::runtime_error("--site " + def_.siteDir +
+                                     " is not a folder; give the folder of the browser build "
+                                     "(build-web/site)");
+        }
+        http_->set_file_extension_and_mimetype_mapping("wasm", "application/wasm");
+        http_->set_file_extension_and_mimetype_mapping("data", "application/octet-stream");
+        http_->set_file_extension_and_mimetype_mapping("webmanifest", "application/manifest+json");
+    }
+    routes();
+}
+
+ScoresServer::~ScoresServer() = default;
+
+int ScoresServer::bind(const std::string& host, int port) {
+    if (port == 0) return http_->bind_to_any_port(host);
+    return http_->bind_to_port(host, port) ? port : -1;
+}
+
+void ScoresServer::run() {
+    http_->listen_after_bind();
+}
+
+void ScoresServer::stop() {
+    http_->stop();
+}
+
+void ScoresServer::routes() {
+    // Before the body is read: the clock for the log line, and the rate limit on submissions,
+    // so a client over its limit does not get to send its body.
+    http_->set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+        requestStart = Clock::now();
+        if (req.method == "POST" && req.path == "/api/scores") {
+            int retryAfter = 0;
+            if (!limiter_.allow(req.remote_addr, requestStart, retryAfter)) {
+                res.set_header("Retry-After", std::to_string(retryAfter));
+                refuse(res, 429,
+                       "too many submissions from this address; try again in " +
+                           std::to_string(retryAfter) + " s");
+                return httplib::Server::HandlerResponse::Handled;
+            }
+        }
+        return httplib::Server::HandlerResponse::Unhandled;
+    });
+
+    // Statuses the library sets by itself (413, 404, 400 ...) get a JSON reason too.
+    http_->set_error_handler(
+        httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& res) {
+            if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
+            refuse(res, res.status, statusLine(res.status));
+            return httplib::Server::HandlerResponse::Handled;
+        }));
+
+    http_->set_exception_handler(
+        [](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
+            refuse(res, 500, "the server failed on this request");
+        });
+
+    http_->set_logger([this](const httplib::Request& req, const httplib::Response& res) {
+        std::string error;
+        if (res.status >= 400) {
+            const json body = json::parse(res.body, nullptr, false);
+            if (body.is_object() && body.contains("error") && body["error"].is_string()) {
+                error = body["error"].get<std::string>();
+            }
+        }
+        logRequest(req.remote_addr, req.method, req.path, res.status, res.body.size(), error);
+    });
+
+    http_->Options(R"(/api/.*)", [](const httplib::Request&, httplib::Response& res) {
+        res.status = 204;
+        res.set_header("Access-Control-Allow-Methods", "GET, POST, OPTIONS");
+        res.set_header("Access-Control-Allow-Headers", "Content-Type");
+        res.set_header("Access-Control-Max-Age", "86400");
+    });
+
+    http_->Post("/api/scores", [this](const httplib::Request& req, httplib::Response& res) {
+        const json body = json::parse(req.body, nullptr, false);
+        if (!body.is_object()) {
+            return refuse(res, 400, "the body is not a JSON object");
+        }
+        if (!body.contains("name") || !body["name"].is_string()) {
+            return refuse(res, 400, "\"name\" is missing or not a string");
+        }
+        if (!body.contains("mode") || !body["mode"].is_number_integer()) {
+            return refuse(res, 400, "\"mode\" is missing or not a whole number");
+        }
+        if (!body.contains("replay") || !body["replay"].is_string()) {
+            return refuse(res, 400, "\"replay\" is missing or not a string");
+        }
+        std::string why;
+        const std::string name = normaliseName(body["name"].get<std::string>(), why);
+        if (name.empty()) return refuse(res, 400, why);
+        const long long mode = body["mode"].get<long long>();
+        if (mode < 0 || mode > 1000) return refuse(res, 400, "\"mode\" is not a mode of the game");
+        std::string replay = body["replay"].get<std::string>();
+        if (replay.size() > def_.maxReplayBytes) {
+            return refuse(res, 413,
+                          "the replay is " + std::to_string(replay.size()) + " bytes; at most " +
+                              std::to_string(def_.maxReplayBytes) + " are taken");
+        }
+        // A game stored before is answered at once: it was played when it was stored, and a
+        // client resending after a lost answer should not cost a verification again.
+        std::optional<Added> known;
+        try {
+            known = store_.find(replay);
+        } catch (const StoreError& e) {
+            return databaseFailed(res, e);
+        }
+        if (known) return answerDuplicate(res, *known);
+        std::optional<std::future<Verdict>> pending = pool_.submit(replay);
+        if (!pending) {
+            res.set_header("Retry-After", "2");
+            return refuse(res, 503, "the server is busy playing other replays; try again soon");
+        }
+        const Verdict verdict = pending->get();
+        if (!verdict.accepted) {
+            return refuse(res, 422,
+                          verdict.reason.empty() ? "the replay was refused" : verdict.reason);
+        }
+        if (verdict.mode != mode) {
+            return refuse(res, 422,
+                          "the replay is a game of mode " + std::to_string(verdict.mode) +
+                              ", not of mode " + std::to_string(mode));
+        }
+        NewScore game;
+        game.name = name;
+        game.mode = static_cast<int>(mode);
+        game.score = verdict.score;
+        game.frames = verdict.frames;
+        game.replay = std::move(replay);
+        Added added;
+        try {
+            added = store_.add(game);
+        } catch (const StoreError& e) {
+            return databaseFailed(res, e);
+        }
+        if (added.duplicate) return answerDuplicate(res, added);
+        answer(res, 201, json{{"id", added.id}, {"score", added.score}, {"rank", added.rank}});
+    });
+
+    http_->Get("/api/top", [this](const httplib::Request& req, httplib::Response& res) {
+        long long mode = 0;
+        if (!parseSmallInt(req.get_param_value("mode"), mode) || mode > 1000) {
+            return refuse(res, 400, "give the mode as ?mode=0 or ?mode=1");
+        }
+        long long limit = def_.defaultTopLimit;
+        if (req.has_param("limit") && (!parseSmallInt(req.get_param_value("limit"), limit) ||
+                                       limit < 1 || limit > def_.maxTopLimit)) {
+            return refuse(
+                res, 400,
+                "limit must be a whole number from 1 to " + std::to_string(def_.maxTopLimit));
+        }
+        std::vector<TopRow> rows;
+        try {
+            rows = store_.top(static_cast<int>(mode), static_cast<int>(limit));
+        } catch (const StoreError& e) {
+            return databaseFailed(res, e);
+        }
+        json list = json::array();
+        for (const TopRow& row : rows) {
+            list.push_back({{"rank", row.rank},
+                            {"name", row.name},
+                            {"score", row.score},
+                            {"id", row.id},
+                            {"when", isoTime(row.when)}});
+        }
+        answer(res, 200, json{{"mode", mode}, {"scores", std::move(list)}});
+    });
+
+    http_->Get(R"(/api/replays/(\d{1,18}))",
+               [this](const httplib::Request& req, httplib::Response& res) {
+                   const long long id = std::stoll(req.matches[1].str());
+                   std::optional<StoredReplay> stored;
+                   try {
+                       stored = store_.replay(id);
+                   } catch (const StoreError& e) {
+                       return databaseFailed(res, e);
+                   }
+                   if (!stored) return refuse(res, 404, "no stored game has this id");
+                   res.status = 200;
+                   res.set_content(stored->replay, "text/plain; charset=utf-8");
+               });
+
+    http_->Get("/api/health", [this](const httplib::Request&, httplib::Response& res) {
+        const bool ok = store_.healthy();
+        answer(res, ok ? 200 : 503,
+               json{{"status", ok ? "ok" : "the database does not answer"},
+                    {"database", store_.kind()},
+                    {"workers", pool_.workers()},
+                    {"waiting", pool_.waiting()}});
+    });
+
+    // Anything else under /api/ is a JSON 404 (the site, if any, is not searched there).
+    http_->Get(R"(/api/.*)", [](const httplib::Request&, httplib::Response& res) {
+        refuse(res, 404, "there is no such call; see /api/health, /api/top, /api/replays/ID");
+    });
+}
+
+void ScoresServer::logRequest(const std::string& address, const std::string& method,
+                              const std::string& path, int status, std::size_t bytes,
+                              const std::string& error) {
+    double ms = 0;
+    if (requestStart != Clock::time_point{}) {
+        ms = std::chrono::duration<double, std::milli>(Clock::now() - requestStart).count();
+        requestStart = Clock::time_point{};
+    }
+    char took[32];
+    std::snprintf(took, sizeof took, "%.1f", ms);
+    // The path and the reason come from the client: dumped as JSON strings so that neither can
+    // break the line or forge another one.
+    std::string line = isoTime(static_cast<long long>(std::time(nullptr))) + " " + address + " " +
+                       method + " " +
+                       json(path).dump(-1, ' ', false, json::error_handler_t::replace) + " " +
+                       std::to_string(status) + " " + std::to_string(bytes) + "B " + took + "ms";
+    if (!error.empty())
+        line += " " + json(error).dump(-1, ' ', false, json::error_handler_t::replace);
+    if (!requestNote.empty()) {
+        line +=
+            " database: " + json(requestNote).dump(-1, ' ', false, json::error_handler_t::replace);
+        requestNote.clear();
+    }
+    std::lock_guard<std::mutex> lock(logMutex_);
+    log_ << line << '\n' << std::flush;
+}
+
+}  // namespace scores

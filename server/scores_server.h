@@ -1,0 +1,85 @@
+// The score server's HTTP side: the protocol of docs/scores.md over cpp-httplib.
+//
+//   POST /api/scores          {"name", "mode", "replay"} -> 201 {"id", "score", "rank"}
+//   GET  /api/top?mode=M&limit=N   -> {"mode", "scores": [{"rank","name","score","id","when"}]}
+//   GET  /api/replays/ID      the stored replay's text
+//   GET  /api/health          {"status": "ok", ...}, 503 when the database does not answer
+//   GET  /...                 with a site folder: its files (the browser build)
+//
+// Invariants: a score is stored only after its replay was played by the verification pool and
+// ended in a lost game of the mode asked for; the score stored is the one the replay reached.
+// Every refusal is a 4xx or 5xx status with {"error": "<one line>"} and stores nothing. Every
+// request writes exactly one line to the log. The server keeps no state of its own beyond the
+// rate limiter, so any number of them can share one database.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <memory>
+#include <mutex>
+#include <ostream>
+#include <string>
+
+#include "server/rate_limiter.h"
+
+namespace httplib {
+class Server;
+}
+
+namespace scores {
+
+class ScoreStore;
+class VerifyPool;
+
+struct ServerDef {
+    // Longest request body taken, in bytes (a replay's text escaped inside JSON).
+    std::size_t maxBodyBytes = 1024 * 1024;
+    // Longest replay taken, in bytes of its text.
+    std::size_t maxReplayBytes = 256 * 1024;
+    // Longest top list one request may ask for; the default when none is asked.
+    int maxTopLimit = 100;
+    int defaultTopLimit = 10;
+    // Submissions per address.
+    RateLimitDef rateLimit;
+    // A client that sends nothing for this long is dropped (seconds).
+    int readTimeoutSeconds = 10;
+    int writeTimeoutSeconds = 10;
+    int keepAliveSeconds = 5;
+    // Threads that serve connections: each holds one connection while it lasts (an idle one is
+    // closed after keepAliveSeconds); more connections wait for a thread.
+    int httpThreads = 128;
+    // Folder served at "/" (index.html, the .js, .wasm and .data files); empty: none.
+    std::string siteDir;
+};
+
+class ScoresServer {
+public:
+    // `store`, `pool` and `log` must outlive the server.
+    ScoresServer(const ServerDef& def, ScoreStore& store, VerifyPool& pool, std::ostream& log);
+    ~ScoresServer();
+    ScoresServer(const ScoresServer&) = delete;
+    ScoresServer& operator=(const ScoresServer&) = delete;
+
+    // Binds `host`:`port` (0: any free port). Returns the port, or -1 when it cannot bind.
+    int bind(const std::string& host, int port);
+    // Serves until stop(); call after bind().
+    void run();
+    // Makes run() return; safe from any thread.
+    void stop();
+
+private:
+    void routes();
+    void logRequest(const std::string& address, const std::string& method, const std::string& path,
+                    int status, std::size_t bytes, const std::string& error);
+
+    ServerDef def_;
+    ScoreStore& store_;
+    VerifyPool& pool_;
+    std::ostream& log_;
+    std::mutex logMutex_;
+    RateLimiter limiter_;
+    std::unique_ptr<httplib::Server> http_;
+};
+
+}  // namespace scores

@@ -1,0 +1,32 @@
+// A score server program run as a child process for a test: started with --listen
+// 127.0.0.1:0, its real port read from the line it prints, its log kept in a file; stopped
+// with SIGTERM (or killed) when the object goes.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+namespace scores_test {
+
+class ServerProcess {
+public:
+    // Runs `binary` with `args` (after --listen), on core `cpu` only when it is not -1;
+    // throws std::runtime_error when it does not say it is listening.
+    ServerProcess(const std::string& binary, const std::vector<std::string>& args,
+                  const std::string& logFile, int cpu = -1);
+    ~ServerProcess();
+    ServerProcess(const ServerProcess&) = delete;
+    ServerProcess& operator=(const ServerProcess&) = delete;
+
+    int port() const { return port_; }
+    // Sends `signal` and waits for the process; returns its wait status.
+    int stop(int signal);
+
+private:
+    pid_t pid_ = -1;
+    int port_ = 0;
+};
+
+}  // namespace scores_test
