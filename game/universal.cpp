@@ -1,18 +1,4 @@
 #include "game/universal.h"
-
-thread_local bool Universal::TOUCH_LOCK = false;
-thread_local std::int32_t Universal::SCORE = 0;
-thread_local std::int32_t Universal::HIGH_SCORE = 0;
-thread_local std::int32_t Universal::GAMESPLAYED = 0;
-thread_local std::int32_t Universal::BALL_TAG = 0;
-thread_local bool Universal::GAME_OVER = false;
-thread_local std::int32_t Universal::GAME_STATE = 0;
-thread_local std::int32_t Universal::SCORETWO = 0;
-thread_local std::int32_t Universal::HIGH_SCORETWO = 0;
-thread_local std::int32_t Universal::AD_COUNT = 0;
-thread_local bool Universal::REWARD_USED = false;
-thread_local bool Universal::REWARD_PRESSED = false;
-
 void Universal::reset() {
     TOUCH_LOCK = false;
     SCORE = 0;
