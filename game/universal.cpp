@@ -1,4 +1,5 @@
 #include "game/universal.h"
+
 void Universal::reset() {
     TOUCH_LOCK = false;
     SCORE = 0;
