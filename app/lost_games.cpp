@@ -11,11 +11,13 @@ namespace app {
 LostGames::LostGames(engine::Engine& engine, const runner::Recorder& recorder,
                      std::string bestFolder)
     : engine_(engine), recorder_(recorder), folder_(std::move(bestFolder)) {
-    engine_.trace().addObserver([this](const engine::TraceEvent& ev) {
-        const std::string name = ev.name();
-        if (name == "store_set") seen(name, ev.json.value("key", ""));
-        if (name == "push") seen(name, ev.json.value("scene", ""));
-    });
+    engine_.trace().addObserver(
+        [this](const engine::TraceEvent& ev) {
+            const std::string name = ev.name();
+            if (name == "store_set") seen(name, ev.json.value("key", ""));
+            if (name == "push") seen(name, ev.json.value("scene", ""));
+        },
+        {"store_set", "push"});
 }
 
 std::string LostGames::bestFile(const std::string& folder, int mode) {

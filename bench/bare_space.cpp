@@ -16,6 +16,10 @@ constexpr double kStep = 1.0 / 60.0;
 constexpr double kCentreX = engine::kDesignWidth / 2.0;
 constexpr double kCentreY = engine::kDesignHeight / 2.0;
 constexpr cpCollisionType kBallType = 1;
+// The walls' filter, as the play scene's: one category that their mask leaves out, so Chipmunk
+// never tests two walls against each other; the ball keeps every bit.
+constexpr cpBitmask kWallCategory = 1u << 1;
+const cpShapeFilter kWallFilter{CP_NO_GROUP, kWallCategory, ~kWallCategory};
 
 void cappedVelocity(cpBody* body, cpVect gravity, cpFloat damping, cpFloat dt) {
     cpBodyUpdateVelocity(body, gravity, damping, dt);
@@ -53,7 +57,7 @@ BareSpace::BareSpace() {
 
     floor_ = cpSpaceAddBody(space_, cpBodyNewKinematic());
     cpBodySetPosition(floor_, cpv(kCentreX, -engine::kDesignHeight / 7.5));
-    addBox(space_, floor_, 1000.0, 800.0);
+    cpShapeSetFilter(addBox(space_, floor_, 1000.0, 800.0), kWallFilter);
 
     for (int s = 1; s <= 7; ++s) {
         cpBody* body = cpSpaceAddBody(space_, cpBodyNewKinematic());
@@ -65,6 +69,7 @@ BareSpace::BareSpace() {
             cpSpaceAddShape(space_, cpPolyShapeNew(body, 4, verts, cpTransformIdentity, 0.0));
         cpShapeSetElasticity(shape, 0.5);
         cpShapeSetFriction(shape, 0.5);
+        cpShapeSetFilter(shape, kWallFilter);
         sides_[s - 1] = body;
     }
 

@@ -1,5 +1,6 @@
 // The play scene's physics as a bare Chipmunk space, built the same way as the engine builds it
-// (gravity, the floor, seven turning sides from the heptagon's geometry, the capped ball) and
+// (gravity, the floor, seven turning sides from the heptagon's geometry, the capped ball, the
+// walls of one category that never meets another wall) and
 // stepped the way a hand-written Chipmunk program would (a turning side gets the angular velocity
 // that carries it to its pose over the step and is snapped onto it; walls at rest are left
 // alone), with no engine around it: the yardstick for what an engine frame costs.

@@ -47,12 +47,13 @@ ReplayFigures measureReplay(int mode, double minutes, int runs) {
     int lastStart = 0;
     int lossFrame = 0;
     def.engineMade = [&](engine::Engine& engine) {
-        engine.trace().addObserver([&](const engine::TraceEvent& ev) {
-            if (ev.name() != "push") return;
-            const std::string scene = ev.json.value("scene", "");
-            if (scene == "GameScene") lastStart = ev.frame;
-            if (scene == "GameOver" && ev.frame > gameFrames) lossFrame = ev.frame;
-        });
+        engine.trace().addObserver(
+            [&](const engine::TraceEvent& ev) {
+                const std::string scene = ev.json.value("scene", "");
+                if (scene == "GameScene") lastStart = ev.frame;
+                if (scene == "GameOver" && ev.frame > gameFrames) lossFrame = ev.frame;
+            },
+            {"push"});
     };
     app::Startup started = app::startUp(options, std::move(def));
     if (!started.run) return out;

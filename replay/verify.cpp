@@ -101,14 +101,15 @@ Verdict verify(const std::string& replayText, const VerifyLimits& limits,
     engine::Engine engine(std::make_unique<platform::HeadlessPlatform>(screen), def);
     engine.log().setQuiet(true);
     Reached reached;
-    engine.trace().addObserver([&reached](const engine::TraceEvent& ev) {
-        if (ev.name() != "push") return;
-        reached.lastScene = ev.json.value("scene", "");
-        if (reached.lastScene != "GameOver") return;
-        const Mode* mode = currentMode();
-        reached.mode = mode != nullptr ? mode->state : -1;
-        reached.score = mode != nullptr ? *mode->score : 0;
-    });
+    engine.trace().addObserver(
+        [&reached](const engine::TraceEvent& ev) {
+            reached.lastScene = ev.json.value("scene", "");
+            if (reached.lastScene != "GameOver") return;
+            const Mode* mode = currentMode();
+            reached.mode = mode != nullptr ? mode->state : -1;
+            reached.score = mode != nullptr ? *mode->score : 0;
+        },
+        {"push"});
     if (!engine.launch(nativeStartupHook(engine))) return refused("the game could not start");
     if (h.size && (engine.director().visibleSize().width != h.size->width ||
                    engine.director().visibleSize().height != h.size->height)) {

@@ -54,11 +54,16 @@ bool TextMetricsTable::parse(const std::string& text, std::string& error) {
     std::string line;
     Face* face = nullptr;
     int number = 0;
+    // One stream for every line: making a stream (its locale and buffers) cost more than
+    // reading the line.
+    std::istringstream in;
+    std::string kind;
     while (std::getline(lines, line)) {
         ++number;
         if (line.empty() || line[0] == '#') continue;
-        std::istringstream in(line);
-        std::string kind;
+        in.clear();
+        in.str(line);
+        kind.clear();
         in >> kind;
         const auto bad = [&](const std::string& what) {
             error = "line " + std::to_string(number) + ": " + what;

@@ -25,6 +25,11 @@ constexpr float kBallMass = 0.9f;
 constexpr float kBallSpeedLimit = 850.0f;
 constexpr int kBallBodyTag = 8;
 const engine::Vec2 kHitImpulse{0.0f, 9000.0f};
+// The walls (floor and sides) are of one category that their collision mask leaves out: two
+// walls never move each other, so Chipmunk need not test them against each other every step.
+// The ball keeps all bits and so still meets every wall.
+constexpr std::uint32_t kWallCategory = 1u << 1;
+constexpr std::uint32_t kWallCollision = ~kWallCategory;
 
 constexpr const char* kScoreFont = game::kScoreText.font;
 constexpr float kScoreFontSize = game::kScoreText.size;
@@ -131,6 +136,8 @@ void GameScene::addFloor() {
     floorBody->setTag(colours::kFloorTag);
     floorBody->setGravityEnable(false);
     floorBody->setContactTestBitmask(1);
+    floorBody->setCategoryBitmask(kWallCategory);
+    floorBody->setCollisionBitmask(kWallCollision);
     floorBody->setDynamic(false);
 }
 
@@ -154,6 +161,8 @@ void GameScene::addSides() {
             attached->setGravityEnable(false);
             attached->setDynamic(false);
             attached->setContactTestBitmask(1);
+            attached->setCategoryBitmask(kWallCategory);
+            attached->setCollisionBitmask(kWallCollision);
         }
     }
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/scene_graph/label.h"
@@ -364,6 +365,31 @@ TEST(PlaySceneBuild, OnlyTheFirstSideShowsAndEverySideHasItsBody) {
     EXPECT_FLOAT_EQ(A::ballBody(*s)->velocityLimit(), 850.0f);
     ASSERT_NE(A::floorBody(*s), nullptr);
     EXPECT_FALSE(A::floorBody(*s)->isDynamic());
+}
+
+// The walls (floor and sides) never meet one another, not even while the heptagon turns, so no
+// step tests two of them against each other; the ball still meets them with its contact rule.
+TEST(PlaySceneBuild, WallsNeverMeetEachOtherButTheBallMeetsThem) {
+    Game g;
+    GameScene* s = g.startGame();
+    std::vector<std::pair<int, int>> contacts;
+    engine::ContactListener listener;
+    listener.begin = [&contacts](engine::PhysicsContact& c) {
+        contacts.emplace_back(c.nodeA()->tag(), c.nodeB()->tag());
+        return true;
+    };
+    s->addContactListener(std::move(listener));
+    for (int i = 0; i < 4; ++i) {
+        g.tap(kRight);
+        g.ticks(20);
+    }
+    auto isWall = [](int tag) { return tag <= colours::kFirstSideTag + colours::kSides - 1; };
+    int ballOnWall = 0;
+    for (const auto& [a, b] : contacts) {
+        EXPECT_FALSE(isWall(a) && isWall(b)) << "walls " << a << " and " << b << " met";
+        if (isWall(a) != isWall(b)) ++ballOnWall;
+    }
+    EXPECT_GT(ballOnWall, 0);
 }
 
 // The loss sequence: better best scores are saved and flushed before the results scene is

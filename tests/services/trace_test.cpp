@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "engine/services/log.h"
 #include "engine/services/trace_event.h"
@@ -54,6 +56,45 @@ TEST(Trace, ObserversSeeWhatTheFileGets) {
     EXPECT_EQ(seen[0].name(), "sound");
     EXPECT_EQ(seen[0].json["file"], "loss.mp3");
     EXPECT_EQ(seen[0].json.dump() + "\n", out.str());
+}
+
+// An observer that names events sees just those, in order; an event that no one takes is not
+// even wanted, and an observer of every event or the file makes every event wanted again.
+TEST(Trace, ObserversOfNamedEventsSeeOnlyThose) {
+    Trace trace;
+    std::vector<std::string> pushes;
+    std::vector<std::string> named;
+    trace.addObserver([&](const TraceEvent& ev) { pushes.push_back(ev.json.value("scene", "")); },
+                      {"push"});
+    trace.addObserver([&](const TraceEvent& ev) { named.push_back(ev.name()); },
+                      {"store_set", "push"});
+    EXPECT_TRUE(trace.active());
+    for (const char* event : {"touch", "sound", "log", "host", "store_flush"})
+        EXPECT_FALSE(trace.wants(event)) << event;
+    EXPECT_TRUE(trace.wants("push"));
+    EXPECT_TRUE(trace.wants("store_set"));
+
+    trace.touch("began", 1.0f, 2.0f);
+    trace.push("GameScene");
+    trace.sound("loss.mp3");
+    trace.storeSet("HIGHSCORE", 3);
+    trace.storeFlush();
+    trace.push("GameOver");
+    EXPECT_EQ(pushes, (std::vector<std::string>{"GameScene", "GameOver"}));
+    EXPECT_EQ(named, (std::vector<std::string>{"push", "store_set", "push"}));
+
+    std::vector<std::string> every;
+    trace.addObserver([&](const TraceEvent& ev) { every.push_back(ev.name()); });
+    EXPECT_TRUE(trace.wants("touch"));
+    trace.touch("ended", 1.0f, 2.0f);
+    EXPECT_EQ(every, (std::vector<std::string>{"touch"}));
+    EXPECT_EQ(named.size(), 3u);
+
+    Trace toFile;
+    std::ostringstream out;
+    toFile.addObserver([](const TraceEvent&) {}, {"push"});
+    toFile.setOutput(&out);
+    EXPECT_TRUE(toFile.wants("touch"));
 }
 
 TEST(Trace, TextThatIsNotUtf8StillGivesAValidLine) {
