@@ -12,8 +12,8 @@ namespace platform {
 
 // One row of a top list.
 struct GlobalEntry {
-    int rank = 0;       // 1 is the best
-    std::string name;   // the player's name, 1 to 20 characters
+    int rank = 0;      // 1 is the best
+    std::string name;  // the player's name, 1 to 20 characters
     long long score = 0;
 };
 

@@ -166,9 +166,8 @@ const std::vector<Flag> kFlags = {
     {"--assets", "DIR", "folder of the asset files", keep<&Options::assets>},
     {"--symbols", "", "draw a symbol for each colour on the heptagon and the ball",
      turnOn<&Options::symbols>},
-    {"--scores", "URL|off", "send lost games to this score server (kept; 'off' forgets it)",
-     setScores},
-    {"--name", "NAME", "the name your games go under at the score server (kept)", setName},
+    {"--scores", "URL|off", "send lost games to this score server ('off' forgets it)", setScores},
+    {"--name", "NAME", "the name your games go under at the score server", setName},
     {"--help", "", "print this text (also -h)", turnOn<&Options::help>},
     {"--version", "", "print the name and version", turnOn<&Options::version>},
 };

@@ -182,7 +182,8 @@ bool ScoreClient::send(const Game& game, int& retryAfter) {
     }
     if (r->status == 201) {
         const nlohmann::json j = nlohmann::json::parse(r->body, nullptr, false);
-        const long long rank = j.is_object() && j.value("rank", 0LL) > 0 ? j["rank"].get<long long>() : 0;
+        const long long rank =
+            j.is_object() && j.value("rank", 0LL) > 0 ? j["rank"].get<long long>() : 0;
         say("scores: your " + std::to_string(game.score) + " is stored at " + def_.server +
             ", rank " + std::to_string(rank));
         return true;

@@ -77,8 +77,8 @@ void DesktopHost::receive(const std::string& json, const engine::Store& saved) {
 
 void DesktopHost::showGlobal(const GlobalTop& top, const engine::Store& saved) {
     const bool two = top.mode == 1;
-    std::vector<std::string> lines{"Best scores", std::string(two ? "Two ways" : "One way") +
-                                                      ": the best ten"};
+    std::vector<std::string> lines{"Best scores",
+                                   std::string(two ? "Two ways" : "One way") + ": the best ten"};
     for (std::size_t i = 0; i < top.entries.size() && i < kGlobalRows; ++i) {
         const GlobalEntry& e = top.entries[i];
         lines.push_back(std::to_string(e.rank) + ". " + e.name + "  " + std::to_string(e.score));
