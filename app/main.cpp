@@ -11,6 +11,14 @@
 
 #include "app/startup.h"
 #include "platform/backends.h"
+#if TILT_HAVE_SCORE_CLIENT
+#include <sys/stat.h>
+
+#include "app/lost_games.h"
+#include "app/score_hooks.h"
+#include "app/scores_settings.h"
+#include "platform/scores_client/score_client.h"
+#endif
 #include "platform/posix/paths.h"
 #include "runner/options.h"
 #include "runner/run.h"
@@ -21,6 +29,45 @@ namespace {
 constexpr const char* kNoWindowAdvice =
     "tiltorbit: to play, start it from a desktop session, or set DISPLAY to the display to use "
     "(e.g. DISPLAY=:0); --headless is for tests and tools and shows nothing to play";
+
+#if TILT_HAVE_SCORE_CLIENT
+// The score server's client of this run, and the hooks that feed it (docs/scores.md, "The
+// hosts"): a window takes the server and the name it remembers, changed by --scores and --name;
+// other runs only what those flags say; a replay sends nothing.
+struct Scores {
+    std::unique_ptr<platform::ScoreClient> client;
+    std::unique_ptr<app::ScoreHooks> hooks;
+    const app::GameRun* run = nullptr;  // set once the run exists
+};
+
+void openScores(const runner::Options& options, Scores& scores) {
+    if (!options.replay.empty()) return;
+    std::string file;
+    if (!options.headless) {
+        std::string why;
+        const std::string store = options.store ? *options.store : platform::defaultStorePath(why);
+        if (!store.empty()) {
+            const std::string folder = app::dataFolderOf(store);
+            ::mkdir(folder.c_str(), 0700);  // the store makes it too, later; the settings first
+            file = app::scoresSettingsFile(folder);
+        }
+    }
+    std::string error;
+    const app::ScoresSettings settings = app::resolveScoresSettings(options, file, error);
+    if (!error.empty()) std::cerr << "tiltorbit: scores: " << runner::oneLine(error) << '\n';
+    if (settings.server.empty()) return;
+    platform::ScoreClientDef def;
+    def.server = settings.server;
+    def.name = settings.name;
+    if (!file.empty()) def.waitingFile = app::dataFolderOf(file) + "/scores-waiting.json";
+    scores.client = std::make_unique<platform::ScoreClient>(std::move(def));
+    platform::ScoreClient* client = scores.client.get();
+    app::ScoreHooksDef hooks;
+    hooks.submit = [client](const std::string& replay) { client->submit(replay); };
+    hooks.modeShown = [client](int mode) { client->wantTop(mode); };
+    scores.hooks = std::make_unique<app::ScoreHooks>(std::move(hooks));
+}
+#endif
 
 int refuse(const std::string& message) {
     // Paths and values in the message may hold line breaks: the refusal stays one line.
@@ -68,6 +115,27 @@ int main(int argc, char** argv) {
     // The rest of what can refuse the run (the script, --autoplay, the trace and host files) is
     // checked by the start-up before the backend opens.
     app::StartupDef startup;
+#if TILT_HAVE_SCORE_CLIENT
+    Scores scores;
+    openScores(options, scores);
+    platform::GlobalTopSource globalTop;
+    if (scores.client) {
+        platform::ScoreClient* client = scores.client.get();
+        globalTop = [client] { return client->top(); };
+        startup.sources.push_back(scores.hooks.get());
+        startup.engineMade = [&scores](engine::Engine& engine) {
+            scores.hooks->attach(engine, [&scores] {
+                return scores.run != nullptr ? scores.run->lastLostGame() : std::string();
+            });
+        };
+    }
+#else
+    if (options.scores && *options.scores != "off") {
+        std::cerr << "tiltorbit: scores: this build has no score client (built without "
+                     "cpp-httplib); playing with the local scores\n";
+    }
+    const platform::GlobalTopSource globalTop;
+#endif
     startup.interactive = !options.headless;
     startup.logHost = startup.interactive;
     startup.keepBestReplays = startup.interactive;
@@ -76,9 +144,10 @@ int main(int argc, char** argv) {
     const platform::Backend* row = platform::firstBackend(/*interactive=*/!options.headless);
     startup.screenshots = row == nullptr || row->screenshots;
     // The backend, once: the first row of the table of the wanted kind that opens.
-    startup.openBackendFor = [&assets](const runner::Options& run, std::string& why) {
+    startup.openBackendFor = [&assets, &globalTop](const runner::Options& run, std::string& why) {
         platform::BackendDef backendDef;
         backendDef.iconFile = assets + "/icon.png";
+        backendDef.globalTop = globalTop;
         if (run.size) {
             backendDef.pixels = {static_cast<float>(run.size->width),
                                  static_cast<float>(run.size->height)};
@@ -101,6 +170,9 @@ int main(int argc, char** argv) {
             return 1;
     }
 
+#if TILT_HAVE_SCORE_CLIENT
+    scores.run = started.run.get();
+#endif
     runner::Runner& run = started.run->runner();
     while (run.step()) {
     }

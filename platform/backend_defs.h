@@ -6,6 +6,7 @@
 
 #include "engine/design.h"
 #include "engine/types.h"
+#include "platform/global_top.h"
 
 namespace platform {
 
@@ -19,6 +20,9 @@ struct BackendDef {
     // PNG file of the window's icon, where there is a window; empty (the default): the
     // desktop's own icon.
     std::string iconFile{};
+    // Where a window's leaderboard card finds the global list (a score server's); unset (the
+    // default): the card shows the local scores.
+    GlobalTopSource globalTop{};
 };
 
 // How to create the headless backend.

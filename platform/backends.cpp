@@ -35,6 +35,7 @@ std::unique_ptr<engine::Platform> openWindow(const BackendDef& def, std::string&
     window.title = def.title;
     window.pixels = def.pixels;
     window.iconFile = def.iconFile;
+    window.globalTop = def.globalTop;
     return createSdlPlatform(window, error);
 }
 #endif

@@ -82,6 +82,37 @@ bool setSeed(const std::string& value, Options& out, std::string& why) {
     return true;
 }
 
+bool setScores(const std::string& value, Options& out, std::string& why) {
+    const bool web = value.rfind("http://", 0) == 0 || value.rfind("https://", 0) == 0;
+    const std::size_t scheme = value.find("://");
+    if (value != "off" && (!web || value.size() == scheme + 3)) {
+        why = "is not a score server's address (http://HOST:PORT or https://...) or 'off'";
+        return false;
+    }
+    out.scores = value;
+    return true;
+}
+
+bool setName(const std::string& value, Options& out, std::string& why) {
+    std::size_t chars = 0;
+    bool blank = true;
+    for (const char c : value) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7f) {
+            why = "holds a control character";
+            return false;
+        }
+        if ((u & 0xc0) != 0x80) ++chars;  // a UTF-8 sequence's first byte
+        if (c != ' ') blank = false;
+    }
+    if (blank || chars > 20) {
+        why = "is not a name of 1 to 20 characters";
+        return false;
+    }
+    out.name = value;
+    return true;
+}
+
 bool setSize(const std::string& value, Options& out, std::string& why) {
     PixelSize size;
     switch (parseSize(value, size)) {
@@ -135,6 +166,8 @@ const std::vector<Flag> kFlags = {
     {"--assets", "DIR", "folder of the asset files", keep<&Options::assets>},
     {"--symbols", "", "draw a symbol for each colour on the heptagon and the ball",
      turnOn<&Options::symbols>},
+    {"--scores", "URL|off", "send lost games to this score server ('off' forgets it)", setScores},
+    {"--name", "NAME", "the name your games go under at the score server", setName},
     {"--help", "", "print this text (also -h)", turnOn<&Options::help>},
     {"--version", "", "print the name and version", turnOn<&Options::version>},
 };

@@ -49,6 +49,13 @@ struct Options {
     std::string host;
     // Folder of the asset files; empty: next to the binary, then the installed location.
     std::string assets;
+    // Score server lost games go to and whose best scores the cards show
+    // ("http://HOST:PORT" or "https://..."), or "off" to forget the remembered one; unset: the
+    // one a window remembers (docs/scores.md, "The hosts").
+    std::optional<std::string> scores;
+    // The name lost games go under at the score server (1 to 20 characters); unset: the one a
+    // window remembers.
+    std::optional<std::string> name;
     // Draw the colour-blind symbols on the heptagon's sides and the ball for this run (not
     // saved); off: as the store remembers (the S key in a window toggles and saves).
     bool symbols = false;

@@ -14,7 +14,7 @@ play_packages=(
   lame fonts-lato
 )
 scores_packages=(
-  libcpp-httplib-dev libpqxx-dev libsqlite3-dev libssl-dev
+  libcpp-httplib-dev libpqxx-dev libsqlite3-dev libssl-dev zlib1g-dev
 )
 test_packages=(
   libgtest-dev

@@ -6,8 +6,8 @@
 #
 # Usage: scripts/web.sh            build the site
 #        scripts/web.sh --serve    build it, then serve it at http://localhost:8000/
-#        scripts/web.sh --test     build it, then run the node comparison, the browser and page
-#                                  tests and the start-up figures
+#        scripts/web.sh --test     build it, then run the node comparison, the browser, page and
+#                                  scores tests and the start-up figures
 # Env:   BUILD_DIR       the native build folder whose assets are used (default build/)
 #        WEB_BUILD_DIR   the web build folder (default build-web/)
 #        TILT_WEB_CACHE  where the emcc-built libraries are kept (default ~/.cache/tiltorbit-web)
@@ -52,7 +52,12 @@ if [ ! -f "$native/CMakeCache.txt" ]; then
   cmake -S "$root" -B "$native" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF \
     -DTILT_BUILD_BENCH=OFF >/dev/null
 fi
-cmake --build "$native" --target tilt_assets tiltorbit -j"$jobs"
+# The score server too when the native build has it (the page's scores test plays against it).
+targets=(tilt_assets tiltorbit)
+if [ "$mode" = --test ] && cmake --build "$native" --target help | grep -q '^\.\.\. tiltorbit-scores$'; then
+  targets+=(tiltorbit-scores)
+fi
+cmake --build "$native" --target "${targets[@]}" -j"$jobs"
 
 prefix="$("$root/web/libs.sh")"
 
@@ -132,6 +137,11 @@ case "$mode" in
       "$native/assets" "$assets"
     node "$root/tests/web/browser_test.mjs" "$site" "$native/tiltorbit" "$native/assets"
     node "$root/tests/web/page_test.mjs" "$site"
+    if [ -x "$native/server/tiltorbit-scores" ]; then
+      node "$root/tests/web/scores_test.mjs" "$site" "$native/server/tiltorbit-scores" "$native/assets"
+    else
+      echo "web: the scores test is skipped: $native has no tiltorbit-scores (configure with -DTILT_SCORES=ON)" >&2
+    fi
     node "$root/tests/web/startup_test.mjs" "$site"
     ;;
 esac

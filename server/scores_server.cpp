@@ -8,6 +8,7 @@
 
 #include "server/names.h"
 #include "server/score_store.h"
+#include "server/site_gzip.h"
 #include "server/verify_pool.h"
 
 namespace scores {
@@ -95,7 +96,8 @@ ScoresServer::ScoresServer(const ServerDef& def, ScoreStore& store, VerifyPool& 
       pool_(pool),
       log_(log),
       limiter_(def.rateLimit),
-      http_(std::make_unique<httplib::Server>()) {
+      http_(std::make_unique<httplib::Server>()),
+      gzip_(std::make_unique<SiteGzip>()) {
     const auto threads = static_cast<std::size_t>(std::max(2, def_.httpThreads));
     http_->new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
     http_->set_payload_max_length(def_.maxBodyBytes);
@@ -115,6 +117,21 @@ ScoresServer::ScoresServer(const ServerDef& def, ScoreStore& store, VerifyPool& 
         http_->set_file_extension_and_mimetype_mapping("wasm", "application/wasm");
         http_->set_file_extension_and_mimetype_mapping("data", "application/octet-stream");
         http_->set_file_extension_and_mimetype_mapping("webmanifest", "application/manifest+json");
+        // The game's code and data gzipped (cpp-httplib compresses only text on its own). Not
+        // for a range of a file: the range is of the file's own bytes.
+        http_->set_file_request_handler(
+            [this](const httplib::Request& req, httplib::Response& res) {
+                if (req.has_header("Range") ||
+                    !SiteGzip::wanted(res.get_header_value("Content-Type")) ||
+                    !SiteGzip::accepted(req.get_header_value("Accept-Encoding"))) {
+                    return;
+                }
+                std::string gz = gzip_->of(req.path, res.body);
+                if (gz.empty()) return;
+                res.body = std::move(gz);
+                res.set_header("Content-Encoding", "gzip");
+                res.set_header("Vary", "Accept-Encoding");
+            });
     }
     routes();
 }

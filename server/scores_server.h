@@ -30,6 +30,7 @@ class Server;
 namespace scores {
 
 class ScoreStore;
+class SiteGzip;
 class VerifyPool;
 
 struct ServerDef {
@@ -80,6 +81,7 @@ private:
     std::mutex logMutex_;
     RateLimiter limiter_;
     std::unique_ptr<httplib::Server> http_;
+    std::unique_ptr<SiteGzip> gzip_;  // the site's binary files, gzipped once
 };
 
 }  // namespace scores

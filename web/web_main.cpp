@@ -17,7 +17,8 @@
 //
 // For the page and its tests: the page hears "tiltorbit-started" once the first frame is on the
 // screen (from the frame call-back after the one that drew it: the browser starts that one once
-// it has handed the drawn frame to the screen) and "tiltorbit-ended" when the game ends itself;
+// it has handed the drawn frame to the screen), "tiltorbit-ended" when the game ends itself and
+// "tiltorbit-finished" when the run reaches its frame limit (a replay's end, --frames);
 // tilt_dump() answers the dump of the running game (the same JSON as --dump). The page's back
 // button and settings control reach the game
 // as its back key and its M and S keys (tilt_back, tilt_toggle_sound, tilt_toggle_symbols);
@@ -189,7 +190,9 @@ void step() {
     if (!more) {
         emscripten_cancel_main_loop();
         runner.finish();
-        if (game->run->engine().ended()) platform::tellPage("ended");
+        // The game ended itself (its back key), or the run reached its frame limit (a replay's
+        // own length, --frames).
+        platform::tellPage(game->run->engine().ended() ? "ended" : "finished");
     }
 }
 

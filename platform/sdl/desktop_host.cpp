@@ -19,6 +19,8 @@ constexpr float kLineSize = 34.0f;
 constexpr float kLineGap = 58.0f;  // between baselines of the lines, design units
 // Opaque: nothing of the screen below (button words least of all) shows through the card.
 constexpr engine::Color4 kVeil{20, 20, 20, 255};
+// Rows of a global list on the card: the best ten, as the browser page shows.
+constexpr std::size_t kGlobalRows = 10;
 
 bool sdlClipboard(const std::string& text) {
     return SDL_SetClipboardText(text.c_str()) == 0;
@@ -42,6 +44,11 @@ void DesktopHost::receive(const std::string& json, const engine::Store& saved) {
     const std::string& method = name->get_ref<const std::string&>();
 
     if (method == "ShowLeaderboard") {
+        const std::optional<GlobalTop> top = def_.globalTop ? def_.globalTop() : std::nullopt;
+        if (top) {
+            showGlobal(*top, saved);
+            return;
+        }
         // The modes by the words of their buttons ("MODE: ONE WAY", "MODE: TWO WAYS").
         show({"Best scores", "One way: " + number(saved, "HIGHSCORE"),
               "Two ways: " + number(saved, "HIGHSCORETWO"),
@@ -66,6 +73,19 @@ void DesktopHost::receive(const std::string& json, const engine::Store& saved) {
     } else if (method == "ShowVideoAd") {
         show({"Free life", "No video here: your next", "game starts from this score."});
     }
+}
+
+void DesktopHost::showGlobal(const GlobalTop& top, const engine::Store& saved) {
+    const bool two = top.mode == 1;
+    std::vector<std::string> lines{"Best scores",
+                                   std::string(two ? "Two ways" : "One way") + ": the best ten"};
+    for (std::size_t i = 0; i < top.entries.size() && i < kGlobalRows; ++i) {
+        const GlobalEntry& e = top.entries[i];
+        lines.push_back(std::to_string(e.rank) + ". " + e.name + "  " + std::to_string(e.score));
+    }
+    if (top.entries.empty()) lines.push_back("No scores yet: yours can be the first.");
+    lines.push_back("Your best: " + number(saved, two ? "HIGHSCORETWO" : "HIGHSCORE"));
+    show(std::move(lines));
 }
 
 void DesktopHost::show(std::vector<std::string> lines) {

@@ -5,12 +5,14 @@
 //
 // Invariants:
 // - What it shows per message: "ShowLeaderboard" both modes' best scores and the games played
-//   (read from the store handed in); "LoadShare" puts a line with the score on the clipboard and
-//   says so (or says that it could not); "LoadRate", "LoadSquare" and "ShowVideoAd" say what they
-//   would open or do, in a player's words (the modes as their buttons name them, "One way" and
-//   "Two ways"; the square button as "More games"). The browser page's cards say the same
-//   (web/site/index.html). Every other message (advertisements, analytics, "SubmitScore") and any
-//   text that is not such a message shows nothing.
+//   (read from the store handed in), or, when a score server's list of the mode has arrived
+//   (DesktopHostDef::globalTop), that mode's global best ten and the player's own best; "LoadShare"
+//   puts a line with the score on the clipboard and says so (or says that it could not);
+//   "LoadRate", "LoadSquare" and "ShowVideoAd" say what they would open or do, in a player's words
+//   (the modes as their buttons name them, "One way" and "Two ways"; the square button as "More
+//   games"). The browser page's cards say the same (web/site/index.html). Every other message
+//   (advertisements, analytics, "SubmitScore") and any text that is not such a message shows
+//   nothing.
 // - A card shows for kShowFrames presented frames (2 s at 60 frames a second) or until the
 //   player touches the screen, presses a menu key or releases the back key, whichever comes
 //   first. A newer card replaces the one showing.
@@ -29,6 +31,7 @@
 #include <vector>
 
 #include "engine/platform.h"
+#include "platform/global_top.h"
 
 namespace engine {
 class Store;
@@ -42,6 +45,9 @@ struct DesktopHostDef {
     int showFrames = 120;
     // Puts text on the system clipboard; true when it did. Null: SDL_SetClipboardText.
     std::function<bool(const std::string& text)> setClipboard;
+    // The global list of the mode being played, when it has arrived; unset (the default): the
+    // leaderboard card shows the local scores only.
+    GlobalTopSource globalTop;
 };
 
 class DesktopHost {
@@ -68,6 +74,7 @@ public:
 
 private:
     void show(std::vector<std::string> lines);
+    void showGlobal(const GlobalTop& top, const engine::Store& saved);
     void close();
 
     DesktopHostDef def_;

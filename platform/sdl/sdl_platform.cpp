@@ -57,6 +57,9 @@ std::unique_ptr<SdlPlatform> SdlPlatform::create(const WindowDef& def, std::stri
                                                  std::unique_ptr<engine::Persistence> persistence) {
     std::unique_ptr<SdlPlatform> p(new SdlPlatform());
     p->persistence_ = persistence ? std::move(persistence) : std::make_unique<PosixPersistence>();
+    DesktopHostDef host;
+    host.globalTop = def.globalTop;
+    p->host_ = DesktopHost(std::move(host));
     if (!p->open(def, error)) return nullptr;
     return p;
 }

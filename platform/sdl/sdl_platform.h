@@ -30,6 +30,7 @@
 
 #include "engine/platform.h"
 #include "platform/backend_link.h"
+#include "platform/global_top.h"
 #include "platform/sdl/desktop_host.h"
 #include "platform/sdl/frame_pacer.h"
 #include "platform/sdl/gamepads.h"
@@ -58,6 +59,8 @@ struct WindowDef {
     // calls SdlPlatform::openRenderer() and openAudio() before the engine exists (the browser,
     // one frame call-back each). Default false: create() opens all three.
     bool inSteps = false;
+    // Where the leaderboard card finds the global list; unset (the default): the local scores.
+    GlobalTopSource globalTop{};
 };
 
 // The windowed backend; null, with a one-line reason in `error`, when no window can be opened

@@ -6,6 +6,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -107,6 +108,45 @@ TEST_F(DesktopHostTest, TheRealClipboardHoldsTheShareLine) {
     SDL_free(text);
     EXPECT_EQ(host.lines()[1], "Copied to the clipboard:");
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+// With a score server the leaderboard shows the mode's global best ten once they have arrived,
+// beside the player's own best of that mode; until then, the local card as without one.
+TEST_F(DesktopHostTest, TheLeaderboardShowsTheGlobalListWhenItHasArrived) {
+    platform::GlobalTop eleven{1, {}};
+    for (int i = 1; i <= 11; ++i) eleven.entries.push_back({i, "p" + std::to_string(i), 100 - i});
+    std::vector<std::string> tenRows{"Best scores", "Two ways: the best ten"};
+    for (int i = 1; i <= 10; ++i) {
+        tenRows.push_back(std::to_string(i) + ". p" + std::to_string(i) + "  " +
+                          std::to_string(100 - i));
+    }
+    tenRows.push_back("Your best: 40");
+    const struct {
+        const char* what;
+        std::optional<platform::GlobalTop> top;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"not arrived",
+         std::nullopt,
+         {"Best scores", "One way: 12", "Two ways: 40", "Games played: 3"}},
+        {"a name shown as it was sent",
+         platform::GlobalTop{0, {{1, "<b>Ann</b>", 42}}},
+         {"Best scores", "One way: the best ten", "1. <b>Ann</b>  42", "Your best: 12"}},
+        {"no scores yet",
+         platform::GlobalTop{0, {}},
+         {"Best scores", "One way: the best ten", "No scores yet: yours can be the first.",
+          "Your best: 12"}},
+        {"the best ten of more", eleven, tenRows},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        platform::DesktopHostDef def;
+        def.setClipboard = [](const std::string&) { return true; };
+        def.globalTop = [&c] { return c.top; };
+        platform::DesktopHost host(def);
+        host.receive(R"({"calling_method_name":"ShowLeaderboard"})", saved);
+        EXPECT_EQ(host.lines(), c.lines);
+    }
 }
 
 TEST_F(DesktopHostTest, TheCardGoesAfterItsFramesOrOnTheFirstTouch) {

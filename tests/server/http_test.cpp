@@ -331,6 +331,31 @@ TEST(ScoresHttp, SiteFolderServesFilesWithTheirTypesAndNothingOutside) {
         EXPECT_EQ(r->body.find("SECRET"), std::string::npos) << path;
     }
     EXPECT_EQ(c.Get("/api/health")->status, 200);  // the API stays beside the site
+
+    // The game's code and data go gzipped to a browser that takes it (cpp-httplib compresses
+    // only text by itself), as they are otherwise and for a range.
+    const std::string code = std::string("\0asm", 4) + std::string(20000, 'x');
+    writeFile(root.file("site/tiltorbit.wasm"), code);
+    const std::vector<std::tuple<std::string, httplib::Headers, std::string>> encodings = {
+        {"/tiltorbit.wasm", {{"Accept-Encoding", "gzip, deflate, br"}}, "gzip"},
+        {"/sub/a.data", {{"Accept-Encoding", "gzip"}}, "gzip"},
+        {"/tiltorbit.wasm", {{"Accept-Encoding", "identity"}}, ""},
+        {"/tiltorbit.wasm", {{"Accept-Encoding", "gzip;q=0"}}, ""},
+        {"/tiltorbit.wasm", {{"Accept-Encoding", "gzip"}, {"Range", "bytes=0-3"}}, ""},
+    };
+    for (const auto& [path, headers, encoding] : encodings) {
+        SCOPED_TRACE(path + " " + headers.begin()->second);
+        auto r = c.Get(path, headers);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->get_header_value("Content-Encoding"), encoding);
+        if (headers.count("Range") == 0) {
+            EXPECT_EQ(r->body, path == "/sub/a.data" ? std::string("data") : code);  // decoded
+        }
+    }
+    c.set_decompress(false);
+    auto raw = c.Get("/tiltorbit.wasm", {{"Accept-Encoding", "gzip"}});
+    ASSERT_TRUE(raw);
+    EXPECT_LT(raw->body.size(), code.size() / 10) << "sent compressed";
 }
 
 TEST(ScoresHttp, OneLogLinePerRequestThatClientTextCannotBreak) {

@@ -54,6 +54,13 @@ TEST(Options, AcceptsEveryFlag) {
              EXPECT_TRUE(o.autoplay);
              EXPECT_EQ(o.autoplayMode, 1);
          }},
+        {{"--scores", "https://scores.example:8443", "--name",
+          "J\xc3\xb6rg von Zw\xc3\xb6lf Zweis"},
+         [](const Options& o) {  // 20 characters, two of them two bytes each
+             EXPECT_EQ(o.scores, "https://scores.example:8443");
+             EXPECT_EQ(o.name, "J\xc3\xb6rg von Zw\xc3\xb6lf Zweis");
+         }},
+        {{"--scores", "off"}, [](const Options& o) { EXPECT_EQ(o.scores, "off"); }},
         {{"--seed", "0"}, [](const Options& o) { EXPECT_EQ(o.seed, 0u); }},
         {{"--seed", "4294967295"}, [](const Options& o) { EXPECT_EQ(o.seed, 4294967295u); }},
         {{"--size", "1080x1920"},
@@ -114,6 +121,14 @@ TEST(Options, RefusesWhatItDoesNotUnderstandNamingTheProblem) {
         {{"--size", "750x-1"}, "--size: \"750x-1\""},
         {{"--size", "x1334"}, "--size: \"x1334\""},
         {{"--size", "750x1334x2"}, "--size: \"750x1334x2\""},
+        {{"--scores", "ftp://example.org"},
+         "--scores: \"ftp://example.org\" is not a score server's"},
+        {{"--scores", "http://"}, "--scores: \"http://\" is not a score server's"},
+        {{"--scores", "example.org:8080"}, "--scores: \"example.org:8080\" is not a score"},
+        {{"--name", "   "}, "--name: \"   \" is not a name of 1 to 20 characters"},
+        {{"--name", "abcdefghijklmnopqrstu"},
+         "--name: \"abcdefghijklmnopqrstu\" is not a name of 1"},
+        {{"--name", "tab\there"}, "--name: \"tab\\there\" holds a control character"},
         {{"--headless=yes"}, "--headless takes no value"},
         {{"--script"}, "--script needs a value"},
         {{"--trace", "--dump", "d.json"}, "--trace needs a value (found the flag \"--dump\")"},

@@ -48,8 +48,9 @@ async function phonePage(browser, width = 390, height = 844) {
     } else if (method === 'Runtime.exceptionThrown') {
       problems.push(`exception: ${params.exceptionDetails.exception?.description || params.exceptionDetails.text}`);
     } else if (method === 'Log.entryAdded' && params.entry.level === 'error' &&
-               !/favicon\.ico$/.test(params.entry.url || '')) {
-      // (The page before the game, the manifest, names no icon: chromium asks for favicon.ico.)
+               !/favicon\.ico$/.test(params.entry.url || '') && !/\/api\/health$/.test(params.entry.url || '')) {
+      // (The page before the game, the manifest, names no icon: chromium asks for favicon.ico.
+      // The page asks whether a score server serves it; this one answers 404: none.)
       problems.push(`log: ${params.entry.text} ${params.entry.url || ''}`);
     }
   });

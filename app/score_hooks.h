@@ -1,0 +1,48 @@
+// Hands a run's lost games to a score server's client and tells it the mode being played
+// (docs/scores.md, "The hosts").
+//
+// Invariants:
+// - "SubmitScore" comes in the frame a game is lost, just before the results scene whose coming
+//   completes the lost game's replay; so the message only arms, and the replay goes at the start
+//   of the next frame, when the hooks are asked as an input source (they add no input, so the
+//   trace and the recording are the same with or without them).
+// - "ShowLeaderboard" tells the client the mode being played before the window's card asks for
+//   that mode's list (the host bridge delivers to its sinks before the platform's host).
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/engine.h"
+#include "engine/input_source.h"
+
+namespace app {
+
+// What the hooks call; each may be unset.
+struct ScoreHooksDef {
+    // A lost game's replay, to send.
+    std::function<void(const std::string& replay)> submit;
+    // The mode (0 or 1) whose list the card is about to show.
+    std::function<void(int mode)> modeShown;
+};
+
+class ScoreHooks : public engine::InputSource {
+public:
+    explicit ScoreHooks(ScoreHooksDef def) : def_(std::move(def)) {}
+
+    // Listens to `engine`'s host messages; `lastLostGame` answers the last lost game's replay
+    // (GameRun::lastLostGame). Call once, when the engine is made.
+    void attach(engine::Engine& engine, std::function<std::string()> lastLostGame);
+
+    void collect(engine::Engine& engine, int frame, std::vector<engine::InputEvent>& out) override;
+
+private:
+    void heard(const std::string& json);
+
+    ScoreHooksDef def_;
+    std::function<std::string()> lastLostGame_;
+    bool armed_ = false;
+};
+
+}  // namespace app

@@ -1,0 +1,283 @@
+#include "platform/scores_client/score_client.h"
+
+#include <httplib.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <utility>
+
+namespace platform {
+
+namespace {
+
+constexpr std::size_t kWaitingMax = 32;  // games kept waiting; the oldest goes beyond
+constexpr int kTopRows = 10;
+
+std::string oneLine(std::string text) {
+    for (char& c : text) {
+        if (c == '\n' || c == '\r') c = ' ';
+    }
+    return text;
+}
+
+// The "error" of a refusal's JSON body, or the body's start.
+std::string reasonOf(const std::string& body) {
+    const nlohmann::json j = nlohmann::json::parse(body, nullptr, /*allow_exceptions=*/false);
+    if (j.is_object() && j.contains("error") && j["error"].is_string()) {
+        return oneLine(j["error"].get<std::string>());
+    }
+    return oneLine(body.substr(0, 120));
+}
+
+}  // namespace
+
+bool lostGameOf(const std::string& replay, int& mode, long long& score) {
+    const std::size_t at = replay.rfind("#replay game ");
+    if (at == std::string::npos) return false;
+    int m = -1;
+    long long s = -1;
+    if (std::sscanf(replay.c_str() + at, "#replay game %d %lld", &m, &s) != 2) return false;
+    if ((m != 0 && m != 1) || s < 0) return false;
+    mode = m;
+    score = s;
+    return true;
+}
+
+ScoreClient::ScoreClient(ScoreClientDef def) : def_(std::move(def)) {
+    while (!def_.server.empty() && def_.server.back() == '/') def_.server.pop_back();
+    loadWaiting();
+    topsDue_ = {0, 1};
+    worker_ = std::thread([this] { work(); });
+}
+
+ScoreClient::~ScoreClient() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = true;
+    }
+    changed_.notify_all();
+    worker_.join();
+    saveWaiting();
+}
+
+void ScoreClient::say(const std::string& line) const {
+    if (def_.say) {
+        def_.say(line);
+    } else {
+        std::cerr << "tiltorbit: " + line + "\n";
+    }
+}
+
+void ScoreClient::submit(const std::string& replay) {
+    Game game;
+    if (!lostGameOf(replay, game.mode, game.score) || game.score == 0) return;
+    game.name = def_.name;
+    game.replay = replay;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (def_.name.empty()) {
+            if (!namelessSaid_) {
+                say("scores: no name to send your games under; run once with --name NAME");
+            }
+            namelessSaid_ = true;
+            return;
+        }
+        games_.push_back(std::move(game));
+        while (games_.size() > kWaitingMax) games_.pop_front();
+        retryAt_ = {};  // a new game: try the waiting ones at once too
+    }
+    changed_.notify_all();
+}
+
+void ScoreClient::wantTop(int mode) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        mode_ = mode;
+        if (tops_.count(mode) != 0) return;
+        topsDue_.insert(mode);
+    }
+    changed_.notify_all();
+}
+
+std::optional<GlobalTop> ScoreClient::top() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const auto it = tops_.find(mode_);
+    if (it == tops_.end()) return std::nullopt;
+    return it->second;
+}
+
+std::size_t ScoreClient::waiting() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return games_.size();
+}
+
+bool ScoreClient::waitIdle(std::chrono::milliseconds limit) const {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return changed_.wait_for(lock, limit, [this] {
+        const bool sendable = !games_.empty() && std::chrono::steady_clock::now() >= retryAt_;
+        return !busy_ && !sendable && topsDue_.empty();
+    });
+}
+
+void ScoreClient::work() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+        const auto now = std::chrono::steady_clock::now();
+        const bool sendable = !games_.empty() && now >= retryAt_;
+        if (stopping_ && (!sendable || busy_)) break;
+        if (sendable) {
+            const Game game = games_.front();
+            busy_ = true;
+            lock.unlock();
+            int retryAfter = 0;
+            const bool done = send(game, retryAfter);
+            lock.lock();
+            busy_ = false;
+            if (done) {
+                if (!games_.empty() && games_.front().replay == game.replay) games_.pop_front();
+                topsDue_.insert(game.mode);
+                tops_.erase(game.mode);  // the list has changed: the card waits for the new one
+            } else {
+                retryAt_ = std::chrono::steady_clock::now() +
+                           std::chrono::seconds(retryAfter > 0 ? retryAfter : def_.retrySeconds);
+                if (stopping_) break;
+            }
+            changed_.notify_all();
+            continue;
+        }
+        if (!topsDue_.empty() && !stopping_) {
+            const int mode = *topsDue_.begin();
+            busy_ = true;
+            lock.unlock();
+            fetchTop(mode);
+            lock.lock();
+            busy_ = false;
+            topsDue_.erase(mode);
+            changed_.notify_all();
+            continue;
+        }
+        if (stopping_) break;
+        if (!games_.empty()) {
+            changed_.wait_until(lock, retryAt_);
+        } else {
+            changed_.wait(lock);
+        }
+    }
+}
+
+bool ScoreClient::send(const Game& game, int& retryAfter) {
+    httplib::Client http(def_.server);
+    http.set_connection_timeout(def_.timeoutSeconds, 0);
+    http.set_read_timeout(def_.timeoutSeconds, 0);
+    http.set_write_timeout(def_.timeoutSeconds, 0);
+    const nlohmann::json body = {{"name", game.name}, {"mode", game.mode}, {"replay", game.replay}};
+    const httplib::Result r = http.Post("/api/scores", body.dump(), "application/json");
+    if (!r) {
+        say("scores: could not reach " + def_.server + " (" + httplib::to_string(r.error()) +
+            "); your " + std::to_string(game.score) + " waits and goes later");
+        return false;
+    }
+    if (r->status == 201) {
+        const nlohmann::json j = nlohmann::json::parse(r->body, nullptr, false);
+        const long long rank =
+            j.is_object() && j.value("rank", 0LL) > 0 ? j["rank"].get<long long>() : 0;
+        say("scores: your " + std::to_string(game.score) + " is stored at " + def_.server +
+            ", rank " + std::to_string(rank));
+        return true;
+    }
+    if (r->status == 409) return true;  // stored before: as good
+    if (r->status == 429 || r->status >= 500) {
+        retryAfter = std::atoi(r->get_header_value("Retry-After").c_str());
+        say("scores: " + def_.server + " is busy (" + std::to_string(r->status) + ": " +
+            reasonOf(r->body) + "); your " + std::to_string(game.score) + " waits and goes later");
+        return false;
+    }
+    say("scores: " + def_.server + " refused your " + std::to_string(game.score) + " (" +
+        std::to_string(r->status) + ": " + reasonOf(r->body) + ")");
+    return true;
+}
+
+void ScoreClient::fetchTop(int mode) {
+    httplib::Client http(def_.server);
+    http.set_connection_timeout(def_.timeoutSeconds, 0);
+    http.set_read_timeout(def_.timeoutSeconds, 0);
+    const std::string path =
+        "/api/top?mode=" + std::to_string(mode) + "&limit=" + std::to_string(kTopRows);
+    const httplib::Result r = http.Get(path.c_str());
+    if (!r || r->status != 200) return;  // the card keeps the local scores
+    const nlohmann::json j = nlohmann::json::parse(r->body, nullptr, false);
+    if (!j.is_object() || !j.contains("scores") || !j["scores"].is_array()) return;
+    GlobalTop top;
+    top.mode = mode;
+    for (const nlohmann::json& row : j["scores"]) {
+        if (!row.is_object()) continue;
+        GlobalEntry e;
+        e.rank = row.value("rank", 0);
+        e.name = row.value("name", std::string());
+        e.score = row.value("score", 0LL);
+        top.entries.push_back(std::move(e));
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    tops_[mode] = std::move(top);
+}
+
+void ScoreClient::loadWaiting() {
+    if (def_.waitingFile.empty()) return;
+    std::ifstream in(def_.waitingFile);
+    if (!in) return;
+    std::stringstream text;
+    text << in.rdbuf();
+    const nlohmann::json j = nlohmann::json::parse(text.str(), nullptr, false);
+    if (!j.is_array()) return;
+    for (const nlohmann::json& g : j) {
+        if (!g.is_object() || g.value("server", std::string()) != def_.server) continue;
+        Game game;
+        game.name = g.value("name", std::string());
+        game.replay = g.value("replay", std::string());
+        if (game.name.empty() || !lostGameOf(game.replay, game.mode, game.score)) continue;
+        games_.push_back(std::move(game));
+    }
+}
+
+void ScoreClient::saveWaiting() const {
+    if (def_.waitingFile.empty()) return;
+    // Games kept for other servers stay in the file.
+    nlohmann::json kept = nlohmann::json::array();
+    {
+        std::ifstream in(def_.waitingFile);
+        std::stringstream text;
+        if (in) text << in.rdbuf();
+        const nlohmann::json old = nlohmann::json::parse(text.str(), nullptr, false);
+        if (old.is_array()) {
+            for (const nlohmann::json& g : old) {
+                if (g.is_object() && g.value("server", std::string()) != def_.server) {
+                    kept.push_back(g);
+                }
+            }
+        }
+    }
+    for (const Game& g : games_) {
+        kept.push_back({{"server", def_.server}, {"name", g.name}, {"replay", g.replay}});
+    }
+    if (kept.empty()) {
+        std::remove(def_.waitingFile.c_str());
+        return;
+    }
+    const std::string temp = def_.waitingFile + ".new";
+    {
+        std::ofstream out(temp, std::ios::trunc);
+        out << kept.dump() << '\n';
+        if (!out) {
+            say("scores: could not keep the games waiting in " + def_.waitingFile);
+            return;
+        }
+    }
+    if (std::rename(temp.c_str(), def_.waitingFile.c_str()) != 0) {
+        say("scores: could not keep the games waiting in " + def_.waitingFile);
+    }
+}
+
+}  // namespace platform

@@ -1,0 +1,102 @@
+// A score server's client for the desktop window (docs/scores.md, "The hosts"): sends the
+// replays of lost games and fetches the best scores of each mode, on a worker thread of its own,
+// so the frame loop never waits for the network.
+//
+// Invariants:
+// - submit(), wantTop() and top() only touch memory under a lock: they never block on the
+//   network. Everything that talks to the server runs on the worker.
+// - A game goes once: a 201 or a 409 (stored already) ends it; any other 4xx is dropped with one
+//   line saying why (the server refuses it, and would again). What cannot go now (the server
+//   unreachable, 429, 5xx) waits and is tried again later: after Retry-After, else 30 s; games
+//   still waiting when the client goes are written to its waiting file and sent by the next run.
+// - Games of no points are not sent (no one's best). Without a name nothing is sent (one line).
+// - After each game stored, the list of its mode is fetched again, so the card shows it.
+// - The destructor lets a request in flight finish (within the time-outs), then writes what
+//   waits and joins the worker.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+
+#include "platform/global_top.h"
+
+namespace platform {
+
+// How to create a score client.
+struct ScoreClientDef {
+    // The server: "http://HOST:PORT" or "https://HOST[:PORT]", no path. Required.
+    std::string server;
+    // The name games go under; empty: none are sent.
+    std::string name;
+    // A JSON file keeping the games not sent yet across runs; empty (the default): memory only.
+    std::string waitingFile;
+    // Receives each line for the player ("scores: ..."), from the worker thread. Null: standard
+    // error, "tiltorbit: " first.
+    std::function<void(const std::string& line)> say;
+    // Seconds to connect, and to read or write once connected; default 5.
+    int timeoutSeconds = 5;
+    // Seconds before a game that could not go is tried again when the server named no
+    // Retry-After; default 30.
+    int retrySeconds = 30;
+};
+
+class ScoreClient {
+public:
+    explicit ScoreClient(ScoreClientDef def);
+    ~ScoreClient();
+    ScoreClient(const ScoreClient&) = delete;
+    ScoreClient& operator=(const ScoreClient&) = delete;
+
+    // A lost game's replay (ending in "#replay game MODE SCORE"); it goes as soon as it can.
+    void submit(const std::string& replay);
+    // The mode being played: top() answers its list; fetched unless it has arrived already.
+    void wantTop(int mode);
+    // The list of the mode last wanted, when it has arrived.
+    std::optional<GlobalTop> top() const;
+    // Games waiting to go (for tests).
+    std::size_t waiting() const;
+    // Blocks until nothing is waiting or in flight, or `limit` passed; true when idle (tests).
+    bool waitIdle(std::chrono::milliseconds limit) const;
+
+private:
+    struct Game {
+        std::string name;
+        int mode = 0;
+        long long score = 0;
+        std::string replay;
+    };
+    void work();
+    // One attempt at the first waiting game; false when it must wait (the lock is not held).
+    bool send(const Game& game, int& retryAfter);
+    void fetchTop(int mode);
+    void loadWaiting();
+    void saveWaiting() const;
+    void say(const std::string& line) const;
+
+    ScoreClientDef def_;
+    mutable std::mutex mutex_;
+    mutable std::condition_variable changed_;
+    std::deque<Game> games_;
+    std::set<int> topsDue_;
+    std::map<int, GlobalTop> tops_;
+    int mode_ = 0;
+    bool busy_ = false;
+    bool stopping_ = false;
+    bool namelessSaid_ = false;
+    std::chrono::steady_clock::time_point retryAt_{};
+    std::thread worker_;
+};
+
+// The mode and score a lost game's replay ends with ("#replay game MODE SCORE"); false when it
+// has no such line.
+bool lostGameOf(const std::string& replay, int& mode, long long& score);
+
+}  // namespace platform

@@ -1,0 +1,220 @@
+// The desktop host with a real tiltorbit-scores on loopback (SQLite in a scratch folder): a run
+// with --scores sends its lost game, stored with exactly the game's score under --name; a window
+// (under Xvfb) remembers the server and the name for the next run and forgets the server with
+// --scores off; games that cannot go wait in their file and go with the next client; the
+// leaderboard card shows the global list once it has arrived.
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "engine/services/store.h"
+#include "platform/scores_client/score_client.h"
+#include "platform/sdl/desktop_host.h"
+#include "tests/platform/xvfb.h"
+#include "tests/server/server_process.h"
+#include "tests/services/temp_dir.h"
+#include "tests/support/scenario.h"
+
+namespace {
+
+using json = nlohmann::json;
+
+// One tap leaves the title; left alone the game is lost with one point (every seed here).
+constexpr const char* kLoseScript = "0 tap 375 667\n";
+
+std::string readText(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+struct Server {
+    // On a free port, or on `port` when it is not 0 (a later --listen wins).
+    explicit Server(const TempDir& dir, int port = 0)
+        : process(TILT_SCORES_BINARY,
+                  {"--db", "sqlite:" + dir.file("scores.sqlite"), "--assets", TILT_ASSETS_DIR,
+                   "--rate", "0", "--listen", "127.0.0.1:" + std::to_string(port)},
+                  dir.file("server.log")),
+          url("http://127.0.0.1:" + std::to_string(process.port())) {}
+
+    // The stored games of `mode`, best first.
+    json top(int mode = 0) const {
+        httplib::Client http(url);
+        const auto r = http.Get(("/api/top?mode=" + std::to_string(mode) + "&limit=100").c_str());
+        return r && r->status == 200 ? json::parse(r->body)["scores"] : json();
+    }
+
+    scores_test::ServerProcess process;
+    std::string url;
+};
+
+// The score the game reaches headless with `seed` and the losing script.
+int scoreOf(std::uint32_t seed) {
+    scenario::RunDef def;
+    def.seed = seed;
+    def.script = kLoseScript;
+    def.frames = 240;
+    const scenario::Result r = scenario::run(def);
+    EXPECT_EQ(r.pushes().back(), "GameOver");
+    return r.dump["universal"].value("SCORE", -1);
+}
+
+TEST(ScoresHosts, AHeadlessRunWithScoresSendsItsLostGameUnderItsName) {
+    TempDir dir;
+    Server server(dir);
+    struct Case {
+        const char* what;
+        std::uint32_t seed;
+        std::vector<std::string> flags;  // after --scores URL
+        bool stored;
+        const char* said;  // on standard error
+    };
+    const Case cases[] = {
+        {"with a name", 3, {"--name", "<b>Desk</b>"}, true, "your 1 is stored at"},
+        {"without a name", 4, {}, false, "no name to send your games under"},
+    };
+    std::size_t rows = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        scenario::RunDef def;
+        def.seed = c.seed;
+        def.script = kLoseScript;
+        def.frames = 240;
+        def.extraArgs = {"--scores", server.url};
+        def.extraArgs.insert(def.extraArgs.end(), c.flags.begin(), c.flags.end());
+        const scenario::Result r = scenario::run(def);
+        EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+        EXPECT_NE(r.stderrText.find(c.said), std::string::npos) << r.stderrText;
+        const json top = server.top();
+        rows += c.stored ? 1 : 0;
+        ASSERT_EQ(top.size(), rows) << top.dump();
+        if (c.stored) {
+            EXPECT_EQ(top[0]["name"], "<b>Desk</b>");
+            EXPECT_EQ(top[0]["score"], scoreOf(c.seed));
+        }
+    }
+    // A headless run keeps nothing: no settings file beside its store.
+    EXPECT_FALSE(std::ifstream(dir.file("scores.json")).good());
+}
+
+// Runs the game in a window under Xvfb with the losing script and `flags`; the store in `dir`.
+int runWindowed(const TempDir& dir, std::uint32_t seed, const std::string& flags) {
+    { std::ofstream(dir.file("script.txt")) << kLoseScript; }
+    std::ostringstream cmd;
+    cmd << xvfb::prefix() << "'" << TILT_BINARY << "' --assets '" << TILT_ASSETS_DIR << "' --seed "
+        << seed << " --size 750x1334 --store '" << dir.file("store.json")
+        << "' --frames 240 --script '" << dir.file("script.txt") << "' " << flags << " 2>>'"
+        << dir.file("window.log") << "'";
+    const int status = std::system(cmd.str().c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+}
+
+TEST(ScoresHosts, AWindowRemembersItsServerAndNameAndForgetsTheServerWhenTold) {
+    if (!xvfb::available()) GTEST_SKIP() << "xvfb-run or Xvfb is not installed";
+    TempDir dir;
+    Server server(dir);
+    ASSERT_EQ(runWindowed(dir, 5, "--scores " + server.url + " --name 'Win Dow'"), 0)
+        << readText(dir.file("window.log"));
+    const json kept = json::parse(readText(dir.file("scores.json")));
+    EXPECT_EQ(kept, (json{{"server", server.url}, {"name", "Win Dow"}}));
+    json top = server.top();
+    ASSERT_EQ(top.size(), 1u) << readText(dir.file("window.log"));
+    EXPECT_EQ(top[0]["name"], "Win Dow");
+    EXPECT_EQ(top[0]["score"], scoreOf(5));
+
+    // The next run names nothing and sends to the remembered server under the remembered name.
+    ASSERT_EQ(runWindowed(dir, 6, ""), 0) << readText(dir.file("window.log"));
+    top = server.top();
+    ASSERT_EQ(top.size(), 2u) << readText(dir.file("window.log"));
+    EXPECT_EQ(top[1]["name"], "Win Dow");
+
+    // --scores off forgets the server (the name stays): that run and the next send nothing.
+    ASSERT_EQ(runWindowed(dir, 7, "--scores off"), 0);
+    ASSERT_EQ(runWindowed(dir, 8, ""), 0);
+    EXPECT_EQ(json::parse(readText(dir.file("scores.json"))),
+              (json{{"server", ""}, {"name", "Win Dow"}}));
+    EXPECT_EQ(server.top().size(), 2u);
+}
+
+// The replay of a lost game, recorded headless.
+std::string lostReplay(const TempDir& dir, std::uint32_t seed) {
+    scenario::RunDef def;
+    def.seed = seed;
+    def.script = kLoseScript;
+    def.frames = 240;
+    def.extraArgs = {"--record", dir.file("game.replay")};
+    EXPECT_EQ(scenario::run(def).exitCode, 0);
+    // Ending, as the game's own lost-game replay does, with what the game reached.
+    return readText(dir.file("game.replay")) + "#replay game 0 " + std::to_string(scoreOf(seed)) +
+           "\n";
+}
+
+TEST(ScoresHosts, GamesThatCannotGoWaitInTheirFileAndGoWithTheNextClient) {
+    TempDir dir;
+    const std::string waiting = dir.file("scores-waiting.json");
+    const std::string replay = lostReplay(dir, 9);
+    // A server's address with the server stopped.
+    int port = 0;
+    {
+        Server gone(dir);
+        port = gone.process.port();
+    }
+    const std::string url = "http://127.0.0.1:" + std::to_string(port);
+    {
+        platform::ScoreClientDef def;
+        def.server = url;
+        def.name = "Late";
+        def.waitingFile = waiting;
+        def.say = [](const std::string&) {};
+        platform::ScoreClient client(def);
+        client.submit(replay);
+        client.submit("not a replay");        // no lost game in it: not sent
+        client.submit("#replay game 0 0\n");  // no points: not sent
+        EXPECT_TRUE(client.waitIdle(std::chrono::seconds(10)));
+        EXPECT_EQ(client.waiting(), 1u);
+        EXPECT_FALSE(client.top().has_value());  // no list: the card keeps the local scores
+    }
+    ASSERT_TRUE(std::ifstream(waiting).good()) << "the waiting game is kept";
+
+    Server server(dir, port);
+    ASSERT_EQ(server.url, url);
+    std::vector<std::string> said;
+    platform::ScoreClientDef def;
+    def.server = server.url;
+    def.name = "Late";
+    def.waitingFile = waiting;
+    def.say = [&said](const std::string& line) { said.push_back(line); };
+    {
+        platform::ScoreClient client(def);
+        ASSERT_TRUE(client.waitIdle(std::chrono::seconds(20)));
+        EXPECT_EQ(client.waiting(), 0u);
+        const json top = server.top();
+        ASSERT_EQ(top.size(), 1u) << (said.empty() ? "" : said.back());
+        EXPECT_EQ(top[0]["name"], "Late");
+
+        // The card: the mode's global list once it has arrived, beside the player's own best.
+        client.wantTop(0);
+        ASSERT_TRUE(client.waitIdle(std::chrono::seconds(10)));
+        platform::DesktopHostDef hostDef;
+        hostDef.setClipboard = [](const std::string&) { return true; };
+        hostDef.globalTop = [&client] { return client.top(); };
+        platform::DesktopHost host(hostDef);
+        engine::Store saved;
+        saved.setInt("HIGHSCORE", 7);
+        host.receive(R"({"calling_method_name":"ShowLeaderboard"})", saved);
+        EXPECT_EQ(host.lines(),
+                  (std::vector<std::string>{
+                      "Best scores", "One way: the best ten",
+                      "1. Late  " + std::to_string(top[0]["score"].get<int>()), "Your best: 7"}));
+    }
+    EXPECT_FALSE(std::ifstream(waiting).good()) << "nothing waits any more";
+}
+
+}  // namespace

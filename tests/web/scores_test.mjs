@@ -1,0 +1,262 @@
+// The page with its score server: the built site served by a real tiltorbit-scores (SQLite in a
+// scratch folder, a free port), in Debian's chromium, headless, as a phone, driven through the
+// DevTools protocol. A name is chosen once in the page's dialog; a lost game is stored under it
+// with exactly its score; the leaderboard card lists it, names as text; "Watch" plays its replay
+// in the canvas to the same loss; back at play, a game lost while the server is down waits in the
+// page's storage and goes when the page is online again; a page without a score server keeps
+// its local card.
+//
+// node tests/web/scores_test.mjs SITE_DIR SERVER_BINARY ASSETS_DIR
+//
+// Each check prints "ok: ..." or "FAILED: ..."; the last line counts them.
+import {spawn} from 'node:child_process';
+import {mkdtempSync, rmSync} from 'node:fs';
+import {tmpdir} from 'node:os';
+import {join} from 'node:path';
+
+import {Browser} from './cdp.mjs';
+import {serve} from './serve.mjs';
+
+const [site, serverBin, assets] = process.argv.slice(2);
+if (!site || !serverBin || !assets) {
+  console.error('usage: node tests/web/scores_test.mjs SITE_DIR SERVER_BINARY ASSETS_DIR');
+  process.exit(2);
+}
+
+let passed = 0;
+let failed = 0;
+function check(ok, what, detail = '') {
+  if (ok) {
+    ++passed;
+    console.log(`ok: ${what}`);
+  } else {
+    ++failed;
+    console.log(`FAILED: ${what}${detail ? ` (${detail})` : ''}`);
+  }
+  return ok;
+}
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+async function until(what, pred, timeoutMs = 20000) {
+  for (const end = Date.now() + timeoutMs; ;) {
+    const v = await pred();
+    if (v) return v;
+    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
+    await sleep(50);
+  }
+}
+
+// ---- the score server
+const scratch = mkdtempSync(join(tmpdir(), 'tilt-scores-web-'));
+const db = `sqlite:${join(scratch, 'scores.sqlite')}`;
+let serverProcess = null;
+let serverLog = '';
+// Starts tiltorbit-scores on `listen` (port 0: a free one); resolves to its address.
+function startServer(listen) {
+  const child = spawn(serverBin, ['--listen', listen, '--db', db, '--site', site, '--assets', assets,
+    '--rate', '0'], {stdio: ['ignore', 'pipe', 'pipe']});
+  serverProcess = child;
+  child.stderr.on('data', (d) => { serverLog += d; });
+  return new Promise((resolve, reject) => {
+    let out = '';
+    child.stdout.on('data', (d) => {
+      out += d;
+      const m = /listening on (http:\/\/[0-9.]+:[0-9]+)/.exec(out);
+      if (m) resolve(m[1]);
+    });
+    child.on('exit', (code) => reject(new Error(`tiltorbit-scores exited ${code}: ${serverLog}`)));
+  });
+}
+async function stopServer() {
+  const child = serverProcess;
+  serverProcess = null;
+  if (!child || child.exitCode !== null) return;
+  const gone = new Promise((r) => child.on('exit', r));
+  child.kill('SIGTERM');
+  await gone;
+}
+const top = async (origin, mode) => (await (await fetch(`${origin}/api/top?mode=${mode}&limit=100`)).json()).scores;
+
+// ---- the page
+const problems = [];
+let trace = [];  // the trace lines (--trace -) since the last navigation, parsed
+async function phonePage(browser) {
+  const page = await browser.newPage();
+  page.on((method, params) => {
+    if (method === 'Runtime.consoleAPICalled') {
+      const text = params.args.map((a) => a.value ?? a.description ?? '').join(' ');
+      if (text.startsWith('{')) {
+        try { trace.push(JSON.parse(text)); } catch { /* not a trace line */ }
+      }
+      if (params.type === 'error' || params.type === 'assert') problems.push(`console: ${text}`);
+    } else if (method === 'Runtime.exceptionThrown') {
+      problems.push(`exception: ${params.exceptionDetails.exception?.description || params.exceptionDetails.text}`);
+    } else if (method === 'Page.frameNavigated' && !params.frame.parentId) {
+      trace = [];  // a new document: its own run
+    }
+  });
+  await page.send('Runtime.enable');
+  await page.send('Page.enable');
+  await page.send('Network.enable');
+  await page.send('Page.addScriptToEvaluateOnNewDocument', {source:
+    "window.tiltFinished = 0; addEventListener('tiltorbit-finished', () => ++tiltFinished);"});
+  await page.send('Emulation.setDeviceMetricsOverride', {width: 390, height: 844, deviceScaleFactor: 2, mobile: true});
+  await page.send('Emulation.setTouchEmulationEnabled', {enabled: true, maxTouchPoints: 1});
+  return page;
+}
+async function openGame(page, url) {
+  await page.send('Page.navigate', {url});
+  await page.waitFor('window.tiltorbitFirstFrame', 'the first frame');
+}
+const dumpOf = async (page) => JSON.parse(await page.evaluate('Module.UTF8ToString(Module._tilt_dump())'));
+const traced = (event, pred = () => true) => trace.filter((e) => e.event === event && pred(e));
+async function tap(page, x, y) {
+  await page.send('Input.dispatchTouchEvent', {type: 'touchStart', touchPoints: [{x, y}]});
+  await sleep(30);
+  await page.send('Input.dispatchTouchEvent', {type: 'touchEnd', touchPoints: []});
+}
+async function tapOn(page, selector) {
+  const r = await page.evaluate(`(() => { const r = document.querySelector(${JSON.stringify(selector)})
+    .getBoundingClientRect(); return {x: r.x + r.width / 2, y: r.y + r.height / 2}; })()`);
+  await tap(page, r.x, r.y);
+}
+// The built-in player (when the page has --autoplay) scores a point; then taps spin the
+// heptagon under the ball until the game is lost. Without it one tap starts a game, left alone
+// then to its loss. Resolves to the lost game's score and the frame its results came in.
+async function loseAGame(page, autoplay = true) {
+  if (!autoplay) {
+    await tap(page, 195, 422);
+    await until('the results', () => traced('push', (e) => e.scene === 'GameOver').length, 30000);
+  }
+  await until('a point', async () => (await dumpOf(page)).universal.SCORE >= 1);
+  for (let t = 0; !traced('push', (e) => e.scene === 'GameOver').length; t += 20) {
+    if (t > 20000) throw new Error('the game did not end under our taps in 20 s');
+    await tap(page, 300, 600);
+  }
+  return {score: (await dumpOf(page)).universal.SCORE, frame: traced('push', (e) => e.scene === 'GameOver')[0].frame};
+}
+// Taps a button of the game by its picture, at its place in the dump (design units, y up).
+async function tapPicture(page, texture) {
+  const dump = await dumpOf(page);
+  const find = (nodes) => {
+    for (const n of nodes || []) {
+      if (n.texture === texture) return n;
+      const inner = find(n.children);
+      if (inner) return inner;
+    }
+    return null;
+  };
+  const node = find(dump.scene.nodes);
+  const r = await page.evaluate(`(() => { const r = Module.canvas.getBoundingClientRect();
+    return {x: r.x, y: r.y, h: r.height}; })()`);
+  const scale = r.h / 1334;
+  await tap(page, r.x + node.x * scale, r.y + r.h - node.y * scale);
+}
+
+const name = '<i>Ann</i> & co';  // markup in a name stays text
+const profile = mkdtempSync(join(tmpdir(), 'tilt-chromium-'));
+let browser = null;
+try {
+  const origin = await startServer('127.0.0.1:0');
+  browser = await Browser.launch(profile);
+  const page = await phonePage(browser);
+  const play = `${origin}/?args=${encodeURIComponent('--seed 1 --trace -')}`;
+  await openGame(page, play);
+  await page.waitFor(`document.getElementById('name').hidden === false`, 'the score server found');
+
+  // The first lost game asks for the name, once; it goes under it with exactly its score.
+  const first = await loseAGame(page, false);
+  await page.waitFor(`getComputedStyle(document.getElementById('name-dialog')).display === 'block'`, 'the name dialog');
+  await page.evaluate(`document.getElementById('name-input').focus(), true`);
+  await page.send('Input.insertText', {text: name});
+  const before = (await dumpOf(page)).frame;
+  await page.send('Input.dispatchKeyEvent', {type: 'keyDown', key: 'Enter', code: 'Enter', windowsVirtualKeyCode: 13});
+  await page.send('Input.dispatchKeyEvent', {type: 'keyUp', key: 'Enter', code: 'Enter', windowsVirtualKeyCode: 13});
+  await sleep(200);
+  check(await page.evaluate(`localStorage.getItem('tiltorbit-name')`) === name &&
+    (await dumpOf(page)).stack.pop() === 'GameOver' && !traced('menukey', (e) => e.frame >= before).length,
+  'the name typed in the page\'s dialog is kept, its keys not the game\'s', JSON.stringify([(await dumpOf(page)).stack, traced('menukey', (e) => e.frame >= before), traced('push', (e) => e.frame >= before)]));
+  const stored = await until('the game stored', async () => (await top(origin, 0)).length > 0 && top(origin, 0));
+  check(stored.length === 1 && stored[0].name === name && stored[0].score === first.score,
+    'the server stored exactly the lost game\'s score under the chosen name', `${JSON.stringify(stored)} vs ${first.score}`);
+  check(await page.evaluate('globalScores.waiting()') === 0, 'nothing is left waiting');
+
+  // The leaderboard button: the card lists the mode's best ten beside the player's own best.
+  await sleep(1500);  // the buttons slid in
+  await tapPicture(page, 'scores.png');
+  await page.waitFor(`document.querySelectorAll('#board li').length > 0`, 'the global list', 5000);
+  const card = await page.evaluate(`(() => { const b = document.getElementById('board');
+    const r = b.getBoundingClientRect(); const s = getComputedStyle(b);
+    return {rows: [...b.querySelectorAll('li')].map((li) => [...li.children].map((c) => c.textContent)),
+      lines: [...b.children].filter((c) => c.tagName === 'DIV').map((c) => c.textContent),
+      markup: b.querySelector('i') !== null, width: r.width, background: s.backgroundColor}; })()`);
+  check(JSON.stringify(card.rows) === JSON.stringify([['1.', name, String(first.score), 'Watch']]) && !card.markup,
+    'the leaderboard shows the stored game, its name as text, with a way to watch it', JSON.stringify(card));
+  check(card.lines.includes('One way: the best ten') && card.lines.some((l) => l.startsWith(`Your best: ${first.score}`)),
+    'the card names the mode and the player\'s own best', JSON.stringify(card.lines));
+  check(card.width >= 0.8 * 390 && /^rgb\(34, 34, 34\)$/.test(card.background), 'the card is opaque and at least 80 % wide',
+    `${card.width} px, ${card.background}`);
+
+  // Watching it: the canvas plays its replay, frame by frame, to the same loss.
+  await tapOn(page, '#board li button.watch');
+  await page.waitFor(`/[?&]watch=/.test(location.search) && window.tiltorbitFirstFrame`, 'the watched game', 20000);
+  const a = (await dumpOf(page)).frame;
+  await sleep(300);
+  const b = (await dumpOf(page)).frame;
+  check(b > a && await page.evaluate(`document.getElementById('watching').style.display`) === 'flex',
+    'the watched game plays in the canvas, its frames advancing', `${a} -> ${b}`);
+  await page.waitFor('window.tiltFinished', 'the end of the watched game', 30000);
+  const watched = await dumpOf(page);
+  const watchedLoss = traced('push', (e) => e.scene === 'GameOver');
+  check(watched.universal.SCORE === first.score && watchedLoss.length === 1 && watchedLoss[0].frame === first.frame,
+    'the watched game is lost with the same score in the same frame',
+    `score ${watched.universal.SCORE} vs ${first.score}, lost at ${JSON.stringify(watchedLoss.map((e) => e.frame))} vs ${first.frame}`);
+  await page.waitFor(`!/[?&]watch=/.test(location.search) && window.tiltorbitFirstFrame`, 'back to playing', 20000);
+  check(true, 'after watching, the page is back at play');
+
+  // Offline: a game lost while the server is down waits in storage, and goes once the page is
+  // online again (and the server up).
+  const port = new URL(origin).port;
+  await openGame(page, `${origin}/?args=${encodeURIComponent('--seed 8 --autoplay --trace -')}`);
+  await page.waitFor(`document.getElementById('name').hidden === false`, 'the score server found');
+  await stopServer();
+  await page.send('Network.emulateNetworkConditions', {offline: true, latency: 0, downloadThroughput: -1, uploadThroughput: -1});
+  const second = await loseAGame(page);
+  await page.waitFor('globalScores.waiting() === 1', 'the game kept', 5000);
+  const kept = await page.evaluate(`JSON.parse(localStorage.getItem('tiltorbit-scores-queue'))`);
+  check(kept.length === 1 && kept[0].score === second.score && kept[0].name === name,
+    'offline, the lost game waits in the page\'s storage', JSON.stringify(kept.map((g) => [g.name, g.score])));
+  await startServer(`127.0.0.1:${port}`);
+  await page.send('Network.emulateNetworkConditions', {offline: false, latency: 0, downloadThroughput: -1, uploadThroughput: -1});
+  const both = await until('the kept game stored', async () => (await top(origin, 0)).length > 1 && top(origin, 0));
+  check(both.length === 2 && both.filter((s) => s.score === second.score && s.name === name).length >= 1 &&
+    await page.evaluate('globalScores.waiting()') === 0, 'online again, the kept game goes to the server',
+  JSON.stringify(both.map((s) => [s.name, s.score])));
+
+  // A page served without a score server keeps its local card and sends nothing.
+  const plain = await serve(site);
+  const plainBase = `http://127.0.0.1:${plain.address().port}/`;
+  await openGame(page, `${plainBase}?args=${encodeURIComponent('--seed 7 --autoplay --trace -')}`);
+  await page.waitFor(`localStorage.getItem('tiltorbit-scores-server:' + location.origin) === 'no'`, 'no score server', 5000);
+  await page.evaluate(`localStorage.setItem('tiltorbit-name', 'Bo'), true`);
+  await loseAGame(page);
+  await sleep(300);
+  await page.evaluate(`window.dispatchEvent(new CustomEvent('tiltorbit-host', {detail: {json: '{}',
+    message: {calling_method_name: 'ShowLeaderboard'}}})), true`);
+  const local = await page.evaluate(`({note: document.getElementById('note').style.display,
+    board: getComputedStyle(document.getElementById('board')).display, waiting: globalScores.waiting(),
+    named: document.getElementById('name').hidden})`);
+  check(local.note === 'block' && local.board === 'none' && local.waiting === 0 && local.named,
+    'without a score server the page keeps its local card and sends nothing', JSON.stringify(local));
+  plain.close();
+
+  check(problems.length === 0, 'no console errors', problems.join(' | '));
+} catch (e) {
+  check(false, 'the scores test ran to the end', `${e.stack}\n${serverLog.slice(-2000)}`);
+} finally {
+  if (browser) await browser.close();
+  await stopServer();
+  rmSync(profile, {recursive: true, force: true});
+  rmSync(scratch, {recursive: true, force: true});
+}
+console.log(`${passed} passed, ${failed} failed`);
+process.exit(failed ? 1 : 0);
