@@ -4,6 +4,7 @@
 // end; 1 a runtime failure (no display, the app could not start, an asked-for output not
 // written); 2 a bad command line, script or folder, or a screenshot asked of a build that draws
 // none, refused before anything runs.
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -38,6 +39,9 @@ struct Scores {
     std::unique_ptr<platform::ScoreClient> client;
     std::unique_ptr<app::ScoreHooks> hooks;
     const app::GameRun* run = nullptr;  // set once the run exists
+    // Where a global game chosen to watch is written; empty: a window without a data folder
+    // (or no window), whose card cannot watch.
+    std::string watchFile;
 };
 
 void openScores(const runner::Options& options, Scores& scores) {
@@ -59,13 +63,40 @@ void openScores(const runner::Options& options, Scores& scores) {
     platform::ScoreClientDef def;
     def.server = settings.server;
     def.name = settings.name;
-    if (!file.empty()) def.waitingFile = app::dataFolderOf(file) + "/scores-waiting.json";
+    if (!file.empty()) {
+        def.waitingFile = app::dataFolderOf(file) + "/scores-waiting.json";
+        scores.watchFile = app::dataFolderOf(file) + "/watch.replay";
+    }
     scores.client = std::make_unique<platform::ScoreClient>(std::move(def));
     platform::ScoreClient* client = scores.client.get();
     app::ScoreHooksDef hooks;
     hooks.submit = [client](const std::string& replay) { client->submit(replay); };
     hooks.modeShown = [client](int mode) { client->wantTop(mode); };
     scores.hooks = std::make_unique<app::ScoreHooks>(std::move(hooks));
+}
+
+// The run that plays the game fetched to watch, `file`, as --replay does: the player's flags
+// that are not the first run's own inputs and outputs (the assets and the symbols; a replay
+// brings its own saved records).
+runner::Options watchOptions(const runner::Options& options, const std::string& file) {
+    runner::Options watch;
+    watch.assets = options.assets;
+    watch.symbols = options.symbols;
+    watch.replay = file;
+    return watch;
+}
+
+// The run after watching, back to playing: as the first, without its script and its outputs
+// (those were the first run's, written when it ended).
+runner::Options playAgainOptions(runner::Options options) {
+    options.script.clear();
+    options.record.clear();
+    options.trace.clear();
+    options.dump.clear();
+    options.screenshot.clear();
+    options.host.clear();
+    options.autoplay = false;
+    return options;
 }
 #endif
 
@@ -114,20 +145,22 @@ int main(int argc, char** argv) {
     }
     // The rest of what can refuse the run (the script, --autoplay, the trace and host files) is
     // checked by the start-up before the backend opens.
-    app::StartupDef startup;
 #if TILT_HAVE_SCORE_CLIENT
     Scores scores;
     openScores(options, scores);
     platform::GlobalTopSource globalTop;
+    std::function<void(const platform::GlobalEntry&)> watch;
+    std::function<std::string()> watchFailure;
     if (scores.client) {
         platform::ScoreClient* client = scores.client.get();
         globalTop = [client] { return client->top(); };
-        startup.sources.push_back(scores.hooks.get());
-        startup.engineMade = [&scores](engine::Engine& engine) {
-            scores.hooks->attach(engine, [&scores] {
-                return scores.run != nullptr ? scores.run->lastLostGame() : std::string();
-            });
-        };
+        if (!scores.watchFile.empty()) {
+            const std::string file = scores.watchFile;
+            watch = [client, file](const platform::GlobalEntry& e) {
+                client->fetchReplay(e.id, file);
+            };
+            watchFailure = [client] { return client->takeReplayFailure(); };
+        }
     }
 #else
     if (options.scores && *options.scores != "off") {
@@ -135,46 +168,111 @@ int main(int argc, char** argv) {
                      "cpp-httplib); playing with the local scores\n";
     }
     const platform::GlobalTopSource globalTop;
+    const std::function<void(const platform::GlobalEntry&)> watch;
+    const std::function<std::string()> watchFailure;
 #endif
-    startup.interactive = !options.headless;
-    startup.logHost = startup.interactive;
-    startup.keepBestReplays = startup.interactive;
-    startup.assetsDir = assets;
     // Whether the backend that will open draws screenshots (none in a build without SDL).
     const platform::Backend* row = platform::firstBackend(/*interactive=*/!options.headless);
-    startup.screenshots = row == nullptr || row->screenshots;
-    // The backend, once: the first row of the table of the wanted kind that opens.
-    startup.openBackendFor = [&assets, &globalTop](const runner::Options& run, std::string& why) {
-        platform::BackendDef backendDef;
-        backendDef.iconFile = assets + "/icon.png";
-        backendDef.globalTop = globalTop;
-        if (run.size) {
-            backendDef.pixels = {static_cast<float>(run.size->width),
-                                 static_cast<float>(run.size->height)};
-        }
-        return platform::openBackend(/*interactive=*/!run.headless, backendDef, why).platform;
-    };
-    app::Startup started = app::startUp(options, std::move(startup));
-    switch (started.failure) {
-        case app::StartupFailure::None:
-            break;
-        case app::StartupFailure::Refused:
-            return refuse(started.error);
-        case app::StartupFailure::NoBackend:
-            // The reason first, then what a player can do about it.
-            std::cerr << "tiltorbit: " << started.error << '\n';
-            if (!options.headless) std::cerr << kNoWindowAdvice << '\n';
-            return 1;
-        case app::StartupFailure::NotLaunched:
-            std::cerr << "tiltorbit: the application could not start\n";
-            return 1;
-    }
-
+    // One run of `runOptions`; `watching`: a game fetched to watch, which sends nothing.
+    auto startRun = [&](const runner::Options& runOptions, bool watching) {
+        app::StartupDef startup;
 #if TILT_HAVE_SCORE_CLIENT
-    scores.run = started.run.get();
+        if (scores.client && !watching) {
+            startup.sources.push_back(scores.hooks.get());
+            startup.engineMade = [&scores](engine::Engine& engine) {
+                scores.hooks->attach(engine, [&scores] {
+                    return scores.run != nullptr ? scores.run->lastLostGame() : std::string();
+                });
+            };
+        }
 #endif
-    runner::Runner& run = started.run->runner();
-    while (run.step()) {
+        startup.interactive = !runOptions.headless;
+        startup.logHost = startup.interactive;
+        startup.keepBestReplays = startup.interactive;
+        startup.assetsDir = assets;
+        startup.screenshots = row == nullptr || row->screenshots;
+        // The backend, once: the first row of the table of the wanted kind that opens.
+        startup.openBackendFor = [&assets, &globalTop, &watch, &watchFailure, watching](
+                                     const runner::Options& run, std::string& why) {
+            platform::BackendDef backendDef;
+            backendDef.iconFile = assets + "/icon.png";
+            if (!watching) {
+                backendDef.globalTop = globalTop;
+                backendDef.watch = watch;
+                backendDef.watchFailure = watchFailure;
+            }
+            if (run.size) {
+                backendDef.pixels = {static_cast<float>(run.size->width),
+                                     static_cast<float>(run.size->height)};
+            }
+            return platform::openBackend(/*interactive=*/!run.headless, backendDef, why).platform;
+        };
+        return app::startUp(runOptions, std::move(startup));
+    };
+
+    // A window whose player chose a global game to watch ends its run, plays that game as
+    // --replay does (the window closes and opens again between runs), then starts a run to play
+    // again; the same after that run. Every other run is the only one.
+    runner::Options runOptions = options;
+    bool watching = false;
+    for (;;) {
+        app::Startup started = startRun(runOptions, watching);
+#if TILT_HAVE_SCORE_CLIENT
+        if (watching && started.failure == app::StartupFailure::Refused) {
+            // A stored game this build cannot play: the player plays on.
+            std::cerr << "tiltorbit: cannot watch it: " << runner::oneLine(started.error) << '\n';
+            runOptions = playAgainOptions(options);
+            watching = false;
+            continue;
+        }
+#endif
+        switch (started.failure) {
+            case app::StartupFailure::None:
+                break;
+            case app::StartupFailure::Refused:
+                return refuse(started.error);
+            case app::StartupFailure::NoBackend:
+                // The reason first, then what a player can do about it.
+                std::cerr << "tiltorbit: " << started.error << '\n';
+                if (!runOptions.headless) std::cerr << kNoWindowAdvice << '\n';
+                return 1;
+            case app::StartupFailure::NotLaunched:
+                std::cerr << "tiltorbit: the application could not start\n";
+                return 1;
+        }
+
+        std::string watchNext;
+#if TILT_HAVE_SCORE_CLIENT
+        scores.run = started.run.get();
+        platform::ScoreClient* client = watching ? nullptr : scores.client.get();
+#endif
+        runner::Runner& run = started.run->runner();
+        while (run.step()) {
+#if TILT_HAVE_SCORE_CLIENT
+            if (client != nullptr) watchNext = client->takeReplay();
+            if (!watchNext.empty()) break;
+#endif
+        }
+        const int code = run.finish();
+#if TILT_HAVE_SCORE_CLIENT
+        scores.run = nullptr;
+#endif
+        started.run.reset();
+        if (code != 0) return code;
+#if TILT_HAVE_SCORE_CLIENT
+        if (!watchNext.empty()) {
+            std::cerr << "tiltorbit: watching the game in " << watchNext << '\n';
+            runOptions = watchOptions(options, watchNext);
+            watching = true;
+            continue;
+        }
+        if (watching) {
+            std::cerr << "tiltorbit: back to the game\n";
+            runOptions = playAgainOptions(options);
+            watching = false;
+            continue;
+        }
+#endif
+        return code;
     }
-    return run.finish();
 }

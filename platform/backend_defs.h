@@ -2,6 +2,7 @@
 // headless backend's own. Plain structs with defaults.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "engine/design.h"
@@ -23,6 +24,11 @@ struct BackendDef {
     // Where a window's leaderboard card finds the global list (a score server's); unset (the
     // default): the card shows the local scores.
     GlobalTopSource globalTop{};
+    // Asked for the game of a global row the player chose to watch (DesktopHostDef::watch); null
+    // (the default): rows cannot be chosen.
+    std::function<void(const GlobalEntry& entry)> watch{};
+    // Why that game could not be fetched, once (DesktopHostDef::watchFailure); null: never.
+    std::function<std::string()> watchFailure{};
 };
 
 // How to create the headless backend.

@@ -36,6 +36,8 @@ std::unique_ptr<engine::Platform> openWindow(const BackendDef& def, std::string&
     window.pixels = def.pixels;
     window.iconFile = def.iconFile;
     window.globalTop = def.globalTop;
+    window.watch = def.watch;
+    window.watchFailure = def.watchFailure;
     return createSdlPlatform(window, error);
 }
 #endif

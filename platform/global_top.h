@@ -15,6 +15,7 @@ struct GlobalEntry {
     int rank = 0;      // 1 is the best
     std::string name;  // the player's name, 1 to 20 characters
     long long score = 0;
+    long long id = 0;  // the stored game's id on the server (GET /api/replays/ID); 0 unknown
 };
 
 // The best games of one mode, best first.

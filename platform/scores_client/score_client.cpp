@@ -118,7 +118,7 @@ bool ScoreClient::waitIdle(std::chrono::milliseconds limit) const {
     std::unique_lock<std::mutex> lock(mutex_);
     return changed_.wait_for(lock, limit, [this] {
         const bool sendable = !games_.empty() && std::chrono::steady_clock::now() >= retryAt_;
-        return !busy_ && !sendable && topsDue_.empty();
+        return !busy_ && !sendable && topsDue_.empty() && !replayDue_;
     });
 }
 
@@ -144,6 +144,22 @@ void ScoreClient::work() {
                 retryAt_ = std::chrono::steady_clock::now() +
                            std::chrono::seconds(retryAfter > 0 ? retryAfter : def_.retrySeconds);
                 if (stopping_) break;
+            }
+            changed_.notify_all();
+            continue;
+        }
+        if (replayDue_ && !stopping_) {
+            const std::pair<long long, std::string> due = *replayDue_;
+            replayDue_.reset();
+            busy_ = true;
+            lock.unlock();
+            const std::string failure = fetchReplayNow(due.first, due.second);
+            lock.lock();
+            busy_ = false;
+            if (failure.empty()) {
+                replayReady_ = due.second;
+            } else {
+                replayFailure_ = failure;
             }
             changed_.notify_all();
             continue;
@@ -218,10 +234,51 @@ void ScoreClient::fetchTop(int mode) {
         e.rank = row.value("rank", 0);
         e.name = row.value("name", std::string());
         e.score = row.value("score", 0LL);
+        e.id = row.value("id", 0LL);
         top.entries.push_back(std::move(e));
     }
     std::lock_guard<std::mutex> lock(mutex_);
     tops_[mode] = std::move(top);
+}
+
+void ScoreClient::fetchReplay(long long id, const std::string& path) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        replayDue_ = std::make_pair(id, path);
+    }
+    changed_.notify_all();
+}
+
+std::string ScoreClient::takeReplay() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return std::exchange(replayReady_, std::string());
+}
+
+std::string ScoreClient::takeReplayFailure() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return std::exchange(replayFailure_, std::string());
+}
+
+std::string ScoreClient::fetchReplayNow(long long id, const std::string& path) const {
+    httplib::Client http(def_.server);
+    http.set_connection_timeout(def_.timeoutSeconds, 0);
+    http.set_read_timeout(def_.timeoutSeconds, 0);
+    const std::string at = "/api/replays/" + std::to_string(id);
+    const httplib::Result r = http.Get(at.c_str());
+    if (!r) {
+        return "Could not reach the server (" + std::string(httplib::to_string(r.error())) + ")";
+    }
+    if (r->status != 200) {
+        return "The server has not got this game (" + std::to_string(r->status) + ")";
+    }
+    const std::string temp = path + ".new";
+    {
+        std::ofstream out(temp, std::ios::trunc | std::ios::binary);
+        out << r->body;
+        if (!out) return "Could not write " + path;
+    }
+    if (std::rename(temp.c_str(), path.c_str()) != 0) return "Could not write " + path;
+    return "";
 }
 
 void ScoreClient::loadWaiting() {

@@ -11,6 +11,9 @@
 //   still waiting when the client goes are written to its waiting file and sent by the next run.
 // - Games of no points are not sent (no one's best). Without a name nothing is sent (one line).
 // - After each game stored, the list of its mode is fetched again, so the card shows it.
+// - fetchReplay() fetches one stored game at a time (a newer ask replaces one not begun): its
+//   text is written beside the file and renamed over it, so the file is always whole; then
+//   takeReplay() answers the file once, or takeReplayFailure() one line saying why it failed.
 // - The destructor lets a request in flight finish (within the time-outs), then writes what
 //   waits and joins the worker.
 #pragma once
@@ -25,6 +28,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "platform/global_top.h"
 
@@ -61,6 +65,12 @@ public:
     void wantTop(int mode);
     // The list of the mode last wanted, when it has arrived.
     std::optional<GlobalTop> top() const;
+    // Fetches the stored game `id` (GET /api/replays/ID) into the file `path`.
+    void fetchReplay(long long id, const std::string& path);
+    // The file of a game fetched since the last call; empty when none has arrived.
+    std::string takeReplay();
+    // Why the last fetch failed (one line), once; empty when none failed since the last call.
+    std::string takeReplayFailure();
     // Games waiting to go (for tests).
     std::size_t waiting() const;
     // Blocks until nothing is waiting or in flight, or `limit` passed; true when idle (tests).
@@ -77,6 +87,8 @@ private:
     // One attempt at the first waiting game; false when it must wait (the lock is not held).
     bool send(const Game& game, int& retryAfter);
     void fetchTop(int mode);
+    // Fetches the game and writes its file; answers the failure's line, empty when it went well.
+    std::string fetchReplayNow(long long id, const std::string& path) const;
     void loadWaiting();
     void saveWaiting() const;
     void say(const std::string& line) const;
@@ -88,6 +100,9 @@ private:
     std::set<int> topsDue_;
     std::map<int, GlobalTop> tops_;
     int mode_ = 0;
+    std::optional<std::pair<long long, std::string>> replayDue_;  // id, file
+    std::string replayReady_;
+    std::string replayFailure_;
     bool busy_ = false;
     bool stopping_ = false;
     bool namelessSaid_ = false;

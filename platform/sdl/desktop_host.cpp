@@ -79,23 +79,55 @@ void DesktopHost::showGlobal(const GlobalTop& top, const engine::Store& saved) {
     const bool two = top.mode == 1;
     std::vector<std::string> lines{"Best scores",
                                    std::string(two ? "Two ways" : "One way") + ": the best ten"};
+    std::vector<GlobalEntry> rows;
     for (std::size_t i = 0; i < top.entries.size() && i < kGlobalRows; ++i) {
         const GlobalEntry& e = top.entries[i];
-        lines.push_back(std::to_string(e.rank) + ". " + e.name + "  " + std::to_string(e.score));
+        // The row's number key first when it can be watched: 1 to 9, then 0.
+        const std::string key = def_.watch ? "[" + std::to_string((i + 1) % 10) + "]  " : "";
+        lines.push_back(key + std::to_string(e.rank) + ". " + e.name + "  " +
+                        std::to_string(e.score));
+        if (def_.watch) rows.push_back(e);
     }
     if (top.entries.empty()) lines.push_back("No scores yet: yours can be the first.");
     lines.push_back("Your best: " + number(saved, two ? "HIGHSCORETWO" : "HIGHSCORE"));
     show(std::move(lines));
+    rows_ = std::move(rows);
 }
 
 void DesktopHost::show(std::vector<std::string> lines) {
     lines_ = std::move(lines);
+    rows_.clear();
     framesLeft_ = def_.showFrames;
 }
 
 void DesktopHost::close() {
     lines_.clear();
+    rows_.clear();
     framesLeft_ = 0;
+}
+
+bool DesktopHost::numberKey(int digit) {
+    if (!showing() || rows_.empty() || digit < 0 || digit > 9) return false;
+    const std::size_t row = digit == 0 ? 9 : static_cast<std::size_t>(digit - 1);
+    if (row < rows_.size()) choose(row);
+    return true;
+}
+
+void DesktopHost::choose(std::size_t row) {
+    const GlobalEntry entry = rows_[row];
+    def_.watch(entry);
+    show({"Watch", "Fetching " + entry.name + "'s " + std::to_string(entry.score) + "..."});
+}
+
+std::size_t DesktopHost::rowAt(float y) const {
+    // As appendDrawing places the lines: the heading, the mode's line, then the rows.
+    const float top =
+        engine::kDesignHeight / 2.0f + kLineGap * static_cast<float>(lines_.size() - 1) / 2.0f;
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        const float middle = top - kLineGap * static_cast<float>(i + 2);
+        if (y > middle - kLineGap / 2.0f && y <= middle + kLineGap / 2.0f) return i;
+    }
+    return kGlobalRows;
 }
 
 void DesktopHost::frameShown() {
@@ -105,12 +137,21 @@ void DesktopHost::frameShown() {
 
 void DesktopHost::filterInput(std::vector<engine::InputEvent>& events, std::size_t from) {
     using Type = engine::InputEvent::Type;
+    if (def_.watchFailure) {
+        const std::string failure = def_.watchFailure();
+        if (!failure.empty()) show({"Watch", failure});
+    }
     std::size_t kept = from;
     for (std::size_t i = from; i < events.size(); ++i) {
         const engine::InputEvent& ev = events[i];
         bool take = false;
         if (ev.type == Type::TouchDown && showing()) {
-            close();
+            const std::size_t row = rowAt(ev.position.y);
+            if (row < rows_.size()) {
+                choose(row);
+            } else {
+                close();
+            }
             swallowTouchEnd_ = true;
             take = true;
         } else if (ev.type == Type::TouchUp && swallowTouchEnd_) {

@@ -21,6 +21,10 @@
 //   they are taken out of the input and never reach the game. A touch that was already down when
 //   the card came ends in the game as usual. Events injected by a script or the built-in player
 //   do not pass through here.
+// - Watching (DesktopHostDef::watch set): the global list's rows start with their number keys
+//   ("[1]" to "[9]", "[0]" for the tenth); a click on a row or its number key while the card
+//   shows asks for that game (the card then says it is fetching it); a fetch that failed shows
+//   its one line on a card. Without `watch` the card is as above.
 // - Drawing: a dark veil over the layout and centred white lines, appended after the game's own
 //   commands, so it never changes the game's frame.
 #pragma once
@@ -48,6 +52,12 @@ struct DesktopHostDef {
     // The global list of the mode being played, when it has arrived; unset (the default): the
     // leaderboard card shows the local scores only.
     GlobalTopSource globalTop;
+    // Asked for the game of a global row the player chose to watch. Null (the default): rows
+    // cannot be chosen.
+    std::function<void(const GlobalEntry& entry)> watch;
+    // Why the last game asked for could not be fetched (one line, answered once; empty: none);
+    // polled each frame. Null (the default): never asked.
+    std::function<std::string()> watchFailure;
 };
 
 class DesktopHost {
@@ -59,6 +69,10 @@ public:
 
     // Takes the player's events from `events[from]` on that only close the card (see above).
     void filterInput(std::vector<engine::InputEvent>& events, std::size_t from);
+
+    // The number key `digit` (0 to 9) was pressed: true when it chose a row of the card (and is
+    // the card's), false when the key is not the card's.
+    bool numberKey(int digit);
 
     // One frame was presented with the card on it: counts its time down.
     void frameShown();
@@ -76,10 +90,15 @@ private:
     void show(std::vector<std::string> lines);
     void showGlobal(const GlobalTop& top, const engine::Store& saved);
     void close();
+    void choose(std::size_t row);
+    // The global row whose line holds the design-unit height `y`, or kGlobalRows when none.
+    std::size_t rowAt(float y) const;
 
     DesktopHostDef def_;
     std::vector<std::string> lines_;
     int framesLeft_ = 0;
+    // The rows of the global list the card shows (empty when it shows none, or cannot watch).
+    std::vector<GlobalEntry> rows_;
     // A touch began while the card showed: its end is not the game's either.
     bool swallowTouchEnd_ = false;
 };

@@ -59,6 +59,8 @@ std::unique_ptr<SdlPlatform> SdlPlatform::create(const WindowDef& def, std::stri
     p->persistence_ = persistence ? std::move(persistence) : std::make_unique<PosixPersistence>();
     DesktopHostDef host;
     host.globalTop = def.globalTop;
+    host.watch = def.watch;
+    host.watchFailure = def.watchFailure;
     p->host_ = DesktopHost(std::move(host));
     if (!p->open(def, error)) return nullptr;
     return p;
@@ -300,6 +302,11 @@ void SdlPlatform::pollInput(std::vector<engine::InputEvent>& out, const engine::
     SDL_Event e;
     while (SDL_PollEvent(&e) != 0) {
         pads_->handle(e);
+        // A number key picks a row of the host's global list; elsewhere it does nothing.
+        if (e.type == SDL_KEYDOWN && e.key.repeat == 0 && e.key.keysym.sym >= SDLK_0 &&
+            e.key.keysym.sym <= SDLK_9 && host_.numberKey(e.key.keysym.sym - SDLK_0)) {
+            continue;
+        }
         if (input_.translate(e, v, points, out) == WindowRequest::ToggleFullscreen) {
             toggleFullscreen();
         }

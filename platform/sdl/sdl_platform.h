@@ -23,6 +23,7 @@
 //   own messages while the device is looked for are kept off the terminal.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -61,6 +62,11 @@ struct WindowDef {
     bool inSteps = false;
     // Where the leaderboard card finds the global list; unset (the default): the local scores.
     GlobalTopSource globalTop{};
+    // Asked for the game of a global row the player chose to watch (DesktopHostDef::watch); null
+    // (the default): rows cannot be chosen.
+    std::function<void(const GlobalEntry& entry)> watch{};
+    // Why that game could not be fetched, once (DesktopHostDef::watchFailure); null: never.
+    std::function<std::string()> watchFailure{};
 };
 
 // The windowed backend; null, with a one-line reason in `error`, when no window can be opened

@@ -1,11 +1,13 @@
 // The desktop's own host: which messages show a card and what it says (the leaderboard's numbers
 // come from the store), the share line on the clipboard, the card closing after its frames or on
-// the player's touch or back key without that input reaching the game, and the card's drawing.
+// the player's touch or back key without that input reaching the game, the card's drawing, and
+// the global rows chosen to watch (by number key or a click on the row drawn) and a failed fetch.
 #include "platform/sdl/desktop_host.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -247,6 +249,112 @@ TEST_F(DesktopHostTest, TheCardIsDrawnOverTheGameOnlyWhileItShows) {
         EXPECT_LT(c.position.y, lastY);         // top to bottom
         lastY = c.position.y;
     }
+}
+
+// A host that can watch, over a global list of `rows` rows (ids 100 + rank); it records the
+// rows asked for and answers `failures` to its polls, first to last.
+struct WatchingHost {
+    explicit WatchingHost(int rows) {
+        for (int i = 1; i <= rows; ++i)
+            top.entries.push_back({i, "p" + std::to_string(i), 50, 100 + i});
+        platform::DesktopHostDef def;
+        def.setClipboard = [](const std::string&) { return true; };
+        def.globalTop = [this] { return std::optional<platform::GlobalTop>(top); };
+        def.watch = [this](const platform::GlobalEntry& e) { asked.push_back(e.id); };
+        def.watchFailure = [this] {
+            if (failures.empty()) return std::string();
+            const std::string f = failures.front();
+            failures.erase(failures.begin());
+            return f;
+        };
+        host = std::make_unique<platform::DesktopHost>(def);
+    }
+    void showBoard(const engine::Store& saved) {
+        host->receive(R"({"calling_method_name":"ShowLeaderboard"})", saved);
+    }
+    // The design-unit height the card draws the line starting with `start` at.
+    float lineY(const std::string& start) const {
+        engine::DrawList frame;
+        frame.visibleSize = {750, 1334};
+        host->appendDrawing(frame);
+        for (const engine::DrawCommand& c : frame.commands) {
+            if (c.text.rfind(start, 0) == 0) return c.position.y;
+        }
+        ADD_FAILURE() << "no line starts with " << start;
+        return 0;
+    }
+
+    platform::GlobalTop top;
+    std::vector<long long> asked;
+    std::vector<std::string> failures;
+    std::unique_ptr<platform::DesktopHost> host;
+};
+
+TEST_F(DesktopHostTest, ARowOfTheGlobalListIsChosenByItsNumberKeyOrAClickOnIt) {
+    {
+        SCOPED_TRACE("the rows start with their keys, 1 to 9 then 0");
+        WatchingHost w(10);
+        w.showBoard(saved);
+        ASSERT_EQ(w.host->lines().size(), 13u);
+        EXPECT_EQ(w.host->lines()[2], "[1]  1. p1  50");
+        EXPECT_EQ(w.host->lines()[11], "[0]  10. p10  50");
+        EXPECT_TRUE(w.host->numberKey(0));
+        EXPECT_EQ(w.asked, (std::vector<long long>{110}));
+        EXPECT_EQ(w.host->lines(), (std::vector<std::string>{"Watch", "Fetching p10's 50..."}));
+        EXPECT_FALSE(w.host->numberKey(1)) << "the fetching card has no rows";
+        EXPECT_EQ(w.asked.size(), 1u);
+    }
+    {
+        SCOPED_TRACE("a key beyond the rows is the card's but chooses nothing");
+        WatchingHost w(3);
+        EXPECT_FALSE(w.host->numberKey(1)) << "no card: the key is not the host's";
+        w.showBoard(saved);
+        EXPECT_TRUE(w.host->numberKey(5));
+        EXPECT_TRUE(w.asked.empty());
+        EXPECT_TRUE(w.host->showing());
+    }
+    {
+        SCOPED_TRACE("a click on a row chooses it; the touch never reaches the game");
+        WatchingHost w(3);
+        w.showBoard(saved);
+        std::vector<engine::InputEvent> in{event(Type::TouchDown, 375, w.lineY("[2]") + 20),
+                                           event(Type::TouchUp, 375, w.lineY("[2]") + 20)};
+        w.host->filterInput(in, 0);
+        EXPECT_TRUE(in.empty());
+        EXPECT_EQ(w.asked, (std::vector<long long>{102}));
+    }
+    {
+        SCOPED_TRACE("a click off the rows closes the card as before");
+        WatchingHost w(3);
+        w.showBoard(saved);
+        std::vector<engine::InputEvent> in{event(Type::TouchDown, 375, w.lineY("Best scores"))};
+        w.host->filterInput(in, 0);
+        EXPECT_TRUE(in.empty());
+        EXPECT_FALSE(w.host->showing());
+        EXPECT_TRUE(w.asked.empty());
+    }
+    {
+        SCOPED_TRACE("the local card's lines are not rows");
+        platform::DesktopHostDef def;
+        def.setClipboard = [](const std::string&) { return true; };
+        def.watch = [](const platform::GlobalEntry&) { ADD_FAILURE() << "nothing to watch"; };
+        platform::DesktopHost host(def);
+        host.receive(R"({"calling_method_name":"ShowLeaderboard"})", saved);
+        EXPECT_FALSE(host.numberKey(1));
+    }
+}
+
+TEST_F(DesktopHostTest, AFetchThatFailedSaysWhyOnACardInOneLine) {
+    WatchingHost w(2);
+    w.showBoard(saved);
+    ASSERT_TRUE(w.host->numberKey(1));
+    w.failures = {"The server has not got this game (404)"};
+    std::vector<engine::InputEvent> none;
+    w.host->filterInput(none, 0);
+    EXPECT_EQ(w.host->lines(),
+              (std::vector<std::string>{"Watch", "The server has not got this game (404)"}));
+    w.host->filterInput(none, 0);  // said once: the card stays as it is
+    EXPECT_EQ(w.host->lines().size(), 2u);
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 // with --scores sends its lost game, stored with exactly the game's score under --name; a window
 // (under Xvfb) remembers the server and the name for the next run and forgets the server with
 // --scores off; games that cannot go wait in their file and go with the next client; the
-// leaderboard card shows the global list once it has arrived.
+// leaderboard card shows the global list once it has arrived; a row chosen on the card is fetched
+// and watched in the window, then the player is back to playing.
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <sys/wait.h>
@@ -215,6 +216,126 @@ TEST(ScoresHosts, GamesThatCannotGoWaitInTheirFileAndGoWithTheNextClient) {
                       "1. Late  " + std::to_string(top[0]["score"].get<int>()), "Your best: 7"}));
     }
     EXPECT_FALSE(std::ifstream(waiting).good()) << "nothing waits any more";
+}
+
+// Stores the game of `replay` under `name`; answers its id (0 when the server refused it).
+long long store(const Server& server, const std::string& name, const std::string& replay) {
+    httplib::Client http(server.url);
+    http.set_read_timeout(60, 0);
+    const json body = {{"name", name}, {"mode", 0}, {"replay", replay}};
+    const auto r = http.Post("/api/scores", body.dump(), "application/json");
+    return r && r->status == 201 ? json::parse(r->body).value("id", 0LL) : 0;
+}
+
+TEST(ScoresHosts, AGameFetchedToWatchIsWrittenWholeAndAFailedFetchSaysWhy) {
+    TempDir dir;
+    Server server(dir);
+    const std::string replay = lostReplay(dir, 9);
+    const long long id = store(server, "Ann", replay);
+    ASSERT_GT(id, 0);
+    platform::ScoreClientDef def;
+    def.server = server.url;
+    def.say = [](const std::string&) {};
+    platform::ScoreClient client(def);
+    const std::string file = dir.file("watch.replay");
+
+    client.fetchReplay(id + 1000, file);  // no such game
+    ASSERT_TRUE(client.waitIdle(std::chrono::seconds(10)));
+    EXPECT_EQ(client.takeReplay(), "");
+    EXPECT_EQ(client.takeReplayFailure(), "The server has not got this game (404)");
+    EXPECT_EQ(client.takeReplayFailure(), "") << "said once";
+    EXPECT_FALSE(std::ifstream(file).good());
+
+    client.fetchReplay(id, file);
+    ASSERT_TRUE(client.waitIdle(std::chrono::seconds(10)));
+    EXPECT_EQ(client.takeReplayFailure(), "");
+    EXPECT_EQ(client.takeReplay(), file);
+    EXPECT_EQ(client.takeReplay(), "") << "answered once";
+    EXPECT_EQ(readText(file), replay);
+    EXPECT_FALSE(std::ifstream(file + ".new").good());
+
+    // The card's list carries the ids the rows are fetched by.
+    client.wantTop(0);
+    ASSERT_TRUE(client.waitIdle(std::chrono::seconds(10)));
+    ASSERT_TRUE(client.top().has_value());
+    ASSERT_EQ(client.top()->entries.size(), 1u);
+    EXPECT_EQ(client.top()->entries[0].id, id);
+
+    // A server gone: the line says it could not be reached.
+    platform::ScoreClientDef goneDef = def;
+    goneDef.server = "http://127.0.0.1:1";
+    platform::ScoreClient gone(goneDef);
+    gone.fetchReplay(id, dir.file("other.replay"));
+    ASSERT_TRUE(gone.waitIdle(std::chrono::seconds(10)));
+    EXPECT_EQ(gone.takeReplayFailure().rfind("Could not reach the server (", 0), 0u);
+    EXPECT_FALSE(std::ifstream(dir.file("other.replay")).good());
+}
+
+TEST(ScoresHosts, ARowsNumberKeyInTheWindowWatchesThatGameThenThePlayerPlaysOn) {
+    if (!xvfb::available("xdotool")) GTEST_SKIP() << "xvfb-run, Xvfb or xdotool is not installed";
+    TempDir dir;
+    Server server(dir);
+    const std::string replay = lostReplay(dir, 9);
+    ASSERT_GT(store(server, "Ann", replay), 0);
+
+    // Headless first: when the first game is lost and where the leaderboard button is.
+    scenario::RunDef def;
+    def.seed = 5;
+    def.script = kLoseScript;
+    def.frames = 240;
+    const scenario::Result headless = scenario::run(def);
+    int lost = -1;
+    for (const auto& e : headless.events("push")) {
+        if (e["scene"] == "GameOver") lost = e["frame"].get<int>();
+    }
+    ASSERT_GT(lost, 0);
+    const auto buttons = scenario::nodesWithTexture(headless.dump, "scores.png");
+    ASSERT_EQ(buttons.size(), 1u);
+    const int bx = static_cast<int>(buttons[0]["x"].get<float>());
+    const int by = static_cast<int>(buttons[0]["y"].get<float>());
+
+    // The first card asks for the list (it shows the local scores); the second shows it. Once
+    // the second is up, "1" picks the first row; after the game watched, Escape ends the run
+    // that plays again. No --name: the window's own lost game is not sent.
+    const std::string log = dir.file("window.log");
+    {
+        std::ofstream(dir.file("script.txt"))
+            << kLoseScript << lost + 20 << " tap " << bx << " " << by << "\n"
+            << lost + 150 << " tap " << bx << " " << by << "\n";
+    }
+    const std::string findWindow =
+        "win=$(timeout 20 xdotool search --sync --onlyvisible --name '^tiltorbit$' | head -1)\n"
+        "[ -n \"$win\" ] || { kill $game; exit 3; }\n";
+    auto waitFor = [&log](const std::string& test) {
+        return "for _ in $(seq 1500); do " + test + " && break; sleep 0.02; done\n";
+    };
+    std::ostringstream inner;
+    inner << "'" << TILT_BINARY << "' --assets '" << TILT_ASSETS_DIR
+          << "' --seed 5 --size 750x1334 --store '" << dir.file("store.json")
+          << "' --frames 100000 --script '" << dir.file("script.txt") << "' --scores " << server.url
+          << " 2>'" << log << "' & game=$!\n"
+          << findWindow << waitFor("[ \"$(grep -c ShowLeaderboard '" + log + "')\" -ge 2 ]")
+          << "xdotool key --window \"$win\" 1\n"
+          << waitFor("grep -q 'back to the game' '" + log + "'") << findWindow
+          << "xdotool key --window \"$win\" Escape\nwait $game\n";
+    { std::ofstream(dir.file("run.sh")) << inner.str(); }
+    const std::string cmd = xvfb::prefix("1280x1600", 500, 100) + "bash '" + dir.file("run.sh") +
+                            "' >'" + dir.file("out.txt") + "' 2>&1";
+    const int status = std::system(cmd.c_str());
+    const std::string said = readText(log);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << said << readText(dir.file("out.txt"));
+
+    // The game watched is the one stored, kept whole in the data folder; the window played it
+    // to its end, then the player was back to playing.
+    EXPECT_EQ(readText(dir.file("watch.replay")), replay);
+    const std::size_t watching =
+        said.find("tiltorbit: watching the game in " + dir.file("watch.replay") + "\n");
+    const std::size_t back = said.find("tiltorbit: back to the game\n");
+    ASSERT_NE(watching, std::string::npos) << said;
+    EXPECT_NE(back, std::string::npos) << said;
+    EXPECT_LT(watching, back);
+    EXPECT_EQ(server.top().size(), 1u) << "watching sends nothing";
 }
 
 }  // namespace
