@@ -12,11 +12,12 @@ import {spawnSync} from 'node:child_process';
 import {mkdtempSync, rmSync, writeFileSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import {join} from 'node:path';
-import {inflateSync} from 'node:zlib';
 
 import {Browser} from './cdp.mjs';
 import {downloadSizes} from './download.mjs';
+import {decodePng} from './png.mjs';
 import {serve} from './serve.mjs';
+import {check, finish, sleep} from './checks.mjs';
 
 const site = process.argv[2];
 const [nativeBin, nativeAssets] = process.argv.slice(3);
@@ -25,71 +26,6 @@ if (!site) {
   process.exit(2);
 }
 
-let passed = 0;
-let failed = 0;
-function check(ok, what, detail = '') {
-  if (ok) {
-    ++passed;
-    console.log(`ok: ${what}`);
-  } else {
-    ++failed;
-    console.log(`FAILED: ${what}${detail ? ` (${detail})` : ''}`);
-  }
-  return ok;
-}
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-
-// ---- PNG pixels (8-bit RGB or RGBA, not interlaced: what chromium's screenshots are)
-function decodePng(buffer) {
-  let pos = 8;
-  let width = 0;
-  let height = 0;
-  let type = 0;
-  const idat = [];
-  while (pos < buffer.length) {
-    const length = buffer.readUInt32BE(pos);
-    const kind = buffer.toString('latin1', pos + 4, pos + 8);
-    const data = buffer.subarray(pos + 8, pos + 8 + length);
-    if (kind === 'IHDR') {
-      width = data.readUInt32BE(0);
-      height = data.readUInt32BE(4);
-      type = data[9];
-      if (data[8] !== 8 || (type !== 2 && type !== 6) || data[12] !== 0) throw new Error('unsupported PNG');
-    } else if (kind === 'IDAT') {
-      idat.push(data);
-    }
-    pos += 12 + length;
-  }
-  const bpp = type === 6 ? 4 : 3;
-  const raw = inflateSync(Buffer.concat(idat));
-  const stride = width * bpp;
-  const out = Buffer.alloc(width * height * 3);
-  let prev = Buffer.alloc(stride);
-  for (let y = 0; y < height; ++y) {
-    const filter = raw[y * (stride + 1)];
-    const line = Buffer.from(raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1)));
-    for (let i = 0; i < stride; ++i) {
-      const a = i >= bpp ? line[i - bpp] : 0;
-      const b = prev[i];
-      const c = i >= bpp ? prev[i - bpp] : 0;
-      let add = 0;
-      if (filter === 1) add = a;
-      else if (filter === 2) add = b;
-      else if (filter === 3) add = (a + b) >> 1;
-      else if (filter === 4) {
-        const p = a + b - c;
-        const pa = Math.abs(p - a);
-        const pb = Math.abs(p - b);
-        const pc = Math.abs(p - c);
-        add = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
-      }
-      line[i] = (line[i] + add) & 255;
-    }
-    for (let x = 0; x < width; ++x) line.copy(out, (y * width + x) * 3, x * bpp, x * bpp + 3);
-    prev = line;
-  }
-  return {width, height, rgb: out};
-}
 
 // Shares of the screenshot's pixels that are drawn (clearly darker than white) and coloured
 // (not white, grey or black).
@@ -98,10 +34,10 @@ async function drawnShares(page) {
   const png = decodePng(Buffer.from(data, 'base64'));
   let drawn = 0;
   let coloured = 0;
-  for (let i = 0; i < png.rgb.length; i += 3) {
-    const r = png.rgb[i];
-    const g = png.rgb[i + 1];
-    const b = png.rgb[i + 2];
+  for (let i = 0; i < png.rgba.length; i += 4) {
+    const r = png.rgba[i];
+    const g = png.rgba[i + 1];
+    const b = png.rgba[i + 2];
     if (Math.min(r, g, b) < 200) ++drawn;
     if (Math.max(r, g, b) - Math.min(r, g, b) > 60) ++coloured;
   }
@@ -431,5 +367,4 @@ for (const r of download.rows) console.log(`figure: download at ${r.scale}x ${r.
 console.log(`figure: of it ${download.files.map((f) => `${f.file} ${f.zipped}`).join(', ')} (gzipped)`);
 const densest = Math.max(...download.rows.map((r) => r.zipped));
 check(densest <= 1.2 * 1024 * 1024, 'the download is at most 1.2 MB gzipped at every density', `${densest}`);
-console.log(`${passed} passed, ${failed} failed`);
-process.exit(failed === 0 ? 0 : 1);
+finish();

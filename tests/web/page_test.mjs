@@ -12,6 +12,7 @@ import {join} from 'node:path';
 import {Browser} from './cdp.mjs';
 import {decodePng} from './png.mjs';
 import {serve} from './serve.mjs';
+import {check, finish, sleep} from './checks.mjs';
 
 const site = process.argv[2];
 if (!site) {
@@ -19,19 +20,6 @@ if (!site) {
   process.exit(2);
 }
 
-let passed = 0;
-let failed = 0;
-function check(ok, what, detail = '') {
-  if (ok) {
-    ++passed;
-    console.log(`ok: ${what}`);
-  } else {
-    ++failed;
-    console.log(`FAILED: ${what}${detail ? ` (${detail})` : ''}`);
-  }
-  return ok;
-}
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 // ---- the page
 const problems = [];  // console errors and uncaught exceptions
@@ -429,5 +417,4 @@ try {
   server.close();
   rmSync(profile, {recursive: true, force: true});
 }
-console.log(`${passed} passed, ${failed} failed`);
-process.exit(failed === 0 ? 0 : 1);
+finish();

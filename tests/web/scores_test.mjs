@@ -16,6 +16,7 @@ import {join} from 'node:path';
 
 import {Browser} from './cdp.mjs';
 import {serve} from './serve.mjs';
+import {check, finish, sleep} from './checks.mjs';
 
 const [site, serverBin, assets] = process.argv.slice(2);
 if (!site || !serverBin || !assets) {
@@ -23,19 +24,6 @@ if (!site || !serverBin || !assets) {
   process.exit(2);
 }
 
-let passed = 0;
-let failed = 0;
-function check(ok, what, detail = '') {
-  if (ok) {
-    ++passed;
-    console.log(`ok: ${what}`);
-  } else {
-    ++failed;
-    console.log(`FAILED: ${what}${detail ? ` (${detail})` : ''}`);
-  }
-  return ok;
-}
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 async function until(what, pred, timeoutMs = 20000) {
   for (const end = Date.now() + timeoutMs; ;) {
     const v = await pred();
@@ -258,5 +246,4 @@ try {
   rmSync(profile, {recursive: true, force: true});
   rmSync(scratch, {recursive: true, force: true});
 }
-console.log(`${passed} passed, ${failed} failed`);
-process.exit(failed ? 1 : 0);
+finish();

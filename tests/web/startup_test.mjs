@@ -21,6 +21,7 @@ import {join} from 'node:path';
 
 import {Browser} from './cdp.mjs';
 import {serve} from './serve.mjs';
+import {check, finish} from './checks.mjs';
 
 const site = process.argv[2];
 const runs = Number(process.argv[3] || 5);
@@ -29,18 +30,6 @@ if (!site || !(runs > 0)) {
   process.exit(2);
 }
 
-let passed = 0;
-let failed = 0;
-function check(ok, what, detail = '') {
-  if (ok) {
-    ++passed;
-    console.log(`ok: ${what}`);
-  } else {
-    ++failed;
-    console.log(`FAILED: ${what}${detail ? ` (${detail})` : ''}`);
-  }
-  return ok;
-}
 
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 const list = (xs) => xs.map((x) => x.toFixed(0)).join(', ');
@@ -179,5 +168,4 @@ try {
 } finally {
   server.close();
 }
-console.log(`${passed} passed, ${failed} failed`);
-process.exit(failed === 0 ? 0 : 1);
+finish();
