@@ -20,14 +20,14 @@ constexpr const char* kTextures[] = {"blue.png",     "gray.png",   "green.png",
                                      "red.png",      "shadow.png", "yellow.png"};
 
 // Every member of the shared state by its name, for the dump.
-nlohmann::json universalState() {
+nlohmann::json universalState(const Universal& u) {
     return nlohmann::json{
-        {"TOUCH_LOCK", Universal::TOUCH_LOCK},       {"SCORE", Universal::SCORE},
-        {"HIGH_SCORE", Universal::HIGH_SCORE},       {"GAMESPLAYED", Universal::GAMESPLAYED},
-        {"BALL_TAG", Universal::BALL_TAG},           {"GAME_OVER", Universal::GAME_OVER},
-        {"GAME_STATE", Universal::GAME_STATE},       {"SCORETWO", Universal::SCORETWO},
-        {"HIGH_SCORETWO", Universal::HIGH_SCORETWO}, {"AD_COUNT", Universal::AD_COUNT},
-        {"REWARD_USED", Universal::REWARD_USED},     {"REWARD_PRESSED", Universal::REWARD_PRESSED},
+        {"TOUCH_LOCK", u.TOUCH_LOCK},       {"SCORE", u.SCORE},
+        {"HIGH_SCORE", u.HIGH_SCORE},       {"GAMESPLAYED", u.GAMESPLAYED},
+        {"BALL_TAG", u.BALL_TAG},           {"GAME_OVER", u.GAME_OVER},
+        {"GAME_STATE", u.GAME_STATE},       {"SCORETWO", u.SCORETWO},
+        {"HIGH_SCORETWO", u.HIGH_SCORETWO}, {"AD_COUNT", u.AD_COUNT},
+        {"REWARD_USED", u.REWARD_USED},     {"REWARD_PRESSED", u.REWARD_PRESSED},
     };
 }
 
@@ -38,7 +38,8 @@ GameApp::~GameApp() = default;
 // Start-up in a fixed order: the view, the frame rate and the design resolution, the preloads,
 // the title scene, and only then the shape file (the title scene takes no body from it).
 bool GameApp::launched(engine::Engine& engine) {
-    engine::setUniversalProvider(engine, &universalState);
+    const Universal& u = game_.universal();
+    engine::setUniversalProvider(engine, [&u] { return universalState(u); });
 
     engine::Director& director = engine.director();
 
@@ -58,7 +59,7 @@ bool GameApp::launched(engine::Engine& engine) {
     // Results ignored: a missing file shows up when it is used.
     for (const char* sound : kSounds) engine.sound().preload(sound);
     for (const char* texture : kTextures) engine.textures().addImage(texture);
-    director.runWithScene(IntroScene::createScene(engine));
+    director.runWithScene(IntroScene::createScene(engine, game_));
     // After the title scene, which takes no body from the shape cache.
     engine.shapes().addShapesWithFile(kShapeFile);
     return true;
@@ -76,9 +77,7 @@ void GameApp::glContextAttrs() {
     engine::View::setGLContextAttrs(engine::GLContextAttrs{8, 8, 8, 8, 24, 8});
 }
 
-GameApp* nativeStartupHook(engine::Engine& engine) {
+std::unique_ptr<GameApp> nativeStartupHook(engine::Engine& engine, game::Game& game) {
     engine.log().write("main: nativeStartupHook");
-    // The one application object; it lives for the rest of the process.
-    static GameApp* const app = new GameApp();
-    return app;
+    return std::make_unique<GameApp>(game);
 }

@@ -1,23 +1,22 @@
 #include "app/lost_games.h"
 
 #include <utility>
+#include <variant>
 
-#include "engine/services/trace_event.h"
-#include "game/modes.h"
 #include "runner/outputs.h"
 
 namespace app {
 
-LostGames::LostGames(engine::Engine& engine, const runner::Recorder& recorder,
+LostGames::LostGames(engine::Engine& engine, game::Game& game, const runner::Recorder& recorder,
                      std::string bestFolder)
-    : engine_(engine), recorder_(recorder), folder_(std::move(bestFolder)) {
-    engine_.trace().addObserver(
-        [this](const engine::TraceEvent& ev) {
-            const std::string name = ev.name();
-            if (name == "store_set") seen(name, ev.json.value("key", ""));
-            if (name == "push") seen(name, ev.json.value("scene", ""));
-        },
-        {"store_set", "push"});
+    : engine_(engine), game_(game), recorder_(recorder), folder_(std::move(bestFolder)) {
+    listener_ = game_.addListener([this](const game::GameEvent& event) {
+        if (const auto* l = std::get_if<game::GameLost>(&event)) lost(*l);
+    });
+}
+
+LostGames::~LostGames() {
+    game_.removeListener(listener_);
 }
 
 std::string LostGames::bestFile(const std::string& folder, int mode) {
@@ -33,23 +32,13 @@ std::string LostGames::lastLost() const {
     return lostFrames_ > 0 ? replayOf(lostFrames_, lostMode_, lostScore_) : std::string();
 }
 
-void LostGames::seen(const std::string& event, const std::string& detail) {
-    if (event == "store_set") {
-        // The results scene saves the games played between the best record and its push.
-        for (const Mode& m : kModes) {
-            if (detail == m.bestKey) bestKeySet_ = detail;
-        }
-        return;
-    }
-    const std::string key = std::exchange(bestKeySet_, "");
-    const Mode* mode = currentMode();
-    if (detail != "GameOver" || mode == nullptr) return;
+void LostGames::lost(const game::GameLost& lost) {
     // The loss happens in the tick now running: the replay ends with it.
     lostFrames_ = runner::framesRun(engine_) + 1;
-    lostMode_ = mode->state;
-    lostScore_ = *mode->score;
-    if (folder_.empty() || key != mode->bestKey) return;
-    const std::string path = bestFile(folder_, mode->state);
+    lostMode_ = lost.mode;
+    lostScore_ = lost.score;
+    if (folder_.empty() || !lost.newBest) return;
+    const std::string path = bestFile(folder_, lost.mode);
     std::string error;
     if (!engine_.platform().persistence().replace(path, lastLost(), error)) {
         engine_.log().write("best replay: could not write " + path + " (" + error + ")");

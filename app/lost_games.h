@@ -5,29 +5,36 @@
 // IndexedDB-backed folder in a browser).
 //
 // Invariants:
-// - A lost game's replay is the recording from launch to the end of the frame in which the
-//   results scene came, plus "#replay game MODE SCORE" (what it reached): it replays to that
-//   loss. A free life continues the score of the game before it, so the session from launch
-//   holds every game the score was made in.
-// - A best file is written when a game is lost with a new best score of its mode (the play
-//   scene saved that mode's best record just before the results scene came).
+// - A lost game is the game's GameLost event (game/game_events.h), nothing inferred from scenes
+//   or the trace. Its replay is the recording from launch to the end of the frame in which it
+//   was lost (the results scene comes in that frame), plus "#replay game MODE SCORE" (what it
+//   reached): it replays to that loss. A free life continues the score of the game before it,
+//   so the session from launch holds every game the score was made in.
+// - A best file is written when a game is lost with a new best score of its mode (the event's
+//   newBest: the play scene saved that mode's best record as it was lost).
 // - Nothing is traced for a write that works; one that fails is logged, naming the file, and the
 //   game goes on.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "engine/engine.h"
+#include "game/game.h"
 #include "runner/recorder.h"
 
 namespace app {
 
 class LostGames {
 public:
-    // Watches `engine`'s trace for the replays of `recorder`; best files go into `bestFolder`
-    // (empty: none are written). Neither is owned; the engine must go first (it holds the
-    // observer), the recorder after this.
-    LostGames(engine::Engine& engine, const runner::Recorder& recorder, std::string bestFolder);
+    // Listens to `game`'s lost games, played on `engine`, for the replays of `recorder`; best
+    // files go into `bestFolder` (empty: none are written). None is owned; the game state and
+    // the recorder must outlive this, the engine must not run a frame after it.
+    LostGames(engine::Engine& engine, game::Game& game, const runner::Recorder& recorder,
+              std::string bestFolder);
+    ~LostGames();
+    LostGames(const LostGames&) = delete;
+    LostGames& operator=(const LostGames&) = delete;
 
     // The replay of the last lost game; empty before the first loss.
     std::string lastLost() const;
@@ -36,14 +43,15 @@ public:
     static std::string bestFile(const std::string& folder, int mode);
 
 private:
-    void seen(const std::string& event, const std::string& detail);
+    void lost(const game::GameLost& lost);
     std::string replayOf(long frames, int mode, int score) const;
 
     engine::Engine& engine_;
+    game::Game& game_;
+    std::size_t listener_ = 0;  // this one's listener on game_
     const runner::Recorder& recorder_;
     std::string folder_;
-    std::string bestKeySet_;  // the best record saved since the last scene came, if any
-    long lostFrames_ = 0;     // frames up to the last loss; 0: none yet
+    long lostFrames_ = 0;  // frames up to the last loss; 0: none yet
     int lostMode_ = 0;
     int lostScore_ = 0;
 };

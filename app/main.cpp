@@ -179,8 +179,8 @@ int main(int argc, char** argv) {
 #if TILT_HAVE_SCORE_CLIENT
         if (scores.client && !watching) {
             startup.sources.push_back(scores.hooks.get());
-            startup.engineMade = [&scores](engine::Engine& engine) {
-                scores.hooks->attach(engine, [&scores] {
+            startup.engineMade = [&scores](engine::Engine& engine, game::Game& game) {
+                scores.hooks->attach(engine, game, [&scores] {
                     return scores.run != nullptr ? scores.run->lastLostGame() : std::string();
                 });
             };

@@ -2,24 +2,29 @@
 
 #include <nlohmann/json.hpp>
 #include <utility>
+#include <variant>
 
 #include "game/modes.h"
 
 namespace app {
 
-void ScoreHooks::attach(engine::Engine& engine, std::function<std::string()> lastLostGame) {
+void ScoreHooks::attach(engine::Engine& engine, game::Game& game,
+                        std::function<std::string()> lastLostGame) {
+    game_ = &game;
+    armed_ = false;
     lastLostGame_ = std::move(lastLostGame);
     engine.host().addSink([this](const std::string& json) { heard(json); });
+    game.addListener([this](const game::GameEvent& event) {
+        if (std::holds_alternative<game::GameLost>(event)) armed_ = true;
+    });
 }
 
 void ScoreHooks::heard(const std::string& json) {
     const nlohmann::json m = nlohmann::json::parse(json, nullptr, /*allow_exceptions=*/false);
     if (!m.is_object() || !m.contains("calling_method_name")) return;
     const nlohmann::json& name = m["calling_method_name"];
-    if (name == "SubmitScore") {
-        armed_ = true;
-    } else if (name == "ShowLeaderboard" && def_.modeShown) {
-        const Mode* mode = currentMode();
+    if (name == "ShowLeaderboard" && def_.modeShown && game_ != nullptr) {
+        const Mode* mode = currentMode(game_->universal());
         def_.modeShown(mode != nullptr ? mode->state : 0);
     }
 }

@@ -2,10 +2,12 @@
 // (docs/scores.md, "The hosts").
 //
 // Invariants:
-// - "SubmitScore" comes in the frame a game is lost, just before the results scene whose coming
-//   completes the lost game's replay; so the message only arms, and the replay goes at the start
-//   of the next frame, when the hooks are asked as an input source (they add no input, so the
-//   trace and the recording are the same with or without them).
+// - A lost game is the game's GameLost event (game/game_events.h); the host message
+//   "SubmitScore", the results screen's request to a platform leaderboard for the mode-0 best,
+//   plays no part. The event comes in the frame the game is lost and only arms; the replay goes at
+//   the start of the next frame, when the hooks are asked as an input source, once the frame
+//   that completes it is recorded (they add no input, so the trace and the recording are the
+//   same with or without them).
 // - "ShowLeaderboard" tells the client the mode being played before the window's card asks for
 //   that mode's list (the host bridge delivers to its sinks before the platform's host).
 #pragma once
@@ -16,6 +18,7 @@
 
 #include "engine/engine.h"
 #include "engine/input_source.h"
+#include "game/game.h"
 
 namespace app {
 
@@ -31,9 +34,11 @@ class ScoreHooks : public engine::InputSource {
 public:
     explicit ScoreHooks(ScoreHooksDef def) : def_(std::move(def)) {}
 
-    // Listens to `engine`'s host messages; `lastLostGame` answers the last lost game's replay
-    // (GameRun::lastLostGame). Call once, when the engine is made.
-    void attach(engine::Engine& engine, std::function<std::string()> lastLostGame);
+    // Listens to `game`'s lost games and `engine`'s host messages; `lastLostGame` answers the
+    // last lost game's replay (GameRun::lastLostGame). Call once per run, when the engine is made
+    // (StartupDef::engineMade); neither is owned, and both must go before the hooks.
+    void attach(engine::Engine& engine, game::Game& game,
+                std::function<std::string()> lastLostGame);
 
     void collect(engine::Engine& engine, int frame, std::vector<engine::InputEvent>& out) override;
 
@@ -41,6 +46,7 @@ private:
     void heard(const std::string& json);
 
     ScoreHooksDef def_;
+    game::Game* game_ = nullptr;  // the run attached last
     std::function<std::string()> lastLostGame_;
     bool armed_ = false;
 };

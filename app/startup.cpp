@@ -4,10 +4,10 @@
 #include <utility>
 
 #include "app/game_app.h"
+#include "app/game_trace.h"
 #include "app/lost_games.h"
 #include "game/rules_version.h"
 #include "game/text_styles.h"
-#include "game/universal.h"
 #include "runner/autoplay_factory.h"
 
 namespace app {
@@ -103,8 +103,8 @@ Startup startUp(const runner::Options& options, StartupDef def) {
 }
 
 Startup makeEngine(const runner::Options& given, StartupDef& def) {
-    Universal::reset();
     std::unique_ptr<GameRun> run(new GameRun());
+    run->game_ = std::make_unique<game::Game>();
 
     // Everything that can refuse the options, before a backend exists.
     std::string error;
@@ -172,7 +172,8 @@ Startup makeEngine(const runner::Options& given, StartupDef& def) {
     if (!noStoreReason.empty()) {
         engine.log().write("store: " + noStoreReason + "; best scores are kept for this run only");
     }
-    if (def.engineMade) def.engineMade(engine);
+    traceGameEvents(*run->game_, engine.trace());
+    if (def.engineMade) def.engineMade(engine, *run->game_);
     if (!options.replay.empty()) engine.setPlatformInputFilter(onlyTheWayOut);
     // What a replay starts from: the records as read, before the game writes any.
     run->record_.rules = kRulesVersion;
@@ -190,7 +191,8 @@ Startup launchRun(std::unique_ptr<GameRun> run, const StartupDef& def) {
     const std::string scriptName = options.replay.empty() ? options.script : options.replay;
     runner::RecordDef& record = run->record_;
     Startup out;
-    if (!engine.launch(nativeStartupHook(engine))) {
+    run->app_ = nativeStartupHook(engine, *run->game_);
+    if (!engine.launch(run->app_.get())) {
         out.run = std::move(run);
         out.failure = StartupFailure::NotLaunched;
         return out;
@@ -205,8 +207,9 @@ Startup launchRun(std::unique_ptr<GameRun> run, const StartupDef& def) {
     run->outputs_.setRecorder(recorder);
     // Watching a replay keeps no best game of the player's.
     const bool keepBest = def.keepBestReplays && options.replay.empty();
-    run->lost_ = std::make_unique<LostGames>(
-        engine, *recorder, keepBest ? dataFolderOf(engine.store().path()) : std::string());
+    run->lost_ =
+        std::make_unique<LostGames>(engine, *run->game_, *recorder,
+                                    keepBest ? dataFolderOf(engine.store().path()) : std::string());
 
     runner::RunPlan plan;
     plan.frames = frameLimit(options, def, run->script_);

@@ -10,10 +10,12 @@
 // - Start-up keeps one order, so traces stay the same between entry points: the engine (its
 //   store read), the trace and host files attached, the store's note when saved data has no
 //   place, StartupDef::engineMade, the application's start-up hook, launch.
-// - The game's shared state (Universal) is reset first: a second run in one process starts as
-//   the first did.
+// - Each run owns its game state (game::Game: the shared values and the typed game events) and
+//   its application object; a second run, in one process or one thread, starts as the first did
+//   and shares nothing with it. Each typed game event is traced as a "game" event.
 // - A GameRun's parts go in reverse: the runner, the engine, then the player, the script and
-//   the files (the engine still logs into the trace while it goes).
+//   the files (the engine still logs into the trace while it goes), and last the application
+//   and the game state, which the engine's scenes hold until they go.
 // - Every run records its inputs from launch (GameRun::recording): what --record writes, what
 //   the browser page reads, what the best game of each mode is kept as.
 // - A replay (--replay) starts as its header says (its seed, its screen, its saved records in
@@ -29,8 +31,10 @@
 #include <string>
 #include <vector>
 
+#include "app/game_app.h"
 #include "engine/engine.h"
 #include "engine/input_source.h"
+#include "game/game.h"
 #include "runner/options.h"
 #include "runner/outputs.h"
 #include "runner/recorder.h"
@@ -69,9 +73,9 @@ struct StartupDef {
     // More input sources, asked each frame after the script and the built-in player (not owned;
     // they must outlive the run). Default none.
     std::vector<engine::InputSource*> sources;
-    // Called once the engine exists, just before the application starts (trace observers, more
-    // host sinks). Default none.
-    std::function<void(engine::Engine&)> engineMade;
+    // Called once the engine exists, just before the application starts, with the run's game
+    // state (trace observers, more host sinks, game event listeners). Default none.
+    std::function<void(engine::Engine&, game::Game&)> engineMade;
     // Keep the replay of the best game of each mode beside the store file ("best-0.replay",
     // "best-1.replay": app/lost_games.h), when the store has a file. Default off.
     bool keepBestReplays = false;
@@ -101,8 +105,8 @@ struct Startup {
     std::string error;
 };
 
-// A run made by startUp(): owns the trace and host files, the script, the built-in player, the
-// engine (which owns the backend) and the runner.
+// A run made by startUp(): owns the game state, the application object, the trace and host
+// files, the script, the built-in player, the engine (which owns the backend) and the runner.
 class GameRun {
 public:
     ~GameRun();
@@ -110,6 +114,8 @@ public:
     GameRun& operator=(const GameRun&) = delete;
 
     engine::Engine& engine() { return *engine_; }
+    // The run's game state: its shared values and its typed game events (game/game.h).
+    game::Game& game() { return *game_; }
     // The frame loop to step; there is none when the application could not start.
     runner::Runner& runner() { return *runner_; }
     // The replay of the run so far, from launch (empty when the application could not start).
@@ -122,6 +128,9 @@ private:
     friend Startup launchRun(std::unique_ptr<GameRun> run, const StartupDef& def);
     GameRun() = default;
 
+    // First, so they go last: the engine's scenes hold both until the engine goes.
+    std::unique_ptr<game::Game> game_;
+    std::unique_ptr<GameApp> app_;
     runner::Options options_;   // as the run resolved them (a replay's own), for launchRun()
     runner::RecordDef record_;  // what a replay starts from, read before the game writes any
     runner::RunOutputs outputs_;

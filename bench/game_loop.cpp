@@ -2,7 +2,6 @@
 
 #include <chrono>
 
-#include "game/universal.h"
 #include "platform/backends.h"
 
 namespace bench {
@@ -37,7 +36,6 @@ GameLoop::GameLoop(std::uint32_t seed, player::AutoplayDef def,
 
 GameLoop::~GameLoop() {
     run_.reset();
-    Universal::reset();
 }
 
 void GameLoop::frame() {

@@ -46,7 +46,7 @@ ReplayFigures measureReplay(int mode, double minutes, int runs) {
     def.frames = gameFrames + 20000;
     int lastStart = 0;
     int lossFrame = 0;
-    def.engineMade = [&](engine::Engine& engine) {
+    def.engineMade = [&](engine::Engine& engine, game::Game&) {
         engine.trace().addObserver(
             [&](const engine::TraceEvent& ev) {
                 const std::string scene = ev.json.value("scene", "");

@@ -16,7 +16,7 @@ constexpr Turn turn(float degrees, float seconds, const char* log) {
 
 // Mode 0: every tap turns the heptagon one side the same way, one tap after another as fast as
 // they come, until the game is over.
-Mode oneWay() {
+constexpr Mode oneWay() {
     Mode m{};
     m.state = 0;
     m.score = &Universal::SCORE;
@@ -36,7 +36,7 @@ Mode oneWay() {
 
 // Mode 1: the tapped half chooses the direction, one turn at a time; taps still turn after the
 // game is over.
-Mode twoWays() {
+constexpr Mode twoWays() {
     Mode m{};
     m.state = 1;
     m.score = &Universal::SCORETWO;
@@ -56,11 +56,11 @@ Mode twoWays() {
 
 }  // namespace
 
-// Built on each thread's first use, pointing at that thread's Universal.
-thread_local const std::array<Mode, 2> kModes = {{oneWay(), twoWays()}};
+// Constant-initialised: no run, and no thread, has a table of its own.
+constexpr std::array<Mode, 2> kModes = {{oneWay(), twoWays()}};
 
-const Mode* currentMode() {
-    const std::int32_t state = Universal::GAME_STATE;
+const Mode* currentMode(const Universal& u) {
+    const std::int32_t state = u.GAME_STATE;
     if (state < 0 || state >= static_cast<std::int32_t>(kModes.size())) return nullptr;
     return &kModes[static_cast<std::size_t>(state)];
 }

@@ -7,12 +7,14 @@
 // - currentMode() is null for any other GAME_STATE value; every step that depends on the mode
 //   then does nothing (no score reset, no score text, no turn, no point, no mode button, no
 //   share, no mode switch).
-// - The rows point at Universal's statics of the calling thread (the table is one per thread,
-//   as Universal is); the table itself never changes.
+// - The rows name Universal's members (member pointers), not one run's values: the table is
+//   constant data shared by every run; a run reads its own values through its own Universal.
 #pragma once
 
 #include <array>
 #include <cstdint>
+
+#include "game/universal.h"
 
 // One turn of the heptagon that a tap starts.
 struct Turn {
@@ -32,8 +34,8 @@ struct TapScheme {
 
 struct Mode {
     std::int32_t state;                      // the GAME_STATE value of this row
-    std::int32_t* score;                     // the score of the game in progress
-    std::int32_t* best;                      // the best score
+    std::int32_t Universal::*score;          // the score of the game in progress
+    std::int32_t Universal::*best;           // the best score
     const char* bestKey;                     // the store key of the best score
     std::array<const char*, 2> pointSounds;  // the 1st, 3rd ... point; the 2nd, 4th ...
     TapScheme taps;                          // how taps turn the heptagon
@@ -43,7 +45,7 @@ struct Mode {
 };
 
 // Mode 0: every tap turns the same way. Mode 1: the tapped half chooses the direction.
-extern thread_local const std::array<Mode, 2> kModes;
+extern const std::array<Mode, 2> kModes;
 
-// The row of Universal::GAME_STATE, or null when it holds neither 0 nor 1.
-const Mode* currentMode();
+// The row of `u.GAME_STATE`, or null when it holds neither 0 nor 1.
+const Mode* currentMode(const Universal& u);

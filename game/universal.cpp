@@ -1,20 +1,5 @@
 #include "game/universal.h"
 
-void Universal::reset() {
-    TOUCH_LOCK = false;
-    SCORE = 0;
-    HIGH_SCORE = 0;
-    GAMESPLAYED = 0;
-    BALL_TAG = 0;
-    GAME_OVER = false;
-    GAME_STATE = 0;
-    SCORETWO = 0;
-    HIGH_SCORETWO = 0;
-    AD_COUNT = 0;
-    REWARD_USED = false;
-    REWARD_PRESSED = false;
-}
-
 namespace colours {
 
 namespace {

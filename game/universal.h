@@ -1,45 +1,37 @@
-// The state that every scene shares: the mode, the scores, the best scores, the games played,
-// the game flags, the ball's colour at the loss, the advertising alternation and the free-life
-// flags. Plain static members, read and written directly by the scenes; all zero at start.
-// Three of them are mirrored in the persistent store under the keys below. Each thread has its
-// own copy, so games run on several threads at once (replays verified by a worker pool) never
-// share a score; one game runs on one thread. They are defined here, constant-initialised, so that
-// every use reads the thread's copy directly rather than through a TLS wrapper call (the
-// sanitizer build takes that call's result for a null pointer).
+// The state that every scene of one run shares: the mode, the scores, the best scores, the games
+// played, the game flags, the ball's colour at the loss, the advertising alternation and the
+// free-life flags. A plain object, owned by the run's game state (game/game.h) and reached
+// through what the scenes are handed; all zero when made. Three of its members are mirrored in
+// the persistent store under the keys below.
 #pragma once
 
 #include <cstdint>
 
 struct Universal {
-    Universal() = delete;
-
     // A mode-1 turn is running; mode-1 taps wait for it.
-    static inline thread_local bool TOUCH_LOCK = false;
+    bool TOUCH_LOCK = false;
     // Score of the game in progress, mode 0.
-    static inline thread_local std::int32_t SCORE = 0;
+    std::int32_t SCORE = 0;
     // Best score, mode 0 ("HIGHSCORE").
-    static inline thread_local std::int32_t HIGH_SCORE = 0;
+    std::int32_t HIGH_SCORE = 0;
     // Lost games ("GAMESPLAYED").
-    static inline thread_local std::int32_t GAMESPLAYED = 0;
+    std::int32_t GAMESPLAYED = 0;
     // The ball's colour tag (8..14) when the game was lost.
-    static inline thread_local std::int32_t BALL_TAG = 0;
+    std::int32_t BALL_TAG = 0;
     // The game in progress has been lost.
-    static inline thread_local bool GAME_OVER = false;
+    bool GAME_OVER = false;
     // The mode, 0 or 1.
-    static inline thread_local std::int32_t GAME_STATE = 0;
+    std::int32_t GAME_STATE = 0;
     // Score of the game in progress, mode 1.
-    static inline thread_local std::int32_t SCORETWO = 0;
+    std::int32_t SCORETWO = 0;
     // Best score, mode 1 ("HIGHSCORETWO").
-    static inline thread_local std::int32_t HIGH_SCORETWO = 0;
+    std::int32_t HIGH_SCORETWO = 0;
     // 0 or 1: which advertising request comes next.
-    static inline thread_local std::int32_t AD_COUNT = 0;
+    std::int32_t AD_COUNT = 0;
     // The next play scene continues the lost game's score.
-    static inline thread_local bool REWARD_USED = false;
+    bool REWARD_USED = false;
     // The free life was taken for the score in progress.
-    static inline thread_local bool REWARD_PRESSED = false;
-
-    // Sets every member back to zero (as at process start); for tests.
-    static void reset();
+    bool REWARD_PRESSED = false;
 };
 
 // Saved records.

@@ -2,14 +2,13 @@
 
 #include <memory>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "app/game_app.h"
 #include "engine/engine.h"
-#include "engine/services/trace_event.h"
-#include "game/modes.h"
+#include "game/game.h"
 #include "game/rules_version.h"
-#include "game/universal.h"
 #include "platform/headless/headless_platform.h"
 #include "platform/posix/paths.h"
 #include "runner/options.h"
@@ -65,9 +64,9 @@ std::string checkHeader(const runner::Script& script, const VerifyLimits& limits
     return "";
 }
 
-// What the run reached: the last scene pushed and, at the last loss, its mode and score.
+// What the run reached: whether a game is in play, and the last lost game's mode and score.
 struct Reached {
-    std::string lastScene;
+    bool playing = false;
     int mode = -1;
     int score = 0;
 };
@@ -90,8 +89,8 @@ Verdict verify(const std::string& replayText, const VerifyLimits& limits,
     if (std::string wrong = checkHeader(script, limits); !wrong.empty()) return refused(wrong);
     const runner::ReplayHeader& h = script.header();
 
-    // This thread's game state, from zero, as at a launch.
-    Universal::reset();
+    // This verification's own game state, from zero, as at a launch.
+    game::Game game;
     platform::HeadlessDef screen;
     screen.pixels = *h.pixels;
     engine::EngineDef def;
@@ -101,16 +100,16 @@ Verdict verify(const std::string& replayText, const VerifyLimits& limits,
     engine::Engine engine(std::make_unique<platform::HeadlessPlatform>(screen), def);
     engine.log().setQuiet(true);
     Reached reached;
-    engine.trace().addObserver(
-        [&reached](const engine::TraceEvent& ev) {
-            reached.lastScene = ev.json.value("scene", "");
-            if (reached.lastScene != "GameOver") return;
-            const Mode* mode = currentMode();
-            reached.mode = mode != nullptr ? mode->state : -1;
-            reached.score = mode != nullptr ? *mode->score : 0;
-        },
-        {"push"});
-    if (!engine.launch(nativeStartupHook(engine))) return refused("the game could not start");
+    game.addListener([&reached](const game::GameEvent& event) {
+        if (std::holds_alternative<game::GameStarted>(event)) reached.playing = true;
+        if (const auto* lost = std::get_if<game::GameLost>(&event)) {
+            reached.playing = false;
+            reached.mode = lost->mode;
+            reached.score = lost->score;
+        }
+    });
+    const std::unique_ptr<GameApp> app = nativeStartupHook(engine, game);
+    if (!engine.launch(app.get())) return refused("the game could not start");
     if (h.size && (engine.director().visibleSize().width != h.size->width ||
                    engine.director().visibleSize().height != h.size->height)) {
         return refused("edited: its pixels do not give the screen it says");
@@ -123,10 +122,10 @@ Verdict verify(const std::string& replayText, const VerifyLimits& limits,
     while (run.step()) {
     }
     const long frames = runner::framesRun(engine);
-    if (reached.lastScene == "GameScene") {
+    if (reached.playing) {
         return refused("cut short: the replay ends during a game, before it is lost", frames);
     }
-    if (reached.lastScene != "GameOver" || reached.mode < 0) {
+    if (reached.mode < 0) {
         return refused("the replay ends without a lost game", frames);
     }
     if (h.game && (h.game->mode != reached.mode || h.game->score != reached.score)) {

@@ -3,11 +3,11 @@
 // number the client sent.
 //
 // Invariants:
-// - Each call builds its own engine, platform and game state and shares nothing with another
-//   call, so a pool of worker threads may verify at once. The game state is the calling
-//   thread's (game/universal.h), so a thread that runs a game of its own must not verify.
-// - A verdict is accepted only when the replay ends in a lost game (the results screen is the
-//   last scene pushed); then `mode` and `score` are that game's mode and score.
+// - Each call builds its own engine, platform and game state (game/game.h) and shares nothing
+//   with another call or with a game the calling thread runs, so a pool of worker threads may
+//   verify at once, one after another on each.
+// - A verdict is accepted only when the replay ends in a lost game (its last game's GameLost
+//   event, no game started after it); then `mode` and `score` are that game's mode and score.
 // - A refusal's reason is one line, written for the client that sent the replay.
 #pragma once
 

@@ -51,7 +51,7 @@ namespace {
 enum class Stage { Window, Renderer, Audio, Engine, Sounds, Pictures, Launch, Running };
 
 // Everything that lives for the page's life, made once the saves are loaded.
-struct Game {
+struct Page {
     runner::Options options;
     platform::PageInput pageInput;  // the page's back button and settings, read by the backend
     Stage stage = Stage::Window;
@@ -64,7 +64,7 @@ struct Game {
     std::string replayText;  // the last answer of tilt_recording() or tilt_last_lost_game()
 };
 
-Game* game = nullptr;
+Page* page = nullptr;
 
 // Start-up has failed: its one line on the console, no more call-backs.
 void stop(const std::string& error) {
@@ -76,7 +76,7 @@ void stop(const std::string& error) {
 bool carryOn(app::Startup& started) {
     switch (started.failure) {
         case app::StartupFailure::None:
-            game->run = std::move(started.run);
+            page->run = std::move(started.run);
             return true;
         case app::StartupFailure::Refused:
         case app::StartupFailure::NoBackend:
@@ -91,25 +91,25 @@ bool carryOn(app::Startup& started) {
 
 // The engine over the backend made already, not launched yet.
 bool makeEngine() {
-    app::StartupDef& startup = game->startup;
+    app::StartupDef& startup = page->startup;
     // A person plays: the store lives in the IndexedDB-backed save folder, the run lasts until
     // the game ends. The page is the host, so host messages are not logged.
     startup.interactive = true;
     startup.keepBestReplays = true;
     startup.assetsDir = "/assets";
-    startup.backend = std::move(game->backend);
-    startup.engineMade = [](engine::Engine& engine) {
+    startup.backend = std::move(page->backend);
+    startup.engineMade = [](engine::Engine& engine, game::Game&) {
         engine.host().addSink(
             [](const std::string& json) { platform::sendHostMessageToPage(json); });
     };
-    app::Startup made = app::makeEngine(game->options, startup);
+    app::Startup made = app::makeEngine(page->options, startup);
     return carryOn(made);
 }
 
 // The files at the top of the asset folder whose names end in `suffix`, 1x pictures only.
 std::vector<std::string> assetsEndingIn(const std::string& suffix) {
     std::vector<std::string> names;
-    const std::string folder = game->options.assets.empty() ? "/assets" : game->options.assets;
+    const std::string folder = page->options.assets.empty() ? "/assets" : page->options.assets;
     DIR* dir = opendir(folder.c_str());
     if (dir == nullptr) return names;
     while (const dirent* entry = readdir(dir)) {
@@ -129,70 +129,70 @@ std::vector<std::string> assetsEndingIn(const std::string& suffix) {
 // it would have.
 void warmSounds() {
     for (const std::string& name : assetsEndingIn(".mp3")) {
-        game->run->engine().platform().loadSound(name);
+        page->run->engine().platform().loadSound(name);
     }
 }
 
 void warmPictures() {
     engine::Size size;
     for (const std::string& name : assetsEndingIn(".png")) {
-        game->run->engine().platform().imageSize(name, size);
+        page->run->engine().platform().imageSize(name, size);
     }
 }
 
 // One browser frame call-back.
 void step() {
     std::string error;
-    switch (game->stage) {
+    switch (page->stage) {
         case Stage::Window: {
             platform::WebDef def;
-            def.pageInput = &game->pageInput;
-            game->backend = platform::createWebPlatform(def, error);
-            if (!game->backend) return stop(error);
-            game->stage = Stage::Renderer;
+            def.pageInput = &page->pageInput;
+            page->backend = platform::createWebPlatform(def, error);
+            if (!page->backend) return stop(error);
+            page->stage = Stage::Renderer;
             return;
         }
         case Stage::Renderer:
-            if (!game->backend->openRenderer(error)) return stop(error);
-            game->stage = Stage::Audio;
+            if (!page->backend->openRenderer(error)) return stop(error);
+            page->stage = Stage::Audio;
             return;
         case Stage::Audio:
-            game->backend->openAudio();
-            game->stage = Stage::Engine;
+            page->backend->openAudio();
+            page->stage = Stage::Engine;
             return;
         case Stage::Engine:
-            if (makeEngine()) game->stage = Stage::Sounds;
+            if (makeEngine()) page->stage = Stage::Sounds;
             return;
         case Stage::Sounds:
             warmSounds();
-            game->stage = Stage::Pictures;
+            page->stage = Stage::Pictures;
             return;
         case Stage::Pictures:
             warmPictures();
-            game->stage = Stage::Launch;
+            page->stage = Stage::Launch;
             return;
         case Stage::Launch: {
-            app::Startup launched = app::launchRun(std::move(game->run), game->startup);
-            if (carryOn(launched)) game->stage = Stage::Running;
+            app::Startup launched = app::launchRun(std::move(page->run), page->startup);
+            if (carryOn(launched)) page->stage = Stage::Running;
             return;
         }
         case Stage::Running:
             break;
     }
     // The frame drawn by an earlier call-back is on the screen now.
-    if (game->firstFrameDrawn && !game->startedTold) {
-        game->startedTold = true;
+    if (page->firstFrameDrawn && !page->startedTold) {
+        page->startedTold = true;
         platform::tellPage("started");
     }
-    runner::Runner& runner = game->run->runner();
+    runner::Runner& runner = page->run->runner();
     const bool more = runner.step();
-    if (runner.frame() > 0) game->firstFrameDrawn = true;
+    if (runner.frame() > 0) page->firstFrameDrawn = true;
     if (!more) {
         emscripten_cancel_main_loop();
         runner.finish();
         // The game ended itself (its back key), or the run reached its frame limit (a replay's
         // own length, --frames).
-        platform::tellPage(game->run->engine().ended() ? "ended" : "finished");
+        platform::tellPage(page->run->engine().ended() ? "ended" : "finished");
     }
 }
 
@@ -206,53 +206,53 @@ void start() {
 // The dump of the running game as JSON text (empty before the game has started). The text stays
 // valid until the next call.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* tilt_dump() {
-    game->dumpText = game->run ? engine::dumpEngine(game->run->engine()).dump() : std::string();
-    return game->dumpText.c_str();
+    page->dumpText = page->run ? engine::dumpEngine(page->run->engine()).dump() : std::string();
+    return page->dumpText.c_str();
 }
 
 // The page's back button: the game's back key at the next frame (the game ends itself, saving as
 // it does). Nothing before the game has started.
 extern "C" EMSCRIPTEN_KEEPALIVE void tilt_back() {
-    if (game->run) game->pageInput.pressBack();
+    if (page->run) page->pageInput.pressBack();
 }
 
 // The page's settings control: sound off or on, as the M key, at the next frame.
 extern "C" EMSCRIPTEN_KEEPALIVE void tilt_toggle_sound() {
-    if (game->run) game->pageInput.toggleSound();
+    if (page->run) page->pageInput.toggleSound();
 }
 
 // The page's settings control: the colour-blind symbols on or off, as the S key, at the next
 // frame.
 extern "C" EMSCRIPTEN_KEEPALIVE void tilt_toggle_symbols() {
-    if (game->run) game->pageInput.toggleSymbols();
+    if (page->run) page->pageInput.toggleSymbols();
 }
 
 // What the settings are now: 1 when the sound is on, plus 2 when the symbols are on; -1 before
 // the game has started.
 extern "C" EMSCRIPTEN_KEEPALIVE int tilt_settings() {
-    if (!game->run) return -1;
-    engine::Engine& engine = game->run->engine();
+    if (!page->run) return -1;
+    engine::Engine& engine = page->run->engine();
     return (engine.sound().muted() ? 0 : 1) + (engine.symbols() ? 2 : 0);
 }
 
 // The replay of the run so far, from launch (empty before the game has started). The text stays
 // valid until the next call of this or tilt_last_lost_game().
 extern "C" EMSCRIPTEN_KEEPALIVE const char* tilt_recording() {
-    game->replayText = game->run ? game->run->recording() : std::string();
-    return game->replayText.c_str();
+    page->replayText = page->run ? page->run->recording() : std::string();
+    return page->replayText.c_str();
 }
 
 // The replay of the last lost game (empty before the first loss). The text stays valid until the
 // next call of this or tilt_recording().
 extern "C" EMSCRIPTEN_KEEPALIVE const char* tilt_last_lost_game() {
-    game->replayText = game->run ? game->run->lastLostGame() : std::string();
-    return game->replayText.c_str();
+    page->replayText = page->run ? page->run->lastLostGame() : std::string();
+    return page->replayText.c_str();
 }
 
 int main(int argc, char** argv) {
-    game = new Game();  // lives as long as the page
+    page = new Page();  // lives as long as the page
     std::string error;
-    if (!runner::parseOptions(std::vector<std::string>(argv + 1, argv + argc), game->options,
+    if (!runner::parseOptions(std::vector<std::string>(argv + 1, argv + argc), page->options,
                               error)) {
         std::fprintf(stderr, "tiltorbit: %s\n", error.c_str());
         return 2;

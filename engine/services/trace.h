@@ -1,10 +1,12 @@
 // The event trace: one JSON object per line, each with "frame" and "event", in the order things
 // happen. Events: "host" (json), "sound" (file), "log" (text), "store_set" (key, value),
-// "store_flush", "push" (scene), "exit", "background", "foreground", "touch" (phase, x, y).
-// Observers see every event in-process (tests, the long-run check), or only the events they name
-// (the replay verifier reads only "push"); the file gets them only when one is open. An event
-// that neither the file nor an observer takes is not built. Only the JSON library's declarations
-// are seen here; observers that read an event's fields include engine/services/trace_event.h.
+// "store_flush", "push" (scene), "exit", "background", "foreground", "touch" (phase, x, y), and
+// whatever else the game records through record() (its typed game events, "game":
+// app/game_trace.h). Observers see every event in-process (tests, the long-run check), or only the
+// events they name (the replay verifier reads only "push"); the file gets them only when one is
+// open. An event that neither the file nor an observer takes is not built. Only the JSON library's
+// declarations are seen here; observers that read an event's fields include
+// engine/services/trace_event.h.
 #pragma once
 
 #include <functional>

@@ -1,6 +1,7 @@
 #include "scenes/play/game_scene.h"
 
 #include <cstdio>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -40,15 +41,16 @@ constexpr float kScoreTopMargin = 75.0f;
 
 }  // namespace
 
-GameScene::GameScene(engine::Engine& engine) : ColorLayer(engine) {}
+GameScene::GameScene(engine::Engine& engine, game::Game& game)
+    : ColorLayer(engine), game_(game), u_(game.universal()) {}
 GameScene::~GameScene() = default;
 
-std::unique_ptr<GameScene> GameScene::create(engine::Engine& engine) {
-    return createLayer<GameScene>(engine, "GameScene");
+std::unique_ptr<GameScene> GameScene::create(engine::Engine& engine, game::Game& game) {
+    return createLayer<GameScene>(engine, game, "GameScene");
 }
 
-std::unique_ptr<engine::Scene> GameScene::createScene(engine::Engine& engine) {
-    return createLayerScene<GameScene>(engine, "GameScene", kGravityY);
+std::unique_ptr<engine::Scene> GameScene::createScene(engine::Engine& engine, game::Game& game) {
+    return createLayerScene<GameScene>(engine, game, "GameScene", kGravityY);
 }
 
 void GameScene::play(const char* file) {
@@ -78,13 +80,13 @@ bool GameScene::init() {
     addContactRule();
     sendHostMessage(engine().host(), "GameScreenCalled");
     startScore();
-    Universal::TOUCH_LOCK = false;
+    u_.TOUCH_LOCK = false;
     addFloor();
     addSides();
     addBall();
     wrongSideHit = false;
     contactLocked = false;
-    Universal::GAME_OVER = false;
+    u_.GAME_OVER = false;
     pointToggle = 0;
     addScoreLabel();
     scheduleUpdate([this](float dt) { update(dt); });
@@ -114,14 +116,18 @@ void GameScene::addContactRule() {
 }
 
 void GameScene::startScore() {
+    if (const std::optional<std::uint32_t> seed = game_.nextSeed()) engine().random().seed(*seed);
     // A fresh game starts from 0; a free life keeps the lost game's score.
-    if (!Universal::REWARD_USED) {
-        if (const Mode* mode = currentMode()) *mode->score = 0;
-        Universal::REWARD_PRESSED = false;
+    const bool freeLife = u_.REWARD_USED;
+    const Mode* mode = currentMode(u_);
+    if (!freeLife) {
+        if (mode != nullptr) u_.*mode->score = 0;
+        u_.REWARD_PRESSED = false;
     } else {
         engine().log().write("rewards video round");
-        Universal::REWARD_USED = false;
+        u_.REWARD_USED = false;
     }
+    if (mode != nullptr) game_.emit(game::GameStarted{mode->state, u_.*mode->score, freeLife});
 }
 
 void GameScene::addFloor() {
@@ -189,8 +195,8 @@ void GameScene::addBall() {
 void GameScene::addScoreLabel() {
     // The current mode's score; no text for a value of GAME_STATE that is no mode.
     char text[16] = "";
-    if (const Mode* mode = currentMode()) {
-        shownScore_ = *mode->score;
+    if (const Mode* mode = currentMode(u_)) {
+        shownScore_ = u_.*mode->score;
         std::snprintf(text, sizeof text, "%d", shownScore_);
     }
     auto label = engine::Label::createWithTTF(engine(), text, kScoreFont, kScoreFontSize);
@@ -219,10 +225,10 @@ void GameScene::turn(const Turn& t, bool release) {
 }
 
 bool GameScene::onTouchBegan(const engine::Touch& touch) {
-    const Mode* mode = currentMode();
+    const Mode* mode = currentMode(u_);
     if (mode == nullptr) return true;
     const TapScheme& taps = mode->taps;
-    if (taps.stopsAtGameOver && Universal::GAME_OVER) return true;
+    if (taps.stopsAtGameOver && u_.GAME_OVER) return true;
 
     const float x = touch.location.x;
     const float middle = visibleSize.width / 2;
@@ -233,8 +239,8 @@ bool GameScene::onTouchBegan(const engine::Touch& touch) {
     // The log line comes before the lock is consulted: a refused tap still writes it.
     if (t->log != nullptr) engine().log().write(t->log);
     if (taps.oneAtATime) {
-        if (Universal::TOUCH_LOCK) return true;
-        Universal::TOUCH_LOCK = true;
+        if (u_.TOUCH_LOCK) return true;
+        u_.TOUCH_LOCK = true;
     }
     turn(*t, taps.oneAtATime);
     return true;
@@ -243,7 +249,7 @@ bool GameScene::onTouchBegan(const engine::Touch& touch) {
 void GameScene::onTouchEnded(const engine::Touch&) {}
 
 void GameScene::touchRelease(engine::Node*) {
-    Universal::TOUCH_LOCK = false;
+    u_.TOUCH_LOCK = false;
 }
 
 // --- the contact rule ---
@@ -278,9 +284,10 @@ void GameScene::hit() {
 // --- scoring ---
 
 void GameScene::point() {
-    const Mode* mode = currentMode();
+    const Mode* mode = currentMode(u_);
     if (mode == nullptr) return;
-    *mode->score += 1;
+    u_.*mode->score += 1;
+    game_.emit(game::PointScored{mode->state, u_.*mode->score});
     if (pointToggle == 0) {
         play(mode->pointSounds[0]);
         pointToggle = 1;
@@ -293,11 +300,11 @@ void GameScene::point() {
 // --- the frame ---
 
 void GameScene::update(float) {
-    if (const Mode* mode = currentMode()) showScore(*mode->score);
+    if (const Mode* mode = currentMode(u_)) showScore(u_.*mode->score);
 
     ball->setPositionX(visibleSize.width / 2);
 
-    if (!Universal::GAME_OVER && wrongSideHit) lose();
+    if (!u_.GAME_OVER && wrongSideHit) lose();
 }
 
 void GameScene::showScore(int score) {
@@ -313,17 +320,21 @@ void GameScene::lose() {
     engine::Store& store = engine.store();
     // Every mode's best score, whatever the mode; they reach the disk before the results scene
     // reads them back.
+    const Mode* current = currentMode(u_);
+    bool newBest = false;
     for (const Mode& mode : kModes) {
-        if (*mode.score > *mode.best) {
-            *mode.best = *mode.score;
-            store.setInt(mode.bestKey, *mode.best);
+        if (u_.*mode.score > u_.*mode.best) {
+            u_.*mode.best = u_.*mode.score;
+            store.setInt(mode.bestKey, u_.*mode.best);
             store.flush();
+            newBest = newBest || &mode == current;
         }
     }
-    Universal::BALL_TAG = ball->tag();
-    engine.director().pushScene(GameOver::createScene(engine));
+    u_.BALL_TAG = ball->tag();
+    if (current != nullptr) game_.emit(game::GameLost{current->state, u_.*current->score, newBest});
+    engine.director().pushScene(GameOver::createScene(engine, game_));
     play("loss.mp3");
-    Universal::GAME_OVER = true;
+    u_.GAME_OVER = true;
 }
 
 // --- colour timers ---

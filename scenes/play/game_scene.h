@@ -11,7 +11,9 @@
 // - The loss sequence runs exactly once per scene, in the first frame update after a miss, and
 //   pushes the results scene; wrongSideHit is never cleared.
 // - The layer owns its children; every field is a non-owning pointer to one of them (or to the
-//   body a child owns).
+//   body a child owns), but the run's game state, which it is handed and which outlives it.
+// - It emits the game's typed events through that game state: GameStarted in init(), a
+//   PointScored with each point, GameLost in the loss sequence.
 #pragma once
 
 #include <array>
@@ -23,21 +25,23 @@
 #include "engine/scene_graph/label.h"
 #include "engine/scene_graph/scene.h"
 #include "engine/scene_graph/sprite.h"
+#include "game/game.h"
 #include "scenes/colour_timers.h"
 
 struct Turn;
 
 class GameScene : public engine::ColorLayer {
 public:
-    explicit GameScene(engine::Engine& engine);
+    // `game`: the run's game state (not owned; it outlives the engine).
+    GameScene(engine::Engine& engine, game::Game& game);
     ~GameScene() override;
 
     // A physics scene of `engine` named "GameScene" (gravity (0, -1500), no debug drawing)
     // holding one built GameScene layer. If the layer cannot be built the log says so and the
     // scene stays empty.
-    static std::unique_ptr<engine::Scene> createScene(engine::Engine& engine);
+    static std::unique_ptr<engine::Scene> createScene(engine::Engine& engine, game::Game& game);
     // A built layer of `engine` named "GameScene", or null when its initialisation fails.
-    static std::unique_ptr<GameScene> create(engine::Engine& engine);
+    static std::unique_ptr<GameScene> create(engine::Engine& engine, game::Game& game);
 
     // The per-frame update: the score label, the ball back on the centre line, and the loss
     // sequence after a miss. `dt` is ignored.
@@ -80,7 +84,8 @@ private:
     void readVisibleArea();
     void addTapListener();
     void addContactRule();
-    // The current mode's score from 0, or, after a free life, kept (logged; REWARD_USED cleared).
+    // The game's seed (when the run gives one), the current mode's score from 0, or, after a free
+    // life, kept (logged; REWARD_USED cleared); then GameStarted.
     void startScore();
     void addFloor();
     void addSides();
@@ -102,6 +107,8 @@ private:
     // Shows `score` in the score label; it is formatted only when it differs from the last one.
     void showScore(int score);
 
+    game::Game& game_;
+    Universal& u_;  // game_'s shared values
     engine::Size visibleSize;
     engine::Vec2 visibleOrigin;
     engine::Sprite* ball = nullptr;

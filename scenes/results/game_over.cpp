@@ -85,17 +85,17 @@ double titleWidthBesideSquare(double visibleWidth, engine::Size square) {
 
 }  // namespace
 
-GameOver::GameOver(engine::Engine& engine)
-    : DemoHost(engine, DemoSettings{engine::Vec2{0.0f, kBounceImpulseY}}) {}
+GameOver::GameOver(engine::Engine& engine, game::Game& game)
+    : DemoHost(engine, game, DemoSettings{engine::Vec2{0.0f, kBounceImpulseY}}) {}
 
 GameOver::~GameOver() = default;
 
-std::unique_ptr<GameOver> GameOver::create(engine::Engine& engine) {
-    return createLayer<GameOver>(engine, "GameOver");
+std::unique_ptr<GameOver> GameOver::create(engine::Engine& engine, game::Game& game) {
+    return createLayer<GameOver>(engine, game, "GameOver");
 }
 
-std::unique_ptr<engine::Scene> GameOver::createScene(engine::Engine& engine) {
-    return createLayerScene<GameOver>(engine, "GameOver", kGravityY);
+std::unique_ptr<engine::Scene> GameOver::createScene(engine::Engine& engine, game::Game& game) {
+    return createLayerScene<GameOver>(engine, game, "GameOver", kGravityY);
 }
 
 void GameOver::play(const char* file) {
@@ -111,31 +111,31 @@ bool GameOver::init() {
 
     // Count the game; the best scores are read back after the loss sequence flushed them.
     engine::Store& store = engine.store();
+    Universal& u = universal();
     // The count stops at the largest int rather than wrapping round to a negative number.
     const int played = store.getInt(kKeyGamesPlayed);
-    Universal::GAMESPLAYED = played < std::numeric_limits<int>::max() ? played + 1 : played;
-    store.setInt(kKeyGamesPlayed, Universal::GAMESPLAYED);
+    u.GAMESPLAYED = played < std::numeric_limits<int>::max() ? played + 1 : played;
+    store.setInt(kKeyGamesPlayed, u.GAMESPLAYED);
     store.flush();
-    Universal::HIGH_SCORE = store.getInt(kKeyHighScore);
+    u.HIGH_SCORE = store.getInt(kKeyHighScore);
     store.flush();
-    Universal::HIGH_SCORETWO = store.getInt(kKeyHighScoreTwo);
+    u.HIGH_SCORETWO = store.getInt(kKeyHighScoreTwo);
     store.flush();
 
     sendHostMessage(engine.host(), "GameOverScreenCalled");
 
     // An advertisement every second game, the two networks taking turns.
-    if (Universal::GAMESPLAYED % 2 == 0) {
-        if (Universal::AD_COUNT == 0) {
+    if (u.GAMESPLAYED % 2 == 0) {
+        if (u.AD_COUNT == 0) {
             sendHostMessage(engine.host(), "LoadChartboost");
-            Universal::AD_COUNT = 1;
-        } else if (Universal::AD_COUNT == 1) {
+            u.AD_COUNT = 1;
+        } else if (u.AD_COUNT == 1) {
             sendHostMessage(engine.host(), "LoadAppZap");
-            Universal::AD_COUNT = 0;
+            u.AD_COUNT = 0;
         }
     }
 
-    sendHostMessage(engine.host(), "SubmitScore",
-                    HostParams{{"high", hostInt(Universal::HIGH_SCORE)}});
+    sendHostMessage(engine.host(), "SubmitScore", HostParams{{"high", hostInt(u.HIGH_SCORE)}});
 
     // Touches that miss the buttons end here, so nothing behind the layer sees them.
     engine::TouchListener touch;
@@ -153,7 +153,7 @@ bool GameOver::init() {
     addDemoBall();
     // The demonstration shows the lost ball's colour; its tag stays blue's, so the first bounce
     // draws from blue's row.
-    if (const char* texture = colours::ballTexture(Universal::BALL_TAG)) {
+    if (const char* texture = colours::ballTexture(u.BALL_TAG)) {
         demoBall->setTexture(texture);
     }
 
@@ -163,10 +163,11 @@ bool GameOver::init() {
 
 void GameOver::addScoreLabels(engine::Size visible, engine::Vec2 origin) {
     // No labels for a value of GAME_STATE that is no mode.
-    const Mode* mode = currentMode();
+    const Universal& u = universal();
+    const Mode* mode = currentMode(u);
     if (mode == nullptr) return;
-    const int best = *mode->best;
-    const int last = *mode->score;
+    const int best = u.*mode->best;
+    const int last = u.*mode->score;
     const double W = visible.width;
     const double H = visible.height;
     const double ox = origin.x;
@@ -235,7 +236,7 @@ void GameOver::addButtons(engine::Size visible) {
     fitTitlesBesideSquare(visible.width, buttons.square->contentSize());
     mode0Button = buttons.mode0.get();
     mode1Button = buttons.mode1.get();
-    if (const Mode* mode = currentMode()) {
+    if (const Mode* mode = currentMode(universal())) {
         engine().log().write(mode->resultsLog);
         showModeButton(*mode);
     }
@@ -320,7 +321,7 @@ void GameOver::addMenu(Buttons b) {
     items.push_back(std::move(b.mode0));
     items.push_back(std::move(b.mode1));
     // A game played on a free life offers no second one.
-    if (!Universal::REWARD_PRESSED) items.push_back(std::move(b.freeLife));
+    if (!universal().REWARD_PRESSED) items.push_back(std::move(b.freeLife));
     items.push_back(std::move(b.square));
     auto menu = engine::Menu::create(engine(), std::move(items));
     menu->setPosition(engine::Vec2{0.0f, 0.0f});
@@ -339,17 +340,18 @@ void GameOver::slideAndPulseSquare(engine::MenuItemImage& square, engine::Size v
 }
 
 void GameOver::menuRestartCallback(engine::MenuItemImage*) {
-    engine().director().pushScene(GameScene::createScene(engine()));
+    engine().director().pushScene(GameScene::createScene(engine(), game()));
 }
 
 void GameOver::menuModeCallback(engine::MenuItemImage*) {
-    const Mode* mode = currentMode();
+    Universal& u = universal();
+    const Mode* mode = currentMode(u);
     if (mode == nullptr) return;
     const Mode& next = kModes[static_cast<std::size_t>(mode->next)];
     play(next.switchSound);
-    Universal::GAME_STATE = next.state;
+    u.GAME_STATE = next.state;
     showModeButton(next);
-    showNumbers(*next.best, *next.score);
+    showNumbers(u.*next.best, u.*next.score);
 }
 
 void GameOver::showModeButton(const Mode& mode) {
@@ -371,8 +373,10 @@ void GameOver::menuLeaderboardCallback(engine::MenuItemImage*) {
 }
 
 void GameOver::menuShareCallback(engine::MenuItemImage*) {
-    if (const Mode* mode = currentMode()) {
-        sendHostMessage(engine().host(), "LoadShare", HostParams{{"score", hostInt(*mode->score)}});
+    const Universal& u = universal();
+    if (const Mode* mode = currentMode(u)) {
+        sendHostMessage(engine().host(), "LoadShare",
+                        HostParams{{"score", hostInt(u.*mode->score)}});
     }
     play("point1.mp3");
 }
@@ -385,8 +389,12 @@ void GameOver::menuRateCallback(engine::MenuItemImage*) {
 void GameOver::menuLifeCallback(engine::MenuItemImage*) {
     play("point1.mp3");
     sendHostMessage(engine().host(), "ShowVideoAd");
-    Universal::REWARD_PRESSED = true;
-    Universal::REWARD_USED = true;
+    Universal& u = universal();
+    u.REWARD_PRESSED = true;
+    u.REWARD_USED = true;
+    if (const Mode* mode = currentMode(u)) {
+        game().emit(game::FreeLifeUsed{mode->state, u.*mode->score});
+    }
 }
 
 void GameOver::menuSquareallback(engine::MenuItemImage*) {

@@ -4,7 +4,7 @@
 // Built once per lost game by the play scene's loss sequence and pushed over it; never reused.
 // While it is built it updates the saved games-played count (flushing after each store access),
 // sends "GameOverScreenCalled", an advertising request on every even count ("LoadChartboost" and
-// "LoadAppZap" alternating through Universal::AD_COUNT) and "SubmitScore" with the mode-0 best
+// "LoadAppZap" alternating through the run's AD_COUNT) and "SubmitScore" with the mode-0 best
 // score. The two number labels always show the current mode's best and last score; exactly one
 // mode button is visible in mode 0 or 1. Layout is computed from the visible size and origin and
 // the textures' and labels' own content sizes; a label wider than 0.9 of the gap between the two
@@ -23,15 +23,16 @@ struct Mode;
 
 class GameOver : public DemoHost {
 public:
-    explicit GameOver(engine::Engine& engine);
+    // `game`: the run's game state (not owned; it outlives the engine).
+    GameOver(engine::Engine& engine, game::Game& game);
     ~GameOver() override;
 
     // A physics scene of `engine` named "GameOver" (gravity (0, -2600), no debug drawing)
     // holding one built GameOver layer; the scene stays empty (and the log says so) if the layer
     // cannot be built.
-    static std::unique_ptr<engine::Scene> createScene(engine::Engine& engine);
+    static std::unique_ptr<engine::Scene> createScene(engine::Engine& engine, game::Game& game);
     // A built layer of `engine` named "GameOver", or null when its initialisation fails.
-    static std::unique_ptr<GameOver> create(engine::Engine& engine);
+    static std::unique_ptr<GameOver> create(engine::Engine& engine, game::Game& game);
 
     // Runs the construction steps; false only when the colour layer cannot be initialised.
     bool init();
@@ -48,8 +49,8 @@ public:
     void menuShareCallback(engine::MenuItemImage* sender);
     // "point1.mp3", then "LoadRate".
     void menuRateCallback(engine::MenuItemImage* sender);
-    // "point1.mp3", "ShowVideoAd", then REWARD_PRESSED and REWARD_USED set: the next game
-    // continues the lost game's score.
+    // "point1.mp3", "ShowVideoAd", then REWARD_PRESSED and REWARD_USED set (FreeLifeUsed): the
+    // next game continues the lost game's score.
     void menuLifeCallback(engine::MenuItemImage* sender);
     // "point1.mp3", then "LoadSquare". (The name is the one the game has always used.)
     void menuSquareallback(engine::MenuItemImage* sender);

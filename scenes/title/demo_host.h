@@ -12,6 +12,7 @@
 #include "engine/physics/physics_body.h"
 #include "engine/scene_graph/color_layer.h"
 #include "engine/scene_graph/sprite.h"
+#include "game/game.h"
 #include "scenes/colour_timers.h"
 
 struct DemoSettings {
@@ -28,8 +29,13 @@ public:
     static int nextDemoColour(int c, int r);
 
 protected:
-    DemoHost(engine::Engine& engine, DemoSettings settings)
-        : ColorLayer(engine), settings_(settings) {}
+    // `game`: the run's game state, which the host layer reads and writes (not owned).
+    DemoHost(engine::Engine& engine, game::Game& game, DemoSettings settings)
+        : ColorLayer(engine), game_(game), settings_(settings) {}
+
+    // The run's game state and its shared values.
+    game::Game& game() { return game_; }
+    Universal& universal() { return game_.universal(); }
 
     // Set-up reads the visible size (w, h) and origin (ox, oy) from the director each time.
 
@@ -70,5 +76,6 @@ private:
     void setDemoTag(int colour);
     // setTag0..setTag6 by colour.
     static const ColourTimers<DemoHost>& colourTimers();
+    game::Game& game_;
     DemoSettings settings_;
 };

@@ -28,17 +28,17 @@ constexpr int kBestZ = 10;
 
 }  // namespace
 
-IntroScene::IntroScene(engine::Engine& engine)
-    : DemoHost(engine, DemoSettings{engine::Vec2{0.0f, kBounceImpulseY}}) {}
+IntroScene::IntroScene(engine::Engine& engine, game::Game& game)
+    : DemoHost(engine, game, DemoSettings{engine::Vec2{0.0f, kBounceImpulseY}}) {}
 
 IntroScene::~IntroScene() = default;
 
-std::unique_ptr<IntroScene> IntroScene::create(engine::Engine& engine) {
-    return createLayer<IntroScene>(engine, "IntroScene");
+std::unique_ptr<IntroScene> IntroScene::create(engine::Engine& engine, game::Game& game) {
+    return createLayer<IntroScene>(engine, game, "IntroScene");
 }
 
-std::unique_ptr<engine::Scene> IntroScene::createScene(engine::Engine& engine) {
-    return createLayerScene<IntroScene>(engine, "IntroScene", kGravityY);
+std::unique_ptr<engine::Scene> IntroScene::createScene(engine::Engine& engine, game::Game& game) {
+    return createLayerScene<IntroScene>(engine, game, "IntroScene", kGravityY);
 }
 
 // The store is read (and flushed) before anything is shown, and the mode set to the first one
@@ -56,13 +56,14 @@ bool IntroScene::init() {
 
     // The saved records; an absent key reads 0.
     engine::Store& store = engine.store();
-    Universal::GAMESPLAYED = store.getInt(kKeyGamesPlayed);
-    for (const Mode& mode : kModes) *mode.best = store.getInt(mode.bestKey);
+    Universal& u = universal();
+    u.GAMESPLAYED = store.getInt(kKeyGamesPlayed);
+    for (const Mode& mode : kModes) u.*mode.best = store.getInt(mode.bestKey);
     store.flush();
 
     // The title always starts in the first mode.
     const Mode& first = kModes.front();
-    Universal::GAME_STATE = first.state;
+    u.GAME_STATE = first.state;
 
     engine::TouchListener touch;
     touch.began = [this](const engine::Touch& t) { return onTouchBegan(t); };
@@ -90,7 +91,7 @@ bool IntroScene::init() {
 
     // The best score of the first mode.
     char text[32];
-    std::snprintf(text, sizeof text, game::kBestFormat, *first.best);
+    std::snprintf(text, sizeof text, game::kBestFormat, u.*first.best);
     auto best = engine::Label::createWithTTF(engine, text, kBestFont, kBestFontSize);
     best->setOpacity(kBestOpacity);
     best->setColor(kBestColour);
@@ -107,9 +108,9 @@ bool IntroScene::onTouchBegan(const engine::Touch&) {
 }
 
 void IntroScene::onTouchEnded(const engine::Touch&) {
-    engine().director().pushScene(GameScene::createScene(engine()));
+    engine().director().pushScene(GameScene::createScene(engine(), game()));
     sendHostMessage(engine().host(), "gameSceneAnalytics");
-    for (const Mode& mode : kModes) *mode.score = 0;
+    for (const Mode& mode : kModes) universal().*mode.score = 0;
 }
 
 void IntroScene::onKeyReleased(engine::Engine& engine, int) {

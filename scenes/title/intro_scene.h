@@ -14,15 +14,16 @@
 
 class IntroScene : public DemoHost {
 public:
-    explicit IntroScene(engine::Engine& engine);
+    // `game`: the run's game state (not owned; it outlives the engine).
+    IntroScene(engine::Engine& engine, game::Game& game);
     ~IntroScene() override;
 
     // A physics scene of `engine` named "IntroScene" (gravity (0, -1500), no debug drawing)
     // holding one built IntroScene layer at z-order 0. If the layer cannot be built the log says
     // so and the scene stays empty.
-    static std::unique_ptr<engine::Scene> createScene(engine::Engine& engine);
+    static std::unique_ptr<engine::Scene> createScene(engine::Engine& engine, game::Game& game);
     // A built layer of `engine` named "IntroScene", or null when its initialisation fails.
-    static std::unique_ptr<IntroScene> create(engine::Engine& engine);
+    static std::unique_ptr<IntroScene> create(engine::Engine& engine, game::Game& game);
 
     // Reads the saved records, sets mode 0, registers the listeners and builds the floor, the
     // title picture, the demonstration and the best-score label. False only when the colour

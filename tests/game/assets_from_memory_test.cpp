@@ -16,7 +16,7 @@
 #include "engine/dump.h"
 #include "engine/engine.h"
 #include "engine/services/trace_event.h"
-#include "game/universal.h"
+#include "game/game.h"
 #include "platform/backends.h"
 #include "scenes/play/game_scene.h"
 #include "tests/support/fake_platform.h"
@@ -51,7 +51,7 @@ void collectSprites(const nlohmann::json& nodes, std::vector<nlohmann::json>& ou
 // The title, then the first second and a quarter of a game: the ball falls onto the green side
 // at the bottom, scores and bounces back up.
 Seen play(std::unique_ptr<engine::Platform> platform, const std::string& assetsDir) {
-    Universal::reset();
+    game::Game game;
     engine::EngineDef def;
     def.seed = 5;
     def.assetsDir = assetsDir;
@@ -61,8 +61,9 @@ Seen play(std::unique_ptr<engine::Platform> platform, const std::string& assetsD
     e.trace().addObserver([&](const engine::TraceEvent& ev) {
         if (ev.name() == "log") seen.logs.push_back(ev.json.value("text", ""));
     });
-    EXPECT_TRUE(e.launch(nativeStartupHook(e)));
-    e.director().pushScene(GameScene::createScene(e));
+    const std::unique_ptr<GameApp> app = nativeStartupHook(e, game);
+    EXPECT_TRUE(e.launch(app.get()));
+    e.director().pushScene(GameScene::createScene(e, game));
     for (int frame = 0; frame < 75; ++frame) e.tick();
     const nlohmann::json dump = engine::dumpEngine(e);
     EXPECT_EQ(dump["stack"], nlohmann::json::array({"IntroScene", "GameScene"}));

@@ -58,7 +58,7 @@ TEST_F(Play, EveryColourHitsOnlyItsOwnSideAndMissesEverythingElse) {
                 EXPECT_TRUE(s->onContactBegin(c));
 
                 const bool hit = other == ballTag - 7;
-                EXPECT_EQ(Universal::SCORE, hit ? 1 : 0);
+                EXPECT_EQ(g.universal().SCORE, hit ? 1 : 0);
                 EXPECT_EQ(A::contactLocked(*s), hit);
                 EXPECT_EQ(A::wrongSideHit(*s), !hit);
                 EXPECT_EQ(A::ball(*s)->texture() != colours::ballTexture(ballTag), hit);
@@ -72,7 +72,7 @@ TEST_F(Play, EveryColourHitsOnlyItsOwnSideAndMissesEverythingElse) {
 
 TEST_F(Play, AHitKicksTheBallScoresAndShowsANewColourAtOnce) {
     EXPECT_TRUE(ballMeets(1, /*ballIsA=*/false));
-    EXPECT_EQ(Universal::SCORE, 1);
+    EXPECT_EQ(game.universal().SCORE, 1);
     EXPECT_TRUE(A::contactLocked(*scene));
     EXPECT_FALSE(A::wrongSideHit(*scene));
     EXPECT_NE(ball()->texture(), "green.png");
@@ -87,7 +87,7 @@ TEST_F(Play, ALockedHitChangesNothingButAMissCountsRegardless) {
     A::contactLocked(*scene) = true;
     EXPECT_TRUE(ballMeets(1, true));
     EXPECT_TRUE(ballMeets(1, false));
-    EXPECT_EQ(Universal::SCORE, 0);
+    EXPECT_EQ(game.universal().SCORE, 0);
     EXPECT_EQ(ball()->texture(), "green.png");
     EXPECT_NEAR(A::ballBody(*scene)->velocity().y, 0.0f, 1e-3f);
     EXPECT_TRUE(game.names("sound").empty());
@@ -105,7 +105,7 @@ TEST_F(Play, ContactsWithoutTheBallChangeNothing) {
     EXPECT_TRUE(contact(partner(0), partner(5)));
     EXPECT_FALSE(A::wrongSideHit(*scene));
     EXPECT_FALSE(A::contactLocked(*scene));
-    EXPECT_EQ(Universal::SCORE, 0);
+    EXPECT_EQ(game.universal().SCORE, 0);
     EXPECT_TRUE(game.events.empty());
 }
 
@@ -123,10 +123,10 @@ TEST_F(Play, LandingAcrossAJointScoresAndLosesWhateverTheOrder) {
             s->onContactBegin(neighbour);
             s->onContactBegin(own);
         }
-        EXPECT_EQ(Universal::SCORE, 1);
+        EXPECT_EQ(g.universal().SCORE, 1);
         EXPECT_TRUE(A::wrongSideHit(*s));
         g.ticks(1);
-        EXPECT_TRUE(Universal::GAME_OVER);
+        EXPECT_TRUE(g.universal().GAME_OVER);
         EXPECT_EQ(g.director().stackNames().back(), "GameOver");
     }
 }
@@ -149,7 +149,7 @@ TEST_F(Play, TheTagFollowsTheTextureFifteenFramesLaterAndReopensTheRule) {
     // Inside the window: the newly shown colour's side is a miss target and the old one is
     // locked, so try only the old one here.
     ballMeets(1, true);
-    EXPECT_EQ(Universal::SCORE, 1);
+    EXPECT_EQ(game.universal().SCORE, 1);
 
     game.ticks(1);
     EXPECT_EQ(ball()->tag(), expectedTag);
@@ -157,7 +157,7 @@ TEST_F(Play, TheTagFollowsTheTextureFifteenFramesLaterAndReopensTheRule) {
     EXPECT_FALSE(A::wrongSideHit(*scene));
 
     ballMeets(expectedTag - 7, false);
-    EXPECT_EQ(Universal::SCORE, 2);
+    EXPECT_EQ(game.universal().SCORE, 2);
     EXPECT_EQ(game.names("sound"), (std::vector<std::string>{"point1.mp3", "point2.mp3"}));
 }
 
@@ -182,8 +182,8 @@ TEST_F(Play, ALossInsideTheColourWindowRecordsTheOldColour) {
     game.ticks(3);
     ballMeets(0, true);  // the floor: a miss
     game.ticks(1);
-    EXPECT_TRUE(Universal::GAME_OVER);
-    EXPECT_EQ(Universal::BALL_TAG, 8);
+    EXPECT_TRUE(game.universal().GAME_OVER);
+    EXPECT_EQ(game.universal().BALL_TAG, 8);
 }
 
 // The table of new colours: rows are the current tag 8..14, columns the draw r = 0..5.

@@ -1,6 +1,7 @@
 // An in-process game for the rule tests: the real headless backend and the real assets, an engine
-// with a fixed seed, the application launched (the title scene runs), the shared state reset,
-// and every trace event kept. Scenes are reached through the friend accessors below.
+// with a fixed seed, its own game state, the application launched (the title scene runs), and
+// every trace event and every typed game event kept. Scenes are reached through the friend
+// accessors below.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,7 +15,7 @@
 #include "engine/engine.h"
 #include "engine/scene_graph/scene.h"
 #include "engine/services/trace_event.h"
-#include "game/universal.h"
+#include "game/game.h"
 #include "platform/backends.h"
 #include "scenes/play/game_scene.h"
 #include "scenes/title/intro_scene.h"
@@ -72,13 +73,17 @@ class Game {
 public:
     explicit Game(std::uint32_t seed = 1)
         : engine_(platform::createHeadlessPlatform({}), engineDef(seed)) {
-        Universal::reset();
         engine_.trace().addObserver([this](const engine::TraceEvent& e) { events.push_back(e); });
         engine_.log().setQuiet(true);
-        launched = engine_.launch(nativeStartupHook(engine_));
+        state_.addListener([this](const game::GameEvent& e) { gameEvents.push_back(e); });
+        app_ = nativeStartupHook(engine_, state_);
+        launched = engine_.launch(app_.get());
     }
 
     engine::Engine& engine() { return engine_; }
+    // The run's game state and its shared values.
+    game::Game& state() { return state_; }
+    Universal& universal() { return state_.universal(); }
     engine::Director& director() { return engine_.director(); }
 
     IntroScene* intro() { return layerOf<IntroScene>(director().runningScene()); }
@@ -86,7 +91,7 @@ public:
 
     // Pushes a new play scene (as a tap on the title does, without the tap) and returns it.
     GameScene* startGame() {
-        director().pushScene(GameScene::createScene(engine_));
+        director().pushScene(GameScene::createScene(engine_, state_));
         return play();
     }
 
@@ -125,10 +130,14 @@ public:
     void clearEvents() { events.clear(); }
 
     std::vector<engine::TraceEvent> events;
+    std::vector<game::GameEvent> gameEvents;
     bool launched = false;
 
 private:
+    // Before the engine, so it goes after the engine's scenes.
+    game::Game state_;
     engine::Engine engine_;
+    std::unique_ptr<GameApp> app_;
 };
 
 }  // namespace game_test

@@ -27,7 +27,7 @@ struct Calm : ::testing::Test {
     GameScene* scene = nullptr;
 
     void start(int mode) {
-        Universal::GAME_STATE = mode;
+        game.universal().GAME_STATE = mode;
         scene = game.startGame();
         ASSERT_NE(scene, nullptr);
         A::ballBody(*scene)->setGravityEnable(false);
@@ -77,7 +77,7 @@ TEST_F(Calm, Mode0SecondTapDuringATurnEndsBetweenSidePositions) {
 
 TEST_F(Calm, Mode0TapsAfterTheLossDoNothing) {
     start(0);
-    Universal::GAME_OVER = true;
+    game.universal().GAME_OVER = true;
     game.tap(kRight);
     game.ticks(6);
     expectAllSidesAt(0.0f);
@@ -86,18 +86,18 @@ TEST_F(Calm, Mode0TapsAfterTheLossDoNothing) {
 TEST_F(Calm, Mode1RightThenLeftReturnsToTheFormerAngle) {
     start(1);
     game.tap(kRight);
-    EXPECT_TRUE(Universal::TOUCH_LOCK);
+    EXPECT_TRUE(game.universal().TOUCH_LOCK);
     game.ticks(4);
-    EXPECT_TRUE(Universal::TOUCH_LOCK) << "the right turn steps in 6 frames, the tap's first";
+    EXPECT_TRUE(game.universal().TOUCH_LOCK) << "the right turn steps in 6 frames, the tap's first";
     game.ticks(1);
-    EXPECT_FALSE(Universal::TOUCH_LOCK);
+    EXPECT_FALSE(game.universal().TOUCH_LOCK);
     expectAllSidesAt(kSide);
 
     game.tap(kLeft);
     game.ticks(3);
-    EXPECT_TRUE(Universal::TOUCH_LOCK) << "the left turn steps in 5 frames";
+    EXPECT_TRUE(game.universal().TOUCH_LOCK) << "the left turn steps in 5 frames";
     game.ticks(1);
-    EXPECT_FALSE(Universal::TOUCH_LOCK);
+    EXPECT_FALSE(game.universal().TOUCH_LOCK);
     expectAllSidesAt(0.0f);
     EXPECT_EQ(game.names("log"), (std::vector<std::string>{"touch right", "touch left"}));
 }
@@ -125,13 +125,13 @@ TEST(Turns, ASecondTapOnceTheTurnIsOverStartsFromASidePosition) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Game g;
-        Universal::GAME_STATE = c.mode;
+        g.universal().GAME_STATE = c.mode;
         GameScene* s = g.startGame();
         A::ballBody(*s)->setGravityEnable(false);
         g.tap(c.first);
         g.ticks(c.gap - 1);
         const float atSecond = A::segment(*s, 1)->rotation();
-        const bool lockedAtSecond = Universal::TOUCH_LOCK;
+        const bool lockedAtSecond = g.universal().TOUCH_LOCK;
         g.tap(c.second);
         const float firstEnd = (c.mode == 1 && c.first.x == kRight.x) ? kSide : -kSide;
         if (c.over) {
@@ -154,7 +154,7 @@ TEST(Turns, ASecondTapOnceTheTurnIsOverStartsFromASidePosition) {
                 EXPECT_NEAR(end, c.endSides * kSide, 1e-3f) << "side " << k;
             }
         }
-        EXPECT_FALSE(Universal::TOUCH_LOCK);
+        EXPECT_FALSE(g.universal().TOUCH_LOCK);
     }
 }
 
@@ -185,7 +185,7 @@ TEST_F(Calm, Mode0TapsEverySixFramesAlwaysLeaveItOnASidePosition) {
         }
     }
     EXPECT_EQ(taps, 1000);
-    EXPECT_FALSE(Universal::GAME_OVER);
+    EXPECT_FALSE(game.universal().GAME_OVER);
 }
 
 TEST_F(Calm, Mode1TapDuringATurnIsRefusedButStillLogged) {
@@ -196,7 +196,7 @@ TEST_F(Calm, Mode1TapDuringATurnIsRefusedButStillLogged) {
     game.tap(kRight);  // refused too
     game.ticks(6);
     expectAllSidesAt(kSide);
-    EXPECT_FALSE(Universal::TOUCH_LOCK);
+    EXPECT_FALSE(game.universal().TOUCH_LOCK);
     EXPECT_EQ(game.names("log"),
               (std::vector<std::string>{"touch right", "touch left", "touch right"}));
 }
@@ -207,7 +207,7 @@ TEST_F(Calm, Mode1TapOnTheMiddleLineDoesNothing) {
     game.tap({middle, 300.0f});
     game.ticks(6);
     expectAllSidesAt(0.0f);
-    EXPECT_FALSE(Universal::TOUCH_LOCK);
+    EXPECT_FALSE(game.universal().TOUCH_LOCK);
     EXPECT_TRUE(game.names("log").empty());
 }
 
@@ -225,15 +225,15 @@ TEST(Scoring, PointSoundsTakeTurnsAndOnlyTheModesScoreRises) {
     for (const Case& c : cases) {
         SCOPED_TRACE("mode " + std::to_string(c.mode));
         Game g;
-        Universal::GAME_STATE = c.mode;
-        Universal::SCORE = 4;
-        Universal::SCORETWO = 7;
+        g.universal().GAME_STATE = c.mode;
+        g.universal().SCORE = 4;
+        g.universal().SCORETWO = 7;
         GameScene* s = g.startGame();
         g.clearEvents();
         for (int i = 0; i < 3; ++i) s->point();
         EXPECT_EQ(g.names("sound"), c.sounds);
-        EXPECT_EQ(Universal::SCORE, c.score);
-        EXPECT_EQ(Universal::SCORETWO, c.scoreTwo);
+        EXPECT_EQ(g.universal().SCORE, c.score);
+        EXPECT_EQ(g.universal().SCORETWO, c.scoreTwo);
         EXPECT_EQ(A::pointToggle(*s), 1);
     }
 }
@@ -245,13 +245,13 @@ TEST(NoMode, AGameStateOtherThanZeroOrOneTurnsAndScoresNothing) {
     for (int state : {2, -1, 7}) {
         SCOPED_TRACE("GAME_STATE " + std::to_string(state));
         Game g;
-        Universal::GAME_STATE = state;
-        Universal::SCORE = 3;
-        Universal::SCORETWO = 4;
+        g.universal().GAME_STATE = state;
+        g.universal().SCORE = 3;
+        g.universal().SCORETWO = 4;
         GameScene* s = g.startGame();
         A::ballBody(*s)->setGravityEnable(false);
-        EXPECT_EQ(Universal::SCORE, 3);
-        EXPECT_EQ(Universal::SCORETWO, 4);
+        EXPECT_EQ(g.universal().SCORE, 3);
+        EXPECT_EQ(g.universal().SCORETWO, 4);
         EXPECT_EQ(A::scoreLabel(*s)->string(), "");
         g.clearEvents();
         for (engine::Vec2 p : {kRight, kLeft}) {
@@ -259,10 +259,10 @@ TEST(NoMode, AGameStateOtherThanZeroOrOneTurnsAndScoresNothing) {
             g.ticks(8);
         }
         for (int k = 1; k <= 7; ++k) EXPECT_EQ(A::segment(*s, k)->rotation(), 0.0f);
-        EXPECT_FALSE(Universal::TOUCH_LOCK);
+        EXPECT_FALSE(g.universal().TOUCH_LOCK);
         s->point();
-        EXPECT_EQ(Universal::SCORE, 3);
-        EXPECT_EQ(Universal::SCORETWO, 4);
+        EXPECT_EQ(g.universal().SCORE, 3);
+        EXPECT_EQ(g.universal().SCORETWO, 4);
         EXPECT_TRUE(g.names("sound").empty());
         EXPECT_TRUE(g.names("log").empty());
         EXPECT_EQ(A::scoreLabel(*s)->string(), "");
@@ -317,22 +317,22 @@ TEST(PlaySceneBuild, FreshAndContinuedGamesStartTheirScores) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Game g;
-        Universal::GAME_STATE = c.mode;
-        Universal::SCORE = 5;
-        Universal::SCORETWO = 6;
-        Universal::REWARD_PRESSED = true;
-        Universal::REWARD_USED = c.rewardUsed;
-        Universal::TOUCH_LOCK = true;
-        Universal::GAME_OVER = true;
+        g.universal().GAME_STATE = c.mode;
+        g.universal().SCORE = 5;
+        g.universal().SCORETWO = 6;
+        g.universal().REWARD_PRESSED = true;
+        g.universal().REWARD_USED = c.rewardUsed;
+        g.universal().TOUCH_LOCK = true;
+        g.universal().GAME_OVER = true;
         g.clearEvents();
         GameScene* s = g.startGame();
         EXPECT_EQ(A::scoreLabel(*s)->string(), c.label);
-        EXPECT_EQ(Universal::SCORE, c.score);
-        EXPECT_EQ(Universal::SCORETWO, c.scoreTwo);
-        EXPECT_FALSE(Universal::REWARD_USED);
-        EXPECT_EQ(Universal::REWARD_PRESSED, c.rewardPressedAfter);
-        EXPECT_FALSE(Universal::TOUCH_LOCK);
-        EXPECT_FALSE(Universal::GAME_OVER);
+        EXPECT_EQ(g.universal().SCORE, c.score);
+        EXPECT_EQ(g.universal().SCORETWO, c.scoreTwo);
+        EXPECT_FALSE(g.universal().REWARD_USED);
+        EXPECT_EQ(g.universal().REWARD_PRESSED, c.rewardPressedAfter);
+        EXPECT_FALSE(g.universal().TOUCH_LOCK);
+        EXPECT_FALSE(g.universal().GAME_OVER);
         const auto logs = g.names("log");
         EXPECT_EQ(std::count(logs.begin(), logs.end(), "rewards video round"),
                   c.logsReward ? 1 : 0);
@@ -421,10 +421,10 @@ TEST(Loss, SavesOnlyBetterBestScoresBeforeTheResultsScene) {
         Game g;
         GameScene* s = g.startGame();
         A::ballBody(*s)->setGravityEnable(false);
-        Universal::SCORE = c.score;
-        Universal::HIGH_SCORE = c.high;
-        Universal::SCORETWO = c.scoreTwo;
-        Universal::HIGH_SCORETWO = c.highTwo;
+        g.universal().SCORE = c.score;
+        g.universal().HIGH_SCORE = c.high;
+        g.universal().SCORETWO = c.scoreTwo;
+        g.universal().HIGH_SCORETWO = c.highTwo;
         A::wrongSideHit(*s) = true;
         g.clearEvents();
         g.ticks(1);
@@ -450,7 +450,7 @@ TEST(Loss, SavesOnlyBetterBestScoresBeforeTheResultsScene) {
             }
         }
         EXPECT_EQ(seen, c.expected);
-        EXPECT_TRUE(Universal::GAME_OVER);
+        EXPECT_TRUE(g.universal().GAME_OVER);
         EXPECT_EQ(g.engine().store().getInt("HIGHSCORE"), c.score > c.high ? c.score : 0);
         EXPECT_EQ(g.engine().store().getInt("HIGHSCORETWO"),
                   c.scoreTwo > c.highTwo ? c.scoreTwo : 0);

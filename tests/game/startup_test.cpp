@@ -123,7 +123,7 @@ TEST(AppStartup, EngineMadeSeesTheApplicationStartAndEverySourceIsAsked) {
     Counted counted;
     app::StartupDef def = counted.def();
     def.sources.push_back(&recorder);
-    def.engineMade = [&events](engine::Engine& engine) {
+    def.engineMade = [&events](engine::Engine& engine, game::Game&) {
         EXPECT_EQ(engine.application(), nullptr);  // not launched yet
         engine.trace().addObserver([&events](const engine::TraceEvent& e) {
             events.push_back(e.name() + ":" + e.json.value("text", e.json.value("scene", "")));

@@ -54,7 +54,7 @@ TEST(StartUp, BackgroundFreezesThePlaySceneAndForegroundResumesIt) {
 
 TEST(StartUp, TheDumpNamesEverySharedMember) {
     Game g;
-    Universal::SCORETWO = 7;
+    g.universal().SCORETWO = 7;
     const nlohmann::json u = engine::dumpEngine(g.engine())["universal"];
     for (const char* name :
          {"TOUCH_LOCK", "SCORE", "HIGH_SCORE", "GAMESPLAYED", "BALL_TAG", "GAME_OVER", "GAME_STATE",
@@ -70,12 +70,12 @@ TEST(Title, BuildingReadsTheRecordsAndAlwaysStartsInTheFirstMode) {
     g.engine().store().setInt("HIGHSCORE", 12);
     g.engine().store().setInt("HIGHSCORETWO", 40);
     g.engine().store().setInt("GAMESPLAYED", 3);
-    Universal::GAME_STATE = 1;
-    auto scene = IntroScene::createScene(g.engine());
-    EXPECT_EQ(Universal::GAME_STATE, 0);
-    EXPECT_EQ(Universal::HIGH_SCORE, 12);
-    EXPECT_EQ(Universal::HIGH_SCORETWO, 40);
-    EXPECT_EQ(Universal::GAMESPLAYED, 3);
+    g.universal().GAME_STATE = 1;
+    auto scene = IntroScene::createScene(g.engine(), g.state());
+    EXPECT_EQ(g.universal().GAME_STATE, 0);
+    EXPECT_EQ(g.universal().HIGH_SCORE, 12);
+    EXPECT_EQ(g.universal().HIGH_SCORETWO, 40);
+    EXPECT_EQ(g.universal().GAMESPLAYED, 3);
     auto* layer = game_test::layerOf<IntroScene>(scene.get());
     ASSERT_NE(layer, nullptr);
     bool found = false;
@@ -89,13 +89,13 @@ TEST(Title, BuildingReadsTheRecordsAndAlwaysStartsInTheFirstMode) {
 
 TEST(Title, ATapStartsAGameWithBothScoresZero) {
     Game g;
-    Universal::SCORE = 9;
-    Universal::SCORETWO = 9;
+    g.universal().SCORE = 9;
+    g.universal().SCORETWO = 9;
     g.clearEvents();
     g.tap({100.0f, 1200.0f});
     EXPECT_EQ(g.director().stackNames(), (std::vector<std::string>{"IntroScene", "GameScene"}));
-    EXPECT_EQ(Universal::SCORE, 0);
-    EXPECT_EQ(Universal::SCORETWO, 0);
+    EXPECT_EQ(g.universal().SCORE, 0);
+    EXPECT_EQ(g.universal().SCORETWO, 0);
     EXPECT_EQ(g.names("host"),
               (std::vector<std::string>{R"({"calling_method_name":"GameScreenCalled"})",
                                         R"({"calling_method_name":"gameSceneAnalytics"})"}));

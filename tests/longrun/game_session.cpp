@@ -1,6 +1,5 @@
 #include "tests/longrun/game_session.h"
 
-#include "game/universal.h"
 #include "platform/backends.h"
 
 namespace longrun {
@@ -16,15 +15,14 @@ GameSession::GameSession(std::uint32_t seed, player::AutoplayDef def) : player_(
     startup.quietLog = true;
     startup.sources.push_back(&player_);
     // The checker sees start-up too (the title scene's push).
-    startup.engineMade = [this](engine::Engine& engine) {
-        checker_ = std::make_unique<InvariantChecker>(engine);
+    startup.engineMade = [this](engine::Engine& engine, game::Game& game) {
+        checker_ = std::make_unique<InvariantChecker>(engine, game);
     };
     run_ = app::startUp(options, std::move(startup)).run;
 }
 
 GameSession::~GameSession() {
     run_.reset();
-    Universal::reset();
 }
 
 void GameSession::frame() {

@@ -1,6 +1,7 @@
 #include "tests/longrun/invariants.h"
 
 #include <nlohmann/json.hpp>
+#include <variant>
 
 #include "engine/services/trace_event.h"
 #include "game/universal.h"
@@ -20,9 +21,49 @@ constexpr const char* kResults = "GameOver";
 
 }  // namespace
 
-InvariantChecker::InvariantChecker(engine::Engine& engine) : engine_(engine) {
+InvariantChecker::InvariantChecker(engine::Engine& engine, game::Game& game)
+    : engine_(engine), u_(game.universal()) {
     engine_.trace().addObserver([this](const engine::TraceEvent& e) { onTrace(e); });
     engine_.host().addSink([this](const std::string& json) { hostTexts_.push_back(json); });
+    game.addListener([this](const game::GameEvent& e) { onGame(e); });
+}
+
+void InvariantChecker::onGame(const game::GameEvent& event) {
+    gameEvents_.push_back(event);
+}
+
+void InvariantChecker::checkGameEvents(int mode, const int scores[2], const int saved[2]) {
+    int started = 0;
+    int points = 0;
+    int lost = 0;
+    for (const game::GameEvent& event : gameEvents_) {
+        if (std::holds_alternative<game::GameStarted>(event)) ++started;
+        if (const auto* p = std::get_if<game::PointScored>(&event)) {
+            ++points;
+            if (p->mode != mode) fail("a point event of mode " + std::to_string(p->mode));
+        }
+        if (const auto* l = std::get_if<game::GameLost>(&event)) {
+            ++lost;
+            const int m = l->mode == 1 ? 1 : 0;
+            if (l->mode != mode || l->score != scores[m])
+                fail("lost event says mode " + std::to_string(l->mode) + " score " +
+                     std::to_string(l->score) + ", the game was mode " + std::to_string(mode) +
+                     " score " + std::to_string(scores[m]));
+            if (l->newBest != (saved[m] > bestSaved_[m] && saved[m] == l->score))
+                fail("lost event's new best does not match the saved best");
+        }
+    }
+    if (started != pushesPlay_)
+        fail(std::to_string(started) + " start events with " + std::to_string(pushesPlay_) +
+             " play scenes");
+    if (lost != pushesResults_)
+        fail(std::to_string(lost) + " lost events with " + std::to_string(pushesResults_) +
+             " results scenes");
+    const int sounds = mode == 0 || mode == 1 ? pointSounds_[mode] : 0;
+    if (points != sounds)
+        fail(std::to_string(points) + " point events with " + std::to_string(sounds) +
+             " point sounds");
+    gameEvents_.clear();
 }
 
 void InvariantChecker::onTrace(const engine::TraceEvent& event) {
@@ -84,8 +125,8 @@ void InvariantChecker::fail(const std::string& what) {
 
 void InvariantChecker::afterFrame() {
     const std::string startedIn = sceneAtFrameStart_;
-    const int scores[2] = {Universal::SCORE, Universal::SCORETWO};
-    const int mode = Universal::GAME_STATE;
+    const int scores[2] = {u_.SCORE, u_.SCORETWO};
+    const int mode = u_.GAME_STATE;
     engine::Store& store = engine_.store();
     const int saved[2] = {store.getInt(kKeyHighScore), store.getInt(kKeyHighScoreTwo)};
     const int played = store.getInt(kKeyGamesPlayed);
@@ -120,10 +161,10 @@ void InvariantChecker::afterFrame() {
     if (pushesPlay_ > 0) {
         gameScenePushes_ += pushesPlay_;
         lostThisGame_ = false;
-        if (Universal::GAME_OVER) fail("GAME_OVER still set in a new game");
+        if (u_.GAME_OVER) fail("GAME_OVER still set in a new game");
     }
-    const bool rose = !gameOver_ && Universal::GAME_OVER;
-    if (gameOver_ && !Universal::GAME_OVER && pushesPlay_ == 0)
+    const bool rose = !gameOver_ && u_.GAME_OVER;
+    if (gameOver_ && !u_.GAME_OVER && pushesPlay_ == 0)
         fail("GAME_OVER cleared without a new game");
     if (rose != (pushesResults_ > 0))
         fail(rose ? "GAME_OVER set without a results scene"
@@ -133,15 +174,16 @@ void InvariantChecker::afterFrame() {
         gameOverPushes_ += pushesResults_;
         if (lostThisGame_) fail("a second loss in one game");
         lostThisGame_ = true;
-        if (Universal::HIGH_SCORE < Universal::SCORE ||
-            Universal::HIGH_SCORETWO < Universal::SCORETWO)
+        if (u_.HIGH_SCORE < u_.SCORE || u_.HIGH_SCORETWO < u_.SCORETWO)
             fail("best score below the score after a loss");
-        if (saved[0] != Universal::HIGH_SCORE || saved[1] != Universal::HIGH_SCORETWO)
+        if (saved[0] != u_.HIGH_SCORE || saved[1] != u_.HIGH_SCORETWO)
             fail("saved best differs from the shown best after a loss");
     }
     if (played - gamesPlayed_ != pushesResults_)
         fail("games played rose by " + std::to_string(played - gamesPlayed_) + " with " +
              std::to_string(pushesResults_) + " losses");
+
+    checkGameEvents(mode, scores, saved);
 
     for (const std::string& text : hostTexts_) {
         std::string why;
@@ -152,7 +194,7 @@ void InvariantChecker::afterFrame() {
     // Ready for the next frame.
     score_[0] = scores[0];
     score_[1] = scores[1];
-    gameOver_ = Universal::GAME_OVER;
+    gameOver_ = u_.GAME_OVER;
     bestSaved_[0] = saved[0];
     bestSaved_[1] = saved[1];
     gamesPlayed_ = played;

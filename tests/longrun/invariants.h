@@ -7,7 +7,10 @@
 // - the saved best scores never go down, and each loss leaves the best at or above the score;
 // - the games-played count rises by one per lost game;
 // - every host message is a JSON object {"calling_method_name": string,
-//   optional "calling_method_params": object of strings} and nothing else.
+//   optional "calling_method_params": object of strings} and nothing else;
+// - the typed game events agree: a GameStarted with each play scene pushed, a PointScored with
+//   each point sound of the mode played (its score the mode's score), a GameLost with each results
+//   scene (its mode and score the game's, newBest when the saved best rose to it).
 // Failures are collected (the first few kept in full) instead of stopping the run.
 #pragma once
 
@@ -15,13 +18,15 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "game/game.h"
 
 namespace longrun {
 
 class InvariantChecker {
 public:
-    // Observes `engine`'s trace and host messages from now on; call before the app launches.
-    explicit InvariantChecker(engine::Engine& engine);
+    // Observes `engine`'s trace and host messages and `game`'s events from now on, and reads
+    // `game`'s shared values; call before the app launches. Neither is owned.
+    InvariantChecker(engine::Engine& engine, game::Game& game);
 
     // Checks the frame just ticked. Call once after every tick.
     void afterFrame();
@@ -40,8 +45,13 @@ public:
 private:
     void fail(const std::string& what);
     void onTrace(const engine::TraceEvent& event);
+    void onGame(const game::GameEvent& event);
+    void checkGameEvents(int mode, const int scores[2], const int saved[2]);
 
     engine::Engine& engine_;
+    const Universal& u_;
+    // The typed game events of the frame being checked.
+    std::vector<game::GameEvent> gameEvents_;
     // What the trace showed in the frame being checked.
     int pointSounds_[2] = {0, 0};
     int pushesPlay_ = 0;

@@ -13,7 +13,7 @@
 #include "app/game_app.h"
 #include "engine/dump.h"
 #include "engine/engine.h"
-#include "game/universal.h"
+#include "game/game.h"
 #include "runner/run.h"
 
 namespace {
@@ -66,13 +66,13 @@ TEST(Backends, TheTemplateNeverOpensButRunsTheGameBlind) {
     ASSERT_NE(backend, nullptr) << error;
     EXPECT_STREQ(backend->name(), row->name);
 
-    Universal::reset();
     {
+        game::Game game;
         engine::EngineDef def;
         def.seed = 1;
         engine::Engine engine(std::move(backend), def);
         engine.log().setQuiet(true);
-        GameApp app;
+        GameApp app(game);
         ASSERT_TRUE(engine.launch(&app));
         runner::RunPlan plan;
         plan.frames = 90;
@@ -84,7 +84,6 @@ TEST(Backends, TheTemplateNeverOpensButRunsTheGameBlind) {
         EXPECT_EQ(run.finish(), 0);
         EXPECT_EQ(engine::dumpEngine(engine)["stack"], nlohmann::json::array({"IntroScene"}));
     }
-    Universal::reset();
 }
 
 }  // namespace

@@ -48,7 +48,7 @@ Played play(const GameDef& def) {
         startup.sources.push_back(player.get());
     }
     bool lost = false;
-    startup.engineMade = [&lost](engine::Engine& engine) {
+    startup.engineMade = [&lost](engine::Engine& engine, game::Game&) {
         engine.trace().addObserver([&lost](const engine::TraceEvent& ev) {
             if (ev.name() == "push" && ev.json.value("scene", "") == "GameOver") lost = true;
         });

@@ -198,10 +198,12 @@ TEST(Replay, ThePlayersOwnInputOnlyEndsAReplay) {
     def.interactive = true;
     def.keepBestReplays = true;
     std::vector<std::string> seen;
-    def.engineMade = [&seen](engine::Engine& engine) {
+    def.engineMade = [&seen](engine::Engine& engine, game::Game&) {
         engine.trace().addObserver([&seen](const engine::TraceEvent& ev) {
             const std::string name = ev.name();
-            if (name != "log" && name != "sound" && name != "host") seen.push_back(name);
+            if (name != "log" && name != "sound" && name != "host" && name != "game") {
+                seen.push_back(name);
+            }
         });
     };
     app::Startup started = app::startUp(options, std::move(def));

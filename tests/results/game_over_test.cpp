@@ -20,7 +20,7 @@
 #include "engine/scene_graph/menu.h"
 #include "engine/scene_graph/scene.h"
 #include "engine/services/trace_event.h"
-#include "game/universal.h"
+#include "game/game.h"
 #include "platform/backends.h"
 
 namespace {
@@ -35,8 +35,9 @@ protected:
 
     // A new engine on a screen of `pixels`, launched on the title scene.
     void start(engine::Size pixels) {
-        Universal::reset();
         engine_.reset();
+        game_ = std::make_unique<game::Game>();
+        app_ = std::make_unique<GameApp>(*game_);
         engine::EngineDef def;
         def.assetsDir = TILT_ASSETS_DIR;
         platform::HeadlessDef screen;
@@ -45,13 +46,13 @@ protected:
         engine_->log().setQuiet(true);
         engine_->trace().addObserver(
             [this](const engine::TraceEvent& e) { events.push_back(json::parse(e.json.dump())); });
-        ASSERT_TRUE(engine_->launch(&app_));
+        ASSERT_TRUE(engine_->launch(app_.get()));
         events.clear();
     }
 
     // Pushes a results scene as the loss sequence does and runs `frames` frames.
     GameOver* showResults(int frames = 1) {
-        engine_->director().pushScene(GameOver::createScene(*engine_));
+        engine_->director().pushScene(GameOver::createScene(*engine_, *game_));
         GameOver* layer = results();
         tick(frames);
         return layer;
@@ -144,7 +145,12 @@ protected:
         return out;
     }
 
-    GameApp app_;
+    // The run's shared values.
+    Universal& u() { return game_->universal(); }
+
+    // Before the engine, so they go after its scenes.
+    std::unique_ptr<game::Game> game_;
+    std::unique_ptr<GameApp> app_;
     std::vector<json> events;
     std::unique_ptr<engine::Engine> engine_;
 };
@@ -202,22 +208,22 @@ TEST_F(ResultsScene, CountsTheGameAndSendsAnAdvertisementEverySecondGame) {
         engine_->store().setInt("GAMESPLAYED", c.storedCount);
         engine_->store().setInt("HIGHSCORE", 12);
         engine_->store().setInt("HIGHSCORETWO", 40);
-        Universal::AD_COUNT = c.adCount;
-        Universal::GAME_STATE = c.mode;
-        Universal::HIGH_SCORE = 0;  // read back from the store
-        Universal::HIGH_SCORETWO = 0;
+        u().AD_COUNT = c.adCount;
+        u().GAME_STATE = c.mode;
+        u().HIGH_SCORE = 0;  // read back from the store
+        u().HIGH_SCORETWO = 0;
         events.clear();
 
-        auto scene = GameOver::createScene(*engine_);
+        auto scene = GameOver::createScene(*engine_, *game_);
 
         std::vector<std::string> expected = c.expected;
         EXPECT_EQ(said(), expected);
         const int countAfter = c.countAfter >= 0 ? c.countAfter : c.storedCount + 1;
-        EXPECT_EQ(Universal::GAMESPLAYED, countAfter);
+        EXPECT_EQ(u().GAMESPLAYED, countAfter);
         EXPECT_EQ(engine_->store().getInt("GAMESPLAYED"), countAfter);
-        EXPECT_EQ(Universal::HIGH_SCORE, 12);
-        EXPECT_EQ(Universal::HIGH_SCORETWO, 40);
-        EXPECT_EQ(Universal::AD_COUNT, c.adCountAfter);
+        EXPECT_EQ(u().HIGH_SCORE, 12);
+        EXPECT_EQ(u().HIGH_SCORETWO, 40);
+        EXPECT_EQ(u().AD_COUNT, c.adCountAfter);
     }
 }
 
@@ -234,9 +240,9 @@ TEST_F(ResultsScene, ShowsTheNumbersAndTheModeButtonOfTheCurrentMode) {
         SCOPED_TRACE("mode " + std::to_string(c.mode));
         engine_->store().setInt("HIGHSCORE", 12);
         engine_->store().setInt("HIGHSCORETWO", 40);
-        Universal::GAME_STATE = c.mode;
-        Universal::SCORE = 3;
-        Universal::SCORETWO = 7;
+        u().GAME_STATE = c.mode;
+        u().SCORE = 3;
+        u().SCORETWO = 7;
         showResults();
         EXPECT_EQ(label(0)->string(), "HIGH SCORE");
         EXPECT_EQ(label(2)->string(), "SCORE");
@@ -248,17 +254,17 @@ TEST_F(ResultsScene, ShowsTheNumbersAndTheModeButtonOfTheCurrentMode) {
 }
 
 TEST_F(ResultsScene, AModeOtherThanZeroOrOneShowsNoLabelsAndTheModeButtonDoesNothing) {
-    Universal::GAME_STATE = 2;
+    u().GAME_STATE = 2;
     showResults();
     EXPECT_EQ(label(0), nullptr);
     events.clear();
     tap("mode0.png");
-    EXPECT_EQ(Universal::GAME_STATE, 2);
+    EXPECT_EQ(u().GAME_STATE, 2);
     EXPECT_TRUE(said().empty());
 }
 
 TEST_F(ResultsScene, LabelsAndTheSquareSlideInFromBeyondTheEdgesAndTheColumnStacksWithoutOverlap) {
-    Universal::SCORE = 3;
+    u().SCORE = 3;
     engine_->store().setInt("HIGHSCORE", 12);
     GameOver* layer = showResults(0);
     ASSERT_NE(layer, nullptr);
@@ -332,8 +338,8 @@ TEST_F(ResultsScene, EveryPortraitScreenKeepsTheLabelsTheSquareAndTheColumnApart
             start(screen);
             engine_->store().setInt("HIGHSCORE", sc.best);
             engine_->store().setInt("HIGHSCORETWO", sc.bestTwo);
-            Universal::SCORE = sc.last;
-            Universal::SCORETWO = sc.lastTwo;
+            u().SCORE = sc.last;
+            u().SCORETWO = sc.lastTwo;
             showResults(31);  // the slides are done
             const engine::Size visible = engine_->director().visibleSize();
 
@@ -389,7 +395,7 @@ TEST_F(ResultsScene, EveryPortraitScreenKeepsTheLabelsTheSquareAndTheColumnApart
             }
 
             tap("mode0.png");
-            ASSERT_EQ(Universal::GAME_STATE, 1);
+            ASSERT_EQ(u().GAME_STATE, 1);
             EXPECT_EQ(bestText(), std::to_string(sc.bestTwo));
             EXPECT_EQ(scoreText(), std::to_string(sc.lastTwo));
             expectApart("after the mode button");
@@ -420,7 +426,7 @@ TEST_F(ResultsScene, TheDemonstrationBallShowsTheLostBallsColourButKeepsBluesTag
     };
     for (const auto& [ballTag, texture] : cases) {
         SCOPED_TRACE("BALL_TAG " + std::to_string(ballTag));
-        Universal::BALL_TAG = ballTag;
+        u().BALL_TAG = ballTag;
         showResults(0);
         engine::Sprite* ball = demoBall();
         ASSERT_NE(ball, nullptr);
@@ -476,10 +482,10 @@ TEST_F(ResultsScene, ButtonsPlayTheirSoundAndSendTheirMessageInOrder) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.button + " in mode " + std::to_string(c.mode));
-        Universal::reset();
-        Universal::GAME_STATE = c.mode;
-        Universal::SCORE = 3;
-        Universal::SCORETWO = 7;
+        u() = Universal{};
+        u().GAME_STATE = c.mode;
+        u().SCORE = 3;
+        u().SCORETWO = 7;
         showResults(31);  // the square has come to rest
         events.clear();
         tap(c.button);
@@ -494,14 +500,14 @@ TEST_F(ResultsScene, FreeLifePressedTwiceAsksTwiceAndKeepsBothFlags) {
     tap("freelife.png");
     tap("freelife.png");
     EXPECT_EQ(hostNames(), (std::vector<std::string>{"ShowVideoAd", "ShowVideoAd"}));
-    EXPECT_TRUE(Universal::REWARD_PRESSED);
-    EXPECT_TRUE(Universal::REWARD_USED);
+    EXPECT_TRUE(u().REWARD_PRESSED);
+    EXPECT_TRUE(u().REWARD_USED);
     EXPECT_TRUE(item("freelife.png")->visible());
     EXPECT_EQ(engine_->director().stackNames().back(), "GameOver");
 }
 
 TEST_F(ResultsScene, AGamePlayedOnAFreeLifeOffersNoSecondOne) {
-    Universal::REWARD_PRESSED = true;
+    u().REWARD_PRESSED = true;
     showResults();
     auto menus = nodes([](const engine::Node& n) { return dynamic_cast<const engine::Menu*>(&n); });
     ASSERT_EQ(menus.size(), 1u);
@@ -517,21 +523,21 @@ TEST_F(ResultsScene, AGamePlayedOnAFreeLifeOffersNoSecondOne) {
 TEST_F(ResultsScene, TheModeButtonTwiceBringsBackTheFirstModeAndNumbers) {
     engine_->store().setInt("HIGHSCORE", 12);
     engine_->store().setInt("HIGHSCORETWO", 40);
-    Universal::SCORE = 3;
-    Universal::SCORETWO = 7;
+    u().SCORE = 3;
+    u().SCORETWO = 7;
     showResults(2);
     const auto storeBefore = engine_->store().values();
     events.clear();
 
     tap("mode0.png");
-    EXPECT_EQ(Universal::GAME_STATE, 1);
+    EXPECT_EQ(u().GAME_STATE, 1);
     EXPECT_EQ(bestText(), "40");
     EXPECT_EQ(scoreText(), "7");
     EXPECT_FALSE(item("mode0.png")->visible());
     EXPECT_TRUE(item("mode1.png")->visible());
 
     tap("mode1.png");
-    EXPECT_EQ(Universal::GAME_STATE, 0);
+    EXPECT_EQ(u().GAME_STATE, 0);
     EXPECT_EQ(bestText(), "12");
     EXPECT_EQ(scoreText(), "3");
     EXPECT_TRUE(item("mode0.png")->visible());

@@ -11,7 +11,7 @@
 #include "engine/scene_graph/menu.h"
 #include "engine/scene_graph/scene.h"
 #include "engine/services/trace_event.h"
-#include "game/universal.h"
+#include "game/game.h"
 #include "platform/backends.h"
 
 namespace {
@@ -54,8 +54,8 @@ engine::Vec2 tryAgainPosition(engine::Scene& scene) {
 }
 
 TEST(LongCycle, ThreeHundredGamesKeepTwoScenesAliveAndTheMemoryFlat) {
-    Universal::reset();
-    GameApp app;
+    game::Game game;
+    GameApp app(game);
     engine::EngineDef def;
     def.assetsDir = TILT_ASSETS_DIR;
     engine::Engine engine(platform::createHeadlessPlatform(platform::HeadlessDef{}), def);
@@ -98,7 +98,7 @@ TEST(LongCycle, ThreeHundredGamesKeepTwoScenesAliveAndTheMemoryFlat) {
 
     EXPECT_EQ(mostLive, 2);  // the title scene and the running one, after every frame
     EXPECT_EQ(engine.director().stackNames().size(), 2u + 2u * 300u - 1u);
-    EXPECT_EQ(Universal::GAMESPLAYED, 300);
+    EXPECT_EQ(game.universal().GAMESPLAYED, 300);
     if (kResidentSizeMeaningful) {
         EXPECT_LT(growth, 2L * 1024 * 1024)
             << "resident memory grew by " << growth << " bytes between game 50 and game 300";
