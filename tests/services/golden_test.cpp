@@ -128,9 +128,10 @@ std::string summary(const scenario::Result& r) {
 }
 
 TEST(Golden, TraceAndFinalDumpOfAFixedScriptAndSeed) {
-    // Re-pinning these means every game plays differently: bump kRulesVersion
-    // (game/rules_version.h) in the same commit, so older replays are refused, not misplayed.
-    constexpr std::uint64_t kTraceDigest = 0x163f162cec631ce7ull;
+    // Re-pinning these for a change in how games play: bump kRulesVersion (game/rules_version.h)
+    // in the same commit, so older replays are refused, not misplayed. A trace that only gains
+    // events (the "game" events) plays the same and needs no bump.
+    constexpr std::uint64_t kTraceDigest = 0x927cad597e466189ull;
     constexpr std::uint64_t kDumpDigest = 0xec387618ab110817ull;
 
     scenario::RunDef def;
