@@ -350,6 +350,8 @@ void GameOver::menuModeCallback(engine::MenuItemImage*) {
     const Mode& next = kModes[static_cast<std::size_t>(mode->next)];
     play(next.switchSound);
     u.GAME_STATE = next.state;
+    // A free life taken in the other mode continues no game of this one.
+    u.REWARD_USED = false;
     showModeButton(next);
     showNumbers(u.*next.best, u.*next.score);
 }

@@ -41,7 +41,8 @@ public:
     // Try again: pushes a new play scene.
     void menuRestartCallback(engine::MenuItemImage* sender);
     // Switches the mode (0 <-> 1) with its sound, swaps the mode buttons and shows the new mode's
-    // numbers in place.
+    // numbers in place. It ends a free life's chance (REWARD_USED cleared): a free life continues
+    // only the game it was earned in, never a game of the other mode.
     void menuModeCallback(engine::MenuItemImage* sender);
     // "point1.mp3", then "ShowLeaderboard".
     void menuLeaderboardCallback(engine::MenuItemImage* sender);

@@ -202,14 +202,15 @@ TEST(ResultsCycle, AGameInModeOneShowsModeOneNumbersButSubmitsTheModeZeroBest) {
     EXPECT_EQ(logs.back(), "game state 1");
 }
 
-TEST(ResultsCycle, AFreeLifeCarriesTheLostScoreIntoTheNextGameOfTheChosenMode) {
+TEST(ResultsCycle, AFreeLifeCarriesTheLostScoreIntoTheNextGameAndTheModeButtonEndsIt) {
     scenario::TempFolder dumps;
     Cycle cycle;
     // 1st results (mode 0, SCORE 1): free life, try again -> the game goes on from 1.
     cycle.atResults(0, {"freelife.png", "tryagain.png"});
     // 2nd results (SCORE 2, played on a free life): no free-life button; switch to mode 1.
     cycle.atResults(1, {"dump " + dumps.file("second.json"), "mode0.png", "tryagain.png"});
-    // 3rd results (mode 1): free life, back to mode 0, try again -> mode 0 keeps its SCORE.
+    // 3rd results (mode 1): free life, back to mode 0, try again -> the mode button ended the
+    // free life's chance: a fresh mode-0 game from 0, not mode 0's last score.
     cycle.atResults(
         2, {"freelife.png", "mode1.png", "tryagain.png", "dump " + dumps.file("fourth.json")});
     const Result r = cycle.run(3, 20);
@@ -225,13 +226,13 @@ TEST(ResultsCycle, AFreeLifeCarriesTheLostScoreIntoTheNextGameOfTheChosenMode) {
     const json fourth = parse(scenario::readFile(dumps.file("fourth.json")));
     ASSERT_EQ(fourth["scene"]["layer"], "GameScene");
     EXPECT_EQ(fourth["universal"]["GAME_STATE"], 0);
-    EXPECT_EQ(fourth["universal"]["SCORE"], 2);  // mode 0's last score, not SCORETWO
+    EXPECT_EQ(fourth["universal"]["SCORE"], 0);  // neither mode 0's last score nor SCORETWO
     EXPECT_EQ(fourth["universal"]["SCORETWO"], 1);
     EXPECT_FALSE(fourth["universal"]["REWARD_USED"].get<bool>());
-    EXPECT_TRUE(fourth["universal"]["REWARD_PRESSED"].get<bool>());
+    EXPECT_FALSE(fourth["universal"]["REWARD_PRESSED"].get<bool>());
     int rounds = 0;
     for (const std::string& line : r.logs()) rounds += line == "rewards video round";
-    EXPECT_EQ(rounds, 2);
+    EXPECT_EQ(rounds, 1) << "only the free life taken in the mode it was earned in";
 }
 
 TEST(ResultsCycle, ReleasingAKeyOnTheResultsSceneEndsTheRun) {
