@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -13,6 +14,7 @@
 
 #include "game/rules_version.h"
 #include "tests/replay/game_runs.h"
+#include "tests/support/scenario.h"
 
 namespace {
 
@@ -204,6 +206,52 @@ TEST(Verify, ManyThreadsAtOnceAgreeWithOneAlone) {
             EXPECT_EQ(v.frames, a.frames);
         }
     }
+}
+
+TEST(Verify, AReplayEndingAfterAFreeLifeLeavesNothingToTheNextVerification) {
+    // Where the results buttons stand: a game left to fall is lost well within 800 frames.
+    scenario::TempFolder folder;
+    GameDef look;
+    look.playerMode = -1;
+    look.untilLoss = false;
+    look.frames = 801;
+    look.script = "10 tap 375 667\n800 dump " + folder.file("results.json") + "\n";
+    replaytest::play(look);
+    const nlohmann::json dump =
+        nlohmann::json::parse(scenario::readFile(folder.file("results.json")));
+    ASSERT_EQ(dump["scene"]["layer"], "GameOver");
+    auto tapOn = [&dump](int frame, const char* texture) {
+        const std::vector<nlohmann::json> button = scenario::nodesWithTexture(dump, texture);
+        EXPECT_EQ(button.size(), 1u) << texture;
+        if (button.empty()) return std::string();
+        return std::to_string(frame) + " tap " + std::to_string(button[0]["x"].get<float>()) + " " +
+               std::to_string(button[0]["y"].get<float>()) + "\n";
+    };
+
+    // The same game, then the free life taken on its results screen, where the replay ends.
+    GameDef taken = look;
+    taken.script = "10 tap 375 667\n" + tapOn(820, "freelife.png");
+    taken.frames = 900;
+    // The same game continued on a free life and lost again: the free life adds its score.
+    GameDef chain = look;
+    chain.script = "10 tap 375 667\n" + tapOn(820, "freelife.png") + tapOn(830, "tryagain.png");
+    chain.frames = 1800;
+    const std::string chainReplay = replaytest::play(chain).recording;
+    const std::string takenReplay = replaytest::play(taken).recording;
+
+    const replay::Verdict chainAlone = replay::verify(chainReplay);
+    ASSERT_TRUE(chainAlone.accepted) << chainAlone.reason;
+    const replay::Verdict first = replay::verify(takenReplay);
+    ASSERT_TRUE(first.accepted) << first.reason;
+    ASSERT_LT(first.score, chainAlone.score) << "the second game went on from the first's score";
+
+    // On the same thread, right after: the free life taken in the first verification must not
+    // carry into this one (its own free-life button would be gone, its score not continued).
+    const replay::Verdict second = replay::verify(chainReplay);
+    EXPECT_TRUE(second.accepted) << second.reason;
+    EXPECT_EQ(second.mode, chainAlone.mode);
+    EXPECT_EQ(second.score, chainAlone.score);
+    EXPECT_EQ(second.frames, chainAlone.frames);
 }
 
 }  // namespace
