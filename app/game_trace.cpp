@@ -1,41 +1,25 @@
 #include "app/game_trace.h"
 
 #include <nlohmann/json.hpp>
+#include <variant>
 
 namespace app {
-
-namespace {
-
-struct Fields {
-    nlohmann::ordered_json& j;
-    void operator()(const game::GameStarted& e) const {
-        j["mode"] = e.mode;
-        j["score"] = e.score;
-        j["free_life"] = e.freeLife;
-    }
-    void operator()(const game::PointScored& e) const {
-        j["mode"] = e.mode;
-        j["score"] = e.score;
-    }
-    void operator()(const game::GameLost& e) const {
-        j["mode"] = e.mode;
-        j["score"] = e.score;
-        j["new_best"] = e.newBest;
-    }
-    void operator()(const game::FreeLifeUsed& e) const {
-        j["mode"] = e.mode;
-        j["score"] = e.score;
-    }
-};
-
-}  // namespace
 
 void traceGameEvents(game::Game& game, engine::Trace& trace) {
     game.addListener([&trace](const game::GameEvent& event) {
         if (!trace.wants("game")) return;
         nlohmann::ordered_json fields;
         fields["kind"] = game::kindOf(event);
-        std::visit(Fields{fields}, event);
+        // Every event names its mode and a score; two say one thing more.
+        std::visit(
+            [&fields](const auto& e) {
+                fields["mode"] = e.mode;
+                fields["score"] = e.score;
+            },
+            event);
+        if (const auto* s = std::get_if<game::GameStarted>(&event))
+            fields["free_life"] = s->freeLife;
+        if (const auto* l = std::get_if<game::GameLost>(&event)) fields["new_best"] = l->newBest;
         trace.record("game", fields);
     });
 }
