@@ -42,10 +42,13 @@ void Game::removeListener(std::size_t id) {
 
 void Game::emit(const GameEvent& event) {
     ++emitting_;
-    // By index: a listener may add another, which then hears the next event, not this one.
+    // By index, each called through a copy: a listener may add another (which then hears the
+    // next event, not this one) and so move the list while it runs.
     const std::size_t count = listeners_.size();
     for (std::size_t i = 0; i < count; ++i) {
-        if (listeners_[i].listener) listeners_[i].listener(event);
+        if (!listeners_[i].listener) continue;
+        const GameListener listener = listeners_[i].listener;
+        listener(event);
     }
     if (--emitting_ == 0) {
         listeners_.erase(std::remove_if(listeners_.begin(), listeners_.end(),

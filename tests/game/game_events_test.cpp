@@ -105,4 +105,25 @@ TEST(GameEvents, TheModeButtonEndsAFreeLifesChance) {
     }
 }
 
+TEST(GameEvents, AListenerMayRemoveItselfOrAddAnotherWhileAnEventIsHandedOut) {
+    game::Game state;
+    std::vector<std::string> heard;
+    std::size_t self = 0;
+    self = state.addListener([&](const game::GameEvent& e) {
+        heard.push_back("once " + describe(e));
+        state.removeListener(self);
+        // Enough listeners that the list must grow while this one runs.
+        for (int i = 0; i < 8; ++i) {
+            state.addListener([&heard, i](const game::GameEvent& later) {
+                if (i == 0) heard.push_back("added " + describe(later));
+            });
+        }
+    });
+    state.addListener([&](const game::GameEvent& e) { heard.push_back("always " + describe(e)); });
+    state.emit(game::PointScored{0, 1});
+    state.emit(game::PointScored{0, 2});
+    EXPECT_EQ(heard, (Strings{"once point 0 1", "always point 0 1", "always point 0 2",
+                              "added point 0 2"}));
+}
+
 }  // namespace
