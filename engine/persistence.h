@@ -10,6 +10,7 @@
 // - A running replace() is never disturbed by removeLeftovers() in another process.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace engine {
@@ -33,8 +34,9 @@ class Persistence {
 public:
     virtual ~Persistence() = default;
 
-    // The whole content of the file at `path`.
-    virtual StoredText read(const std::string& path) = 0;
+    // The content of the file at `path`, read with a bound: at most `maxBytes` + 1 bytes, so a
+    // text longer than `maxBytes` says the file is larger (the rest is never read).
+    virtual StoredText read(const std::string& path, std::size_t maxBytes) = 0;
     // Replaces the file at `path` with `bytes` atomically, creating its folder when missing. When
     // `path` is a symbolic link, the file it leads to is replaced (created for a dangling link)
     // and the link stays.

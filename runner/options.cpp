@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "runner/screen_size.h"
+
 namespace runner {
 
 namespace {
@@ -30,16 +32,16 @@ bool parseInteger(const std::string& text, long long& out) {
 
 enum class SizeParse { Ok, Malformed, OutOfRange };
 
-constexpr long long kMaxSide = 16384;
-
-SizeParse parseSize(const std::string& text, PixelSize& out) {
+// Reads "WIDTHxHEIGHT"; `why` says what is out of range (runner/screen_size.h).
+SizeParse parseSize(const std::string& text, PixelSize& out, std::string& why) {
     const std::size_t x = text.find('x');
     if (x == std::string::npos) return SizeParse::Malformed;
     long long w = 0, h = 0;
     const std::string ws = text.substr(0, x), hs = text.substr(x + 1);
     if (ws.empty() || ws[0] == '-' || hs.empty() || hs[0] == '-') return SizeParse::Malformed;
     if (!parseInteger(ws, w) || !parseInteger(hs, h)) return SizeParse::Malformed;
-    if (w < 1 || h < 1 || w > kMaxSide || h > kMaxSide) return SizeParse::OutOfRange;
+    why = screenSizeProblem(w, h);
+    if (!why.empty()) return SizeParse::OutOfRange;
     out = {static_cast<int>(w), static_cast<int>(h)};
     return SizeParse::Ok;
 }
@@ -115,14 +117,15 @@ bool setName(const std::string& value, Options& out, std::string& why) {
 
 bool setSize(const std::string& value, Options& out, std::string& why) {
     PixelSize size;
-    switch (parseSize(value, size)) {
+    std::string range;
+    switch (parseSize(value, size, range)) {
         case SizeParse::Ok:
             break;
         case SizeParse::Malformed:
             why = "is not WIDTHxHEIGHT in pixels (each 1 to 16384, e.g. 750x1334)";
             return false;
         case SizeParse::OutOfRange:
-            why = "is out of range (width and height each 1 to 16384 pixels)";
+            why = "is out of range (" + range + ")";
             return false;
     }
     out.size = size;
@@ -197,43 +200,6 @@ std::string withValue(const Flag& f) {
 
 const std::vector<Flag>& flags() {
     return kFlags;
-}
-
-namespace {
-
-// Appends `c`, escaped when it is a control character.
-void appendEscaped(char c, std::string& out) {
-    const auto u = static_cast<unsigned char>(c);
-    if (c == '\n') {
-        out += "\\n";
-    } else if (c == '\r') {
-        out += "\\r";
-    } else if (c == '\t') {
-        out += "\\t";
-    } else if (u < 0x20 || u == 0x7f) {
-        char hex[5];
-        std::snprintf(hex, sizeof hex, "\\x%02x", u);
-        out += hex;
-    } else {
-        out += c;
-    }
-}
-
-}  // namespace
-
-std::string oneLine(const std::string& text) {
-    std::string out;
-    for (const char c : text) appendEscaped(c, out);
-    return out;
-}
-
-std::string quoted(const std::string& text) {
-    std::string out = "\"";
-    for (const char c : text) {
-        if (c == '"' || c == '\\') out += '\\';
-        appendEscaped(c, out);
-    }
-    return out + "\"";
 }
 
 bool parseOptions(const std::vector<std::string>& args, Options& out, std::string& error) {

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "runner/quote.h"  // oneLine, quoted: how refusals echo a value
+
 namespace runner {
 
 // A screen size in whole pixels.
@@ -81,12 +83,6 @@ struct Flag {
 // Every flag, in the order the usage lists them. Adding a flag is one row here (options.cpp)
 // and the member of Options it fills.
 const std::vector<Flag>& flags();
-
-// `text` with its control characters escaped (\n, \r, \t, \x01 ...), so that a message holding
-// it stays on one line. Everything else, UTF-8 included, passes as it is.
-std::string oneLine(const std::string& text);
-// `text` in double quotes, its backslashes and quotes escaped too: how messages name a value.
-std::string quoted(const std::string& text);
 
 // Frames a headless run lasts without --frames.
 constexpr int kDefaultHeadlessFrames = 600;

@@ -8,12 +8,14 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
-#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "engine/design.h"
 #include "engine/engine.h"
 #include "engine/input_names.h"
+#include "engine/services/store.h"
+#include "runner/quote.h"
+#include "runner/screen_size.h"
 
 namespace runner {
 
@@ -72,10 +74,10 @@ std::string coordinate(const char* axis, const std::string& text, float& out) {
         case Parsed::Ok:
             return "";
         case Parsed::Malformed:
-            return std::string(axis) + " \"" + text + "\" is not a number";
+            return std::string(axis) + " " + quoted(text) + " is not a number";
         case Parsed::OutOfRange:
-            return std::string(axis) + " \"" + text +
-                   "\" is out of range (-1e9 to 1e9 design units)";
+            return std::string(axis) + " " + quoted(text) +
+                   " is out of range (-1e9 to 1e9 design units)";
     }
     return "";
 }
@@ -120,8 +122,8 @@ std::string attributes(const std::vector<std::string>& words, std::size_t from,
         const std::string attr = eq == std::string::npos ? "" : w.substr(0, eq);
         if (attr == "menu") {
             if (!engine::menuKeyNamed(w.substr(eq + 1), ev.menuKey)) {
-                return name + ": menu \"" + w.substr(eq + 1) +
-                       "\" is not a menu key (press, next, previous, up, down, left or right)";
+                return name + ": menu " + quoted(w.substr(eq + 1)) +
+                       " is not a menu key (press, next, previous, up, down, left or right)";
             }
             continue;
         }
@@ -131,8 +133,8 @@ std::string attributes(const std::vector<std::string>& words, std::size_t from,
         }
         long long v = 0;
         if (!parseWhole(w.substr(eq + 1), lo, hi, v)) {
-            return name + ": " + attr + " \"" + w.substr(eq + 1) +
-                   "\" is not a whole number of 32 bits";
+            return name + ": " + attr + " " + quoted(w.substr(eq + 1)) +
+                   " is not a whole number of 32 bits";
         }
         (attr == "id" ? ev.touchId : ev.keyCode) = static_cast<int>(v);
     }
@@ -145,16 +147,16 @@ std::string parseLine(const std::vector<std::string>& words, ScriptEvent& ev) {
         case Parsed::Ok:
             break;
         case Parsed::Malformed:
-            return "\"" + words[0] + "\" is not a frame number (a whole number from 0)";
+            return quoted(words[0]) + " is not a frame number (a whole number from 0)";
         case Parsed::OutOfRange:
-            return "\"" + words[0] + "\" is out of range (frames 0 to 999999999)";
+            return quoted(words[0]) + " is out of range (frames 0 to 999999999)";
     }
     if (words.size() < 2) return "a command is missing after the frame number";
     const std::string& name = words[1];
     CommandInfo command{};
     if (!findCommand(name, command)) {
-        return "unknown command \"" + name +
-               "\" (expected tap, down, up, key, background, foreground, dump, screenshot, quit, "
+        return "unknown command " + quoted(name) +
+               " (expected tap, down, up, key, background, foreground, dump, screenshot, quit, "
                "mute, symbols or menukey)";
     }
     ev.kind = command.kind;
@@ -199,7 +201,7 @@ std::string parseLine(const std::vector<std::string>& words, ScriptEvent& ev) {
             }
             if (stray) return name + " takes at most one key name (" + names + ")";
             if (ev.key.empty()) {
-                return "unknown key name \"" + words[2] + "\" (expected " + names + ")";
+                return "unknown key name " + quoted(words[2]) + " (expected " + names + ")";
             }
             break;
         }
@@ -228,13 +230,20 @@ bool parseHeaderLine(const std::string& line, ReplayHeader& header, std::string&
         }
         return true;
     };
-    auto size = [&](std::optional<engine::Size>& out) {
+    // The screen in pixels takes what --size takes (runner/screen_size.h); the visible area
+    // in design units is 1 to 16384 each way, all that such a screen can give.
+    auto size = [&](std::optional<engine::Size>& out, bool pixels) {
         long long w = 0;
         long long h = 0;
         if (!once(out.has_value())) return;
-        if (values.size() != 2 || !number(0, 16384, w) || !number(1, 16384, h) || w == 0 ||
-            h == 0) {
-            wrong = "#replay " + key + " needs a width and a height, each 1 to 16384";
+        if (values.size() != 2 || !number(0, kMaxScreenSide, w) || !number(1, kMaxScreenSide, h) ||
+            w == 0 || h == 0) {
+            wrong = "#replay " + key + " needs a width and a height, each 1 to " +
+                    std::to_string(kMaxScreenSide);
+            return;
+        }
+        if (const std::string problem = pixels ? screenSizeProblem(w, h) : ""; !problem.empty()) {
+            wrong = "#replay pixels is out of range (" + problem + ")";
             return;
         }
         out = engine::Size{static_cast<float>(w), static_cast<float>(h)};
@@ -267,22 +276,19 @@ bool parseHeaderLine(const std::string& line, ReplayHeader& header, std::string&
             wrong = "#replay game needs a mode (0 or 1) and a score (from 0)";
         }
     } else if (key == "pixels") {
-        size(header.pixels);
+        size(header.pixels, true);
     } else if (key == "size") {
-        size(header.size);
+        size(header.size, false);
     } else if (key == "store") {
         if (!once(header.store.has_value())) return true;
         const std::string text =
             line.substr(kPrefix.size() + line.substr(kPrefix.size()).find(key) + key.size());
-        const nlohmann::json j = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
+        // The store's own reading, under the store file's own bound.
         std::map<std::string, int> records;
-        bool ok = j.is_object();
-        for (auto it = j.begin(); ok && it != j.end(); ++it) {
-            ok = it->is_number_integer() && *it >= std::numeric_limits<int>::min() &&
-                 *it <= std::numeric_limits<int>::max();
-            if (ok) records[it.key()] = it->get<int>();
-        }
-        if (!ok) {
+        if (text.size() > engine::kMaxStoreBytes) {
+            wrong = "#replay store is longer than a store file may be (" +
+                    std::to_string(engine::kMaxStoreBytes) + " bytes)";
+        } else if (!engine::readStoreText(text, records).empty()) {
             wrong = "#replay store needs a JSON object of 32-bit whole numbers";
         } else {
             header.store = std::move(records);
@@ -295,16 +301,56 @@ bool parseHeaderLine(const std::string& line, ReplayHeader& header, std::string&
 
 }  // namespace
 
+namespace {
+
+// What is wrong with the bytes of `line` (its line end removed), empty if nothing: a script is
+// text, so a control byte other than a tab is refused wherever it is, comments included.
+std::string lineBytesProblem(const std::string& line) {
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const auto u = static_cast<unsigned char>(line[i]);
+        if (u == '\r') {
+            return "a carriage return (\\r) inside the line, at byte " + std::to_string(i + 1) +
+                   ": lines that end in a carriage return alone (old Mac line ends) are not "
+                   "read; end them with a line feed (or CR LF)";
+        }
+        if ((u < 0x20 && u != '\t') || u == 0x7f) {
+            return "a control byte " + oneLine(std::string(1, line[i])) + " at byte " +
+                   std::to_string(i + 1) + "; a script holds text only";
+        }
+    }
+    return "";
+}
+
+// "16 MiB (16777216 bytes)".
+std::string bytesLimit() {
+    return std::to_string(kMaxScriptBytes >> 20) + " MiB (" + std::to_string(kMaxScriptBytes) +
+           " bytes)";
+}
+
+}  // namespace
+
 bool Script::parse(const std::string& text, const std::string& name, std::string& error) {
+    if (text.size() > kMaxScriptBytes) {
+        error = name + ": longer than " + bytesLimit() + ", the most a script or a replay holds";
+        return false;
+    }
     std::vector<ScriptEvent> events;
     ReplayHeader header;
-    std::istringstream in(text);
+    // A byte order mark that an editor put first is no part of the text.
+    static const std::string kBom = "\xef\xbb\xbf";
+    std::istringstream in(text.compare(0, kBom.size(), kBom) == 0 ? text.substr(kBom.size())
+                                                                  : text);
     std::string line;
     int number = 0;
     while (std::getline(in, line)) {
         ++number;
+        // CR LF line ends read as LF ones.
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        std::string wrong;
+        std::string wrong = lineBytesProblem(line);
+        if (!wrong.empty()) {
+            error = name + ":" + std::to_string(number) + ": " + wrong;
+            return false;
+        }
         if (parseHeaderLine(line, header, wrong)) {
             if (!wrong.empty()) {
                 error = name + ":" + std::to_string(number) + ": " + wrong;
@@ -327,8 +373,13 @@ bool Script::parse(const std::string& text, const std::string& name, std::string
         }
         events.push_back(ev);
     }
-    std::stable_sort(events.begin(), events.end(),
-                     [](const ScriptEvent& a, const ScriptEvent& b) { return a.frame < b.frame; });
+    const auto byFrame = [](const ScriptEvent& a, const ScriptEvent& b) {
+        return a.frame < b.frame;
+    };
+    // A recording is in order already; sorting it anyway would take a second copy.
+    if (!std::is_sorted(events.begin(), events.end(), byFrame)) {
+        std::stable_sort(events.begin(), events.end(), byFrame);
+    }
     events_ = std::move(events);
     header_ = std::move(header);
     return true;
@@ -346,13 +397,23 @@ bool Script::load(const std::string& path, std::string& error) {
         error = path + ": cannot read the script (" + std::strerror(errno) + ")";
         return false;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
+    // Up to one byte past the limit, whatever is there (a device, a pipe that never ends).
+    std::string text;
+    char buffer[65536];
+    while (text.size() <= kMaxScriptBytes && in) {
+        in.read(buffer, static_cast<std::streamsize>(
+                            std::min(sizeof buffer, kMaxScriptBytes + 1 - text.size())));
+        text.append(buffer, static_cast<std::size_t>(in.gcount()));
+    }
     if (in.bad()) {
         error = path + ": cannot read the script";
         return false;
     }
-    return parse(text.str(), path, error);
+    if (text.size() > kMaxScriptBytes) {
+        error = path + ": longer than " + bytesLimit() + ", the most a script or a replay holds";
+        return false;
+    }
+    return parse(text, path, error);
 }
 
 void Script::collect(engine::Engine& engine, int frame, std::vector<engine::InputEvent>& out) {

@@ -16,8 +16,14 @@
 //
 // Lines need not be sorted: events are kept in frame order, and events of the same frame in the
 // order of their lines. A script with any malformed line is refused as a whole.
+//
+// A script is text of at most kMaxScriptBytes: lines end in a line feed, or in CR LF (the CR is
+// dropped); a control byte other than a tab anywhere in a line, a bare carriage return among
+// them, is refused naming the line and the byte. A UTF-8 byte order mark at the start is skipped.
+// Messages quote the script's words escaped (runner/quote.h).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -64,6 +70,11 @@ struct ReplayHeader {
     bool any() const { return rules || seed || pixels || size || frames || store || game; }
 };
 
+// The longest script or replay read, bytes (16 MiB). A 30-minute game's replay takes under
+// 150 KB as the built-in player plays, 3 MB tapping in every frame; reading stops one byte past
+// the limit, so /dev/zero or an endless pipe is refused as quickly as a large file.
+constexpr std::size_t kMaxScriptBytes = std::size_t{16} << 20;
+
 // The key code a script's "key" releases.
 constexpr int kScriptKeyCode = 0;
 
@@ -78,9 +89,10 @@ constexpr const char* kScriptKeyNames[] = {"enter", "space", "tab",   "shift+tab
 class Script : public engine::InputSource {
 public:
     // Parses `text`; `name` names it in messages. On failure returns false and sets `error` to
-    // "NAME:LINE: what is wrong".
+    // "NAME:LINE: what is wrong" (or "NAME: longer than 16 MiB ..." for a text over the limit).
     bool parse(const std::string& text, const std::string& name, std::string& error);
-    // Reads and parses the file at `path`; an unreadable file or a folder is an error too.
+    // Reads at most kMaxScriptBytes + 1 bytes of the file at `path` and parses them; an
+    // unreadable file, a folder or a file over the limit is an error too.
     bool load(const std::string& path, std::string& error);
 
     // Every event, in frame order.

@@ -12,40 +12,96 @@ namespace engine {
 
 namespace {
 
-// The reason `doc` is not a JSON object of 32-bit integers, empty when it is one.
-std::string invalidReason(const nlohmann::json& doc) {
-    if (!doc.is_object()) return "not a JSON object";
-    for (const auto& [key, value] : doc.items()) {
-        if (!value.is_number_integer()) return "the value of \"" + key + "\" is not an integer";
-        const bool fits = value.is_number_unsigned()
-                              ? value.get<std::uint64_t>() <=
-                                    static_cast<std::uint64_t>(std::numeric_limits<int>::max())
-                              : value.get<std::int64_t>() >= std::numeric_limits<int>::min() &&
-                                    value.get<std::int64_t>() <= std::numeric_limits<int>::max();
-        if (!fits) return "the value of \"" + key + "\" is out of range";
-    }
-    return "";
-}
+// Reads a store's text event by event, building no document: whatever the text holds, it costs
+// a bit per level of nesting, so a file of a million '[' is refused as cheaply as any other.
+// Like a parsed document, a key given twice keeps its last value, and the problems are reported
+// for the first key in sorted order.
+class StoreReader : public nlohmann::json::json_sax_t {
+public:
+    // A key's value, or what is wrong with it.
+    struct Value {
+        int value = 0;
+        const char* problem = nullptr;  // "is not an integer", "is out of range"
+    };
+    std::map<std::string, Value> values;
+    bool topIsObject = false;
+    std::string syntax;  // what makes the text no JSON at all, empty if nothing
 
-// Parses `text` into `doc`; the reason it is not usable JSON, empty when it is.
-std::string parse(const std::string& text, nlohmann::json& doc) {
-    try {
-        doc = nlohmann::json::parse(text);
-    } catch (const nlohmann::json::parse_error& e) {
-        return "not valid JSON at byte " + std::to_string(e.byte);
-    } catch (const nlohmann::json::exception&) {
-        // A number beyond a double's range (1e400) and the like.
-        return "a number in it is out of range";
+    bool null() override { return put(notInteger()); }
+    bool boolean(bool) override { return put(notInteger()); }
+    bool number_integer(number_integer_t v) override {
+        const bool fits =
+            v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max();
+        return put(fits ? Value{static_cast<int>(v), nullptr} : outOfRange());
     }
-    return "";
-}
+    bool number_unsigned(number_unsigned_t v) override {
+        const bool fits = v <= static_cast<number_unsigned_t>(std::numeric_limits<int>::max());
+        return put(fits ? Value{static_cast<int>(v), nullptr} : outOfRange());
+    }
+    bool number_float(number_float_t, const string_t&) override { return put(notInteger()); }
+    bool string(string_t&) override { return put(notInteger()); }
+    bool binary(binary_t&) override { return put(notInteger()); }
+    bool start_object(std::size_t) override { return open(true); }
+    bool end_object() override { return close(); }
+    bool start_array(std::size_t) override { return open(false); }
+    bool end_array() override { return close(); }
+    bool key(string_t& k) override {
+        if (depth_ == 1) key_ = k;
+        return true;
+    }
+    bool parse_error(std::size_t position, const std::string&,
+                     const nlohmann::json::exception& e) override {
+        // A number beyond a double's range (1e400) is the lexer's out_of_range, not a syntax
+        // error.
+        syntax = dynamic_cast<const nlohmann::json::parse_error*>(&e) != nullptr
+                     ? "not valid JSON at byte " + std::to_string(position)
+                     : "a number in it is out of range";
+        return false;
+    }
+
+private:
+    static Value notInteger() { return {0, "is not an integer"}; }
+    static Value outOfRange() { return {0, "is out of range"}; }
+    // A value that is not an object or an array: one of the store's when directly in the top
+    // object.
+    bool put(Value v) {
+        if (depth_ == 1) values[key_] = v;
+        return true;
+    }
+    bool open(bool object) {
+        if (depth_ == 0) topIsObject = object;
+        if (depth_ == 1) values[key_] = notInteger();
+        ++depth_;
+        return true;
+    }
+    bool close() {
+        --depth_;
+        return true;
+    }
+
+    int depth_ = 0;
+    std::string key_;
+};
 
 }  // namespace
 
+std::string readStoreText(const std::string& text, std::map<std::string, int>& out) {
+    StoreReader reader;
+    nlohmann::json::sax_parse(text, &reader);
+    if (!reader.syntax.empty()) return reader.syntax;
+    if (!reader.topIsObject) return "not a JSON object";
+    std::map<std::string, int> values;
+    for (const auto& [key, value] : reader.values) {
+        if (value.problem != nullptr) return "the value of \"" + key + "\" " + value.problem;
+        values[key] = value.value;
+    }
+    out = std::move(values);
+    return "";
+}
+
 std::string storeTextProblem(const std::string& text) {
-    nlohmann::json doc;
-    const std::string reason = parse(text, doc);
-    return reason.empty() ? invalidReason(doc) : reason;
+    std::map<std::string, int> values;
+    return readStoreText(text, values);
 }
 
 Store::Store(const StoreDef& def)
@@ -79,7 +135,7 @@ void Store::setInt(const std::string& key, int value) {
 void Store::load() {
     if (path_.empty()) return;
     persistence_->removeLeftovers(path_);
-    const StoredText file = persistence_->read(path_);
+    const StoredText file = persistence_->read(path_, kMaxStoreBytes);
     switch (file.state) {
         case StoredText::State::Absent:
             // Nothing saved yet, nothing to protect; a failing flush will say so.
@@ -99,14 +155,17 @@ void Store::load() {
         case StoredText::State::Text:
             break;
     }
-    nlohmann::json doc;
-    std::string reason = parse(file.text, doc);
-    if (reason.empty()) reason = invalidReason(doc);
+    if (file.text.size() > kMaxStoreBytes) {
+        setAside("larger than " + std::to_string(kMaxStoreBytes) + " bytes");
+        return;
+    }
+    std::map<std::string, int> values;
+    const std::string reason = readStoreText(file.text, values);
     if (!reason.empty()) {
         setAside(reason);
         return;
     }
-    for (const auto& [key, value] : doc.items()) values_[key] = value.get<int>();
+    values_ = std::move(values);
 }
 
 void Store::setAside(const std::string& reason) {

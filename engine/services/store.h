@@ -7,7 +7,8 @@
 //
 // Invariants:
 // - A file whose text is not such an object (not JSON, not an object, a value that is not an
-//   integer or lies outside the int range) is never overwritten silently: it is set aside as
+//   integer or lies outside the int range) or is larger than kMaxStoreBytes is never overwritten
+//   silently: it is set aside as
 //   "<path>.corrupt-N", the log says so once, and the store starts empty.
 // - A file that cannot be read at all (no permission, a read error) is never moved or written:
 //   the log says why once and the store keeps its values in memory for the run.
@@ -18,6 +19,7 @@
 // - Without a path the store lives in memory only; flush() then succeeds and writes nothing.
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <string>
 
@@ -42,8 +44,16 @@ struct StoreDef {
     std::map<std::string, int> initial{};
 };
 
-// The reason `text` is not the text of a store file (one JSON object of integers in the int
-// range), empty when it is one: what makes a loading store set the file aside.
+// The largest store file read, bytes (1 MiB; a store of every key the game writes is under
+// 200 bytes). A longer file is set aside as a corrupt one is, never read whole.
+constexpr std::size_t kMaxStoreBytes = 1 << 20;
+
+// Reads `text` as the text of a store file (one JSON object of integers in the int range) into
+// `out` and returns "", or returns the reason it is not one and leaves `out` as it was: what
+// makes a loading store set the file aside. It builds no document, so its memory does not grow
+// with how deeply the text nests.
+std::string readStoreText(const std::string& text, std::map<std::string, int>& out);
+// The reason `text` is not the text of a store file, empty when it is one (readStoreText).
 std::string storeTextProblem(const std::string& text);
 
 class Store {

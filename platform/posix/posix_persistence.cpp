@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -110,7 +111,7 @@ int createLocked(const std::string& tmp) {
 
 }  // namespace
 
-engine::StoredText PosixPersistence::read(const std::string& path) {
+engine::StoredText PosixPersistence::read(const std::string& path, std::size_t maxBytes) {
     engine::StoredText out;
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) {
@@ -132,8 +133,11 @@ engine::StoredText PosixPersistence::read(const std::string& path) {
         return out;
     }
     char buffer[4096];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    // Up to one byte past the bound: enough to tell a file over it, whatever its size.
+    const std::size_t bound = maxBytes + 1;
+    while (out.text.size() < bound) {
+        const std::size_t want = std::min(sizeof buffer, bound - out.text.size());
+        const ssize_t n = ::read(fd, buffer, want);
         if (n == 0) break;
         if (n < 0) {
             if (errno == EINTR) continue;

@@ -18,7 +18,7 @@ namespace platform {
 
 class PosixPersistence : public engine::Persistence {
 public:
-    engine::StoredText read(const std::string& path) override;
+    engine::StoredText read(const std::string& path, std::size_t maxBytes) override;
     bool replace(const std::string& path, const std::string& bytes, std::string& error) override;
     std::string setAside(const std::string& path, std::string& error) override;
     int removeLeftovers(const std::string& path) override;

@@ -15,7 +15,9 @@ namespace platform {
 
 class IdbPersistence : public engine::Persistence {
 public:
-    engine::StoredText read(const std::string& path) override { return files_.read(path); }
+    engine::StoredText read(const std::string& path, std::size_t maxBytes) override {
+        return files_.read(path, maxBytes);
+    }
     bool replace(const std::string& path, const std::string& bytes, std::string& error) override;
     std::string setAside(const std::string& path, std::string& error) override;
     int removeLeftovers(const std::string& path) override { return files_.removeLeftovers(path); }

@@ -5,6 +5,9 @@
 #include <functional>
 #include <set>
 
+#include "engine/design.h"
+#include "runner/script.h"
+
 using runner::Options;
 using runner::parseOptions;
 
@@ -73,7 +76,7 @@ TEST(Options, AcceptsEveryFlag) {
         {{"-h"}, [](const Options& o) { EXPECT_TRUE(o.help && !o.version); }},
         {{"--headless", "-h", "--frames", "3"},
          [](const Options& o) { EXPECT_TRUE(o.help && o.headless && o.frames == 3); }},
-        {{"--size", "16384x1"},
+        {{"--size", "16384x1334"},
          [](const Options& o) { EXPECT_TRUE(o.size && o.size->width == 16384); }},
         {{"--frames", "2147483647"}, [](const Options& o) { EXPECT_EQ(o.frames, 2147483647); }},
         {{"--version"}, [](const Options& o) { EXPECT_TRUE(o.version && !o.help); }},
@@ -118,6 +121,10 @@ TEST(Options, RefusesWhatItDoesNotUnderstandNamingTheProblem) {
          "--size: \"750x16385\" is out of range (width and height each 1 to 16384 pixels)"},
         {{"--size", "99999999999999999999x1334"},
          "--size: \"99999999999999999999x1334\" is out of range (width and height each 1 to"},
+        // A screen whose visible area no replay may say (wider than 16384 design units).
+        {{"--size", "16384x1"},
+         "--size: \"16384x1\" is out of range (16384x1 pixels show 21856256 design units "
+         "across; at most 16384 (about 12 times as wide as high))"},
         {{"--size", "750x-1"}, "--size: \"750x-1\""},
         {{"--size", "x1334"}, "--size: \"x1334\""},
         {{"--size", "750x1334x2"}, "--size: \"750x1334x2\""},
@@ -154,8 +161,66 @@ TEST(Options, QuotingEscapesWhatWouldBreakALine) {
         {"two\nlines\r", R"("two\nlines\r")"},
         {std::string("tab\tnul\0del\x7f", 12), R"("tab\tnul\x00del\x7f")"},
         {"caf\xc3\xa9", "\"caf\xc3\xa9\""},  // UTF-8 passes as it is
+        {"\xe2\x82\xac \xf0\x9f\x8e\xae",
+         "\"\xe2\x82\xac \xf0\x9f\x8e\xae\""},  // three and four bytes
+        // Bytes that are no UTF-8 are shown by value, each on its own.
+        {"a\xff"
+         "b",
+         R"("a\xffb")"},
+        {"\x80", R"("\x80")"},                          // a stray continuation byte
+        {"cut\xc3", R"("cut\xc3")"},                    // a sequence cut at the end
+        {"\xc3(", R"("\xc3(")"},                        // ... or by another character
+        {"\xc0\xaf", R"("\xc0\xaf")"},                  // an overlong '/'
+        {"\xed\xa0\x80", R"("\xed\xa0\x80")"},          // a surrogate
+        {"\xf4\x90\x80\x80", R"("\xf4\x90\x80\x80")"},  // past U+10FFFF
+        // Characters that show nothing or move the text around them are named.
+        {"\xef\xbb\xbftap", R"("\u{feff}tap")"},  // a byte order mark
+        {"\xc2\x9b"
+         "2J",
+         R"("\u{009b}2J")"},  // a C1 control (CSI)
+        {"ab\xe2\x80\xae"
+         "cd",
+         R"("ab\u{202e}cd")"},                  // right-to-left override
+        {"x\xe2\x80\xa8y", R"("x\u{2028}y")"},  // line separator
     };
-    for (const auto& [text, expected] : cases) EXPECT_EQ(runner::quoted(text), expected);
+    for (const auto& [text, expected] : cases) {
+        EXPECT_EQ(runner::quoted(text), expected);
+        // oneLine() escapes the same, without the quotes and the quote and backslash escapes.
+        if (text.find_first_of("\"\\") == std::string::npos) {
+            EXPECT_EQ("\"" + runner::oneLine(text) + "\"", expected);
+        }
+    }
+}
+
+// What --size takes is what a replay's "#replay pixels" takes: one check, one table.
+TEST(Options, SizeAcceptsExactlyTheScreensAReplayAccepts) {
+    const struct {
+        long long width, height;
+        bool taken;
+    } cases[] = {
+        {750, 1334, true},   {1, 1, true},         {1, 16384, true},     {16384, 1334, true},
+        {16384, 1335, true}, {12, 1, true},        {16384, 1333, false}, {13, 1, false},
+        {16384, 1, false},   {0, 1334, false},     {750, 0, false},      {16385, 1334, false},
+        {750, 16385, false}, {16384, 16384, true}, {2000, 163, true},    {2000, 162, false},
+    };
+    for (const auto& c : cases) {
+        const std::string wh = std::to_string(c.width) + "x" + std::to_string(c.height);
+        SCOPED_TRACE(wh);
+        Options o;
+        std::string error;
+        EXPECT_EQ(parseOptions({"--size", wh}, o, error), c.taken) << error;
+        // The header a recording of that screen has: its pixels, then the area they show.
+        runner::Script replay;
+        const float across =
+            engine::fixedHeightWidth({static_cast<float>(c.width), static_cast<float>(c.height)});
+        const std::string text = "#replay pixels " + std::to_string(c.width) + " " +
+                                 std::to_string(c.height) + "\n#replay size " +
+                                 std::to_string(static_cast<long long>(across)) + " 1334\n";
+        EXPECT_EQ(replay.parse(text, "r", error), c.taken) << error;
+        if (!c.taken) {
+            EXPECT_EQ(error.rfind("r:1: #replay pixels ", 0), 0u) << error;
+        }
+    }
 }
 
 // The usage is made from the flag table: every row appears in the synopsis and on its own help

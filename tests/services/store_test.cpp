@@ -400,7 +400,7 @@ public:
     bool setAsideWorks = true;
     std::vector<std::string> calls;
 
-    engine::StoredText read(const std::string&) override {
+    engine::StoredText read(const std::string&, std::size_t) override {
         calls.push_back("read");
         return answer;
     }
