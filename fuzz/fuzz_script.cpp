@@ -1,6 +1,6 @@
 // Fuzz target: the input script parser. Any text is either refused with one "NAME:LINE: ..."
-// line, or accepted as events that are in frame order, within their documented ranges, and
-// that read back the same when written out again.
+// line of valid UTF-8 without control bytes, or accepted as events that are in frame order, within
+// their documented ranges, and that read back the same when written out again.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -92,9 +92,12 @@ void checkEvents(const Script& script) {
             fail("coordinate not finite");
         if (ev.kind == Kind::Dump || ev.kind == Kind::Screenshot) {
             if (ev.file.empty()) fail("empty file name");
-            for (char c : ev.file)
+            for (char c : ev.file) {
                 if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '#')
                     fail("file name with a space or '#'", ev.file);
+                if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+                    fail("file name with a control byte", ev.file);
+            }
         }
     }
     // Every event is reachable through the per-frame queries.
@@ -118,6 +121,26 @@ void checkEvents(const Script& script) {
     if (inputs != expectInputs || outputs != expectOutputs) fail("per-frame queries lose events");
 }
 
+// Whether `text` is valid UTF-8 without a control byte: how every refusal echoes its input.
+bool printable(const std::string& text) {
+    for (std::size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        if (lead < 0x20 || lead == 0x7f) return false;
+        const std::size_t length = lead < 0x80   ? 1
+                                   : lead < 0xc2 ? 0
+                                   : lead < 0xe0 ? 2
+                                   : lead < 0xf0 ? 3
+                                   : lead < 0xf5 ? 4
+                                                 : 0;
+        if (length == 0 || i + length > text.size()) return false;
+        for (std::size_t k = 1; k < length; ++k) {
+            if ((static_cast<unsigned char>(text[i + k]) & 0xc0) != 0x80) return false;
+        }
+        i += length;
+    }
+    return true;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -127,6 +150,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!script.parse(text, "fuzz.txt", error)) {
         if (error.rfind("fuzz.txt:", 0) != 0) fail("refusal without the name", error);
         if (error.find('\n') != std::string::npos) fail("refusal on two lines", error);
+        if (!printable(error)) fail("refusal echoes a control byte or broken UTF-8", error);
         return 0;
     }
     if (!error.empty()) fail("accepted with an error", error);

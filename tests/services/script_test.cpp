@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <map>
 #include <set>
 
 #include "engine/input_names.h"
+#include "engine/services/store.h"
 #include "runner/recorder.h"
 #include "tests/services/temp_dir.h"
 
@@ -147,6 +150,87 @@ TEST(Script, LoadsAFileAndRefusesAnUnreadableOneOrAFolder) {
     EXPECT_EQ(error, dir.path() + ": is a folder, not a file");
 }
 
+// A script is text: a control byte anywhere in a line (a comment or a header word too) is
+// refused naming the line and the byte; CR LF line ends read as LF ones and a leading byte order
+// mark is skipped, but lines that end in a carriage return alone are named as such.
+TEST(Script, RefusesControlBytesAndNamesCarriageReturnLineEnds) {
+    using namespace std::string_literals;
+    const std::vector<std::pair<std::string, std::string>> refused = {
+        {"1 key\0"s, "s.txt:2: a control byte \\x00 at byte 6; a script holds text only"},
+        // A NUL in a header word does not turn the line into a comment.
+        {"#replay ru\0les 1"s, "s.txt:2: a control byte \\x00 at byte 11"},
+        {"#replay rules 1\0"s, "s.txt:2: a control byte \\x00 at byte 16"},
+        {"# a comment \x1b[2J", "s.txt:2: a control byte \\x1b at byte 13"},
+        {"1 tap 2 3\x7f", "s.txt:2: a control byte \\x7f at byte 10"},
+        {"1\vkey", "s.txt:2: a control byte \\x0b at byte 2"},
+        {"1 key\f", "s.txt:2: a control byte \\x0c at byte 6"},
+        // Old Mac line ends: the whole file is one line with carriage returns inside.
+        {"1 key\r2 key\r3 key",
+         "s.txt:2: a carriage return (\\r) inside the line, at byte 6: lines that end in a "
+         "carriage return alone (old Mac line ends) are not read; end them with a line feed"},
+        {"1 key\r\r", "s.txt:2: a carriage return (\\r) inside the line, at byte 6"},
+        // A byte order mark or bytes that are no UTF-8 after the start are words' bytes, shown
+        // escaped.
+        {"\xef\xbb\xbf" "1 key", "s.txt:2: \"\\u{feff}1\" is not a frame number"},
+        {"1 t\xff" "ap 2 3", "s.txt:2: unknown command \"t\\xffap\""},
+        {"1 tap \xc3 3", "s.txt:2: X \"\\xc3\" is not a number"},
+    };
+    for (const auto& [line, message] : refused) {
+        SCOPED_TRACE(testing::PrintToString(line));
+        Script script;
+        std::string error;
+        EXPECT_FALSE(script.parse("0 key\n" + line + "\n5 key\n", "s.txt", error));
+        EXPECT_EQ(error.rfind(message, 0), 0u) << error;
+        EXPECT_TRUE(script.events().empty());
+    }
+
+    const std::vector<std::string> taken = {
+        "0 key\r\n1\ttap\t2\t3\r\n",             // CR LF line ends, tabs between words
+        "\xef\xbb\xbf" "0 key\n1 tap 2 3\n",     // a byte order mark first
+        "0 key # caf\xc3\xa9 \xe2\x82\xac\n1 tap 2 3",  // UTF-8 in a comment, no last line end
+    };
+    for (const std::string& text : taken) {
+        SCOPED_TRACE(testing::PrintToString(text));
+        Script script;
+        std::string error;
+        ASSERT_TRUE(script.parse(text, "s.txt", error)) << error;
+        ASSERT_EQ(script.events().size(), 2u);
+        EXPECT_EQ(script.events()[1].kind, Kind::Tap);
+        EXPECT_EQ(script.events()[1].y, 3.0f);
+    }
+}
+
+// Reading stops one byte past kMaxScriptBytes, whatever the file is: a large file, a device
+// that never ends, a pipe whose writer never stops; a script of exactly the limit is read.
+TEST(Script, ReadsAtMostItsLimitFromAFileADeviceOrAPipe) {
+    TempDir dir;
+    const std::string comment = "# " + std::string(runner::kMaxScriptBytes - 9, 'x') + "\n";
+    writeFile(dir.file("limit.txt"), comment + "0 key\n");  // exactly the limit
+    writeFile(dir.file("over.txt"), comment + "0 key\n\n");
+    ASSERT_EQ(std::filesystem::file_size(dir.file("limit.txt")), runner::kMaxScriptBytes);
+    const std::string over =
+        ": longer than 16 MiB (16777216 bytes), the most a script or a replay holds";
+
+    Script script;
+    std::string error;
+    EXPECT_TRUE(script.load(dir.file("limit.txt"), error)) << error;
+    EXPECT_EQ(script.events().size(), 1u);
+    EXPECT_FALSE(script.load(dir.file("over.txt"), error));
+    EXPECT_EQ(error, dir.file("over.txt") + over);
+    EXPECT_FALSE(script.parse(comment + "0 key\n\n", "r", error));
+    EXPECT_EQ(error, "r" + over);
+
+    EXPECT_FALSE(script.load("/dev/zero", error));
+    EXPECT_EQ(error, "/dev/zero" + over);
+
+    FILE* yes = ::popen("yes '0 key'", "r");
+    ASSERT_NE(yes, nullptr);
+    const std::string pipe = "/dev/fd/" + std::to_string(::fileno(yes));
+    EXPECT_FALSE(script.load(pipe, error));
+    EXPECT_EQ(error, pipe + over);
+    ::pclose(yes);  // `yes` ends on its broken pipe
+}
+
 TEST(Script, ReadsEveryInputTypeByNameWithItsTouchIdAndKeyCode) {
     Script script;
     std::string error;
@@ -222,6 +306,15 @@ TEST(Script, ReadsAReplayHeaderThatOlderParsersTakeForComments) {
         {"#replay store", "r:1: #replay store needs a JSON object"},
         {"#replay frames 1\n#replay frames 2", "r:2: #replay frames is given twice"},
         {"#replay game 2 5", "r:1: #replay game needs a mode (0 or 1)"},
+        {"#replay pixels 16384 1",
+         "r:1: #replay pixels is out of range (16384x1 pixels show 21856256 design units"},
+        // Read as a store file is: nesting costs nothing, and the length has the file's bound.
+        {"#replay store {\"A\":" + std::string(1000000, '['),
+         "r:1: #replay store needs a JSON object"},
+        {"#replay store {\"A\":" + std::string(500000, '[') + std::string(500000, ']') + "}",
+         "r:1: #replay store needs a JSON object"},
+        {"#replay store {" + std::string(engine::kMaxStoreBytes, ' ') + "}",
+         "r:1: #replay store is longer than a store file may be (1048576 bytes)"},
     };
     for (const auto& [lines, message] : refused) {
         SCOPED_TRACE(lines);

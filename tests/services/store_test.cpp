@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <map>
 #include <nlohmann/json.hpp>
 
 #include "platform/posix/posix_persistence.h"
@@ -193,6 +194,48 @@ TEST_F(StoreTest, TheLimitsOfAnIntAndAnEmptyObjectAreValid) {
     writeFile(path, "{}");
     EXPECT_TRUE(storeAt(path).values().empty());
     EXPECT_EQ(dir.entries(), std::vector<std::string>{"store.json"});
+}
+
+// A store file is read up to its bound and without building a document: a file over 1 MiB is
+// set aside unread past the bound, and deep nesting is refused as cheaply as any other text.
+// A file of exactly the limit is read.
+TEST_F(StoreTest, AFileOverItsBoundOrNestedDeepIsSetAsideAsACorruptOne) {
+    const std::size_t limit = engine::kMaxStoreBytes;
+    const std::string atLimit = "{\"A\":7" + std::string(limit - 7, ' ') + "}";
+    ASSERT_EQ(atLimit.size(), limit);
+    writeFile(path, atLimit);
+    CaptureStderr();
+    EXPECT_EQ(storeAt(path).getInt("A"), 7);
+    EXPECT_EQ(GetCapturedStderr(), "");
+
+    const struct {
+        std::string text;
+        std::string reason;
+    } cases[] = {
+        {atLimit + "\n", "larger than 1048576 bytes"},
+        {std::string(50 * limit, '['), "larger than 1048576 bytes"},
+        {std::string(limit, '['), "not valid JSON at byte 1048577"},
+        {"{\"A\":" + std::string(limit / 2 - 4, '[') + std::string(limit / 2 - 4, ']') + "}",
+         "the value of \"A\" is not an integer"},
+        // A key given twice keeps its last value, as in a parsed document.
+        {"{\"A\":[1],\"A\":2,\"B\":\"x\"}", "the value of \"B\" is not an integer"},
+        {"{\"B\":1,\"A\":2147483648}", "the value of \"A\" is out of range"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reason);
+        std::filesystem::remove(path + ".corrupt-1");
+        writeFile(path, c.text);
+        CaptureStderr();
+        Store store = storeAt(path);
+        EXPECT_EQ(GetCapturedStderr(), "tiltorbit: store: " + path + " could not be read (" +
+                                           c.reason + "); set aside as " + path +
+                                           ".corrupt-1; starting empty\n");
+        EXPECT_TRUE(store.values().empty());
+        EXPECT_EQ(readFile(path + ".corrupt-1"), c.text);  // kept byte for byte
+    }
+    std::map<std::string, int> values;
+    EXPECT_EQ(engine::readStoreText("{\"A\":[1],\"A\":2}", values), "");
+    EXPECT_EQ(values, (std::map<std::string, int>{{"A", 2}}));
 }
 
 TEST_F(StoreTest, AFolderAtThePathIsNamedAsSuchAndNeitherMovedNorWrittenTo) {
