@@ -202,6 +202,18 @@ TEST(ScoresReplays, ForgeriesAreRefusedWithOneLineAndNothingIsStored) {
         {"over the size limit", submission("f", 0, text + std::string(300 * 1024, '#')), 413},
         {"garbage", submission("f", 0, "GET / HTTP/1.1\r\nHost: x\r\n\r\n"), 422},
         {"empty", submission("f", 0, ""), 422},
+        // Characters that hide or turn text around come back named, never as they are.
+        {"a right-to-left override",
+         submission("f", 0,
+                    "1 t\xe2\x80\xae"
+                    "ap 1 2\n"),
+         422},
+        {"a byte order mark",
+         submission("f", 0,
+                    "0 key\n\xef\xbb\xbf"
+                    "1 tap 1 2\n"),
+         422},
+        {"a NUL byte", submission("f", 0, std::string("0 key\n1 k\0ey\n", 12)), 422},
     };
     TempDir dir;
     scores_test::ServerProcess server(
@@ -216,6 +228,10 @@ TEST(ScoresReplays, ForgeriesAreRefusedWithOneLineAndNothingIsStored) {
         const std::string why = body["error"];
         EXPECT_FALSE(why.empty()) << f.what;
         EXPECT_EQ(why.find('\n'), std::string::npos) << f.what << ": " << why;
+        const std::string raws[] = {"\xe2\x80\xae", "\xef\xbb\xbf", std::string(1, '\0'), "\x1b"};
+        for (const std::string& raw : raws) {
+            EXPECT_EQ(why.find(raw), std::string::npos) << f.what << ": " << why;
+        }
     }
     for (int mode : {0, 1}) {
         EXPECT_TRUE(

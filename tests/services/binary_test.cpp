@@ -76,6 +76,27 @@ TEST(Binary, RefusesABadCommandLineOrScriptBeforeAnythingRuns) {
         // Line breaks in what is echoed once split the refusal over two lines.
         {"", {"--fr\names"}, "tiltorbit: unknown flag \"--fr\\names\"\n"},
         {"", {"--assets", "/no\nwhere"}, "tiltorbit: --assets: /no\\nwhere is not a folder\n"},
+        // Reading stops at the limit: a device that never ends once ran out of memory.
+        {"",
+         {"--script", "/dev/zero"},
+         "tiltorbit: /dev/zero: longer than 16 MiB (16777216 bytes), the most a script or a "
+         "replay holds\n"},
+        {"", {"--replay", "/dev/zero"}, "tiltorbit: /dev/zero: longer than 16 MiB"},
+        // Bytes that are not text are shown escaped, named where they are not allowed.
+        {std::string("0 key\n1 k\0ey\n", 12), {}, "script.txt:2: a control byte \\x00 at byte 4"},
+        {"0 key\r1 key\r", {}, "script.txt:1: a carriage return (\\r) inside the line, at byte 6"},
+        {"0 key\n1 k\xff"
+         "ey\n",
+         {},
+         "script.txt:2: unknown command \"k\\xffey\""},
+        {"0 key\n\xef\xbb\xbf"
+         "1 key\n",
+         {},
+         "script.txt:2: \"\\u{feff}1\" is not a frame"},
+        {"", {"--seed", "1\xff"}, "tiltorbit: --seed: \"1\\xff\" is not a whole number"},
+        {"", {"--fly\xe2\x80\xae"}, "tiltorbit: unknown flag \"--fly\\u{202e}\"\n"},
+        // A screen whose recording its own replay would refuse.
+        {"", {"--size", "16384x1"}, "--size: \"16384x1\" is out of range (16384x1 pixels show"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
