@@ -69,7 +69,7 @@ nlohmann::json dumpEngine(Engine& engine) {
     j["scene"] = std::move(scene);
     // Only while a note shows, so that runs that change no setting dump as they always did.
     nlohmann::json note =
-        engine.notice().dump(engine.frame(), engine.director().visibleSize().width);
+        engine.notice().dump(engine.pictureFrame(), engine.director().visibleSize().width);
     if (!note.is_null()) j["note"] = std::move(note);
     return j;
 }

@@ -251,6 +251,12 @@ void drawTree(const Node& n, const DrawState& parent, DrawList& out) {
 
 }  // namespace
 
+int Engine::pictureFrame() const {
+    // A run that ends in a tick stays at that tick's frame.
+    if (clock_.inTick_ || director_.hasEnded()) return clock_.frame_;
+    return clock_.frame_ - 1;
+}
+
 DrawList Engine::buildDrawList() const {
     DrawList list;
     list.visibleSize = director_.visibleSize();
@@ -260,7 +266,7 @@ DrawList Engine::buildDrawList() const {
             if (c.kind == DrawCommand::Kind::Sprite) c.texture = textures_.drawnName(c.texture);
         }
     }
-    notice_.appendDrawing(list, clock_.frame());
+    notice_.appendDrawing(list, pictureFrame());
     return list;
 }
 

@@ -116,6 +116,10 @@ public:
     // Ticks run so far; also the frame number stamped on trace events (0 during start-up and the
     // first frame).
     int frame() const { return clock_.frame(); }
+    // The frame a picture taken now shows: during a tick the frame being ticked (what the
+    // window presents), between ticks the last frame ticked (what a screenshot or a dump after
+    // the tick shows), -1 before the first tick. The note over the game counts by it.
+    int pictureFrame() const;
     // Whether the application has ended (Director::end, or the window closed).
     bool ended() const { return director_.hasEnded(); }
 

@@ -3,8 +3,10 @@
 //
 // Invariants:
 // - One note at a time: a newer one replaces the one showing and starts its time again.
-// - It shows for NoticeDef::frames frames from the frame it was given in, fading out over the
-//   last NoticeDef::fadeFrames; it counts game frames (the engine's FrameClock), not seconds.
+// - It shows in the pictures of NoticeDef::frames frames from the frame it was given in, that
+//   one included, fading out over the last NoticeDef::fadeFrames; it counts game frames (the
+//   engine's pictureFrame: a frame's picture is the same presented in its tick or taken after
+//   it), not seconds.
 // - It is drawn after the running scene (above it, below nothing of the game's), centred at
 //   NoticeDef::y on the layout; a def without a font shows nothing.
 // - Nothing of the game reads it: a run that never changes a setting draws, traces and dumps

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "engine/engine.h"
 #include "game/text_styles.h"
 #include "platform/backends.h"
+#include "tests/support/fake_platform.h"
 
 namespace {
 
@@ -84,17 +86,16 @@ TEST(Notice, EachSettingSaysItsNewStateUntilItsTimeIsOver) {
                                          {470, Type::ToggleMute}},
                                         700);
     ASSERT_EQ(seen.size(), 700u);
-    // seen[k] is after the tick of frame k, as a dump or a screenshot then sees it (at frame
-    // k + 1): a note given in frame F is drawn in frames F to F + 104 (105 frames, 1.75 s), the
-    // last of them seen after the tick of F + 103.
+    // seen[k] is the picture of frame k, as a dump or a screenshot after its tick sees it: a
+    // note given in frame F is drawn in frames F to F + 104 (105 frames, 1.75 s).
     const struct {
         int from, to;  // seen[from..to], both included
         const char* text;
-    } shown[] = {{10, 113, "Sound off"},
-                 {200, 303, "Sound on"},
+    } shown[] = {{10, 114, "Sound off"},
+                 {200, 304, "Sound on"},
                  {400, 449, "Symbols on"},
                  {450, 469, "Symbols off"},
-                 {470, 573, "Sound off"}};
+                 {470, 574, "Sound off"}};
     std::vector<std::string> expected(seen.size());
     for (const auto& s : shown) {
         for (int f = s.from; f <= s.to; ++f) expected[static_cast<std::size_t>(f)] = s.text;
@@ -111,13 +112,57 @@ TEST(Notice, EachSettingSaysItsNewStateUntilItsTimeIsOver) {
     // The dump tells how long it has left, and its size as the text table measures it; it
     // fades over its last frames.
     const nlohmann::json& first = seen[10].dumped;
-    EXPECT_EQ(first["frames_left"], 104);
+    EXPECT_EQ(first["frames_left"], 105);
     EXPECT_EQ(first["opacity"], 255);
     EXPECT_EQ(first["width"], 170.0f);
     EXPECT_EQ(first["height"], 40.0f);
-    EXPECT_EQ(seen[113].dumped["frames_left"], 1);
-    EXPECT_GT(seen[113].dumped["opacity"].get<int>(), 0);
-    EXPECT_LT(seen[113].dumped["opacity"].get<int>(), 255 / 10);
+    EXPECT_EQ(seen[114].dumped["frames_left"], 1);
+    EXPECT_GT(seen[114].dumped["opacity"].get<int>(), 0);
+    EXPECT_LT(seen[114].dumped["opacity"].get<int>(), 255 / 10);
+}
+
+// A backend that draws every frame presents in each tick the picture that a screenshot taken
+// after that tick shows: the note is in the same 105 frames both ways.
+TEST(Notice, TheWindowPresentsItInTheFramesAScreenshotShowsIt) {
+    Presses source;
+    source.at = {{10, Type::ToggleMute}, {300, Type::ToggleSymbols}};
+    runner::Options options;
+    options.seed = 1;
+    options.frames = 500;
+    app::StartupDef def;
+    def.assetsDir = TILT_ASSETS_DIR;
+    def.quietLog = true;
+    testing_support::FakePlatform* window = nullptr;
+    def.openBackend = [&window](std::string&) {
+        auto fake = std::make_unique<testing_support::FakePlatform>();
+        fake->everyFrame = true;
+        window = fake.get();
+        return std::unique_ptr<engine::Platform>(std::move(fake));
+    };
+    def.sources.push_back(&source);
+    app::Startup started = app::startUp(options, std::move(def));
+    ASSERT_EQ(started.failure, app::StartupFailure::None);
+    engine::Engine& engine = started.run->engine();
+    runner::Runner& run = started.run->runner();
+    const std::string font = game::kNoteText.font;
+    const auto note = [&](const engine::DrawList& list) {
+        const engine::DrawCommand& last = list.commands.back();
+        const bool isNote = last.kind == engine::DrawCommand::Kind::Label && last.font == font &&
+                            last.position.y == engine.notice().def().y;
+        return isNote ? last.text : std::string();
+    };
+    std::vector<int> presented;  // the frames whose presented picture has the note
+    for (int frame = 0; run.step(); ++frame) {
+        ASSERT_EQ(window->presented, frame + 1);
+        ASSERT_EQ(note(window->lastFrame), note(engine.buildDrawList())) << "frame " << frame;
+        if (!note(window->lastFrame).empty()) presented.push_back(frame);
+    }
+    ASSERT_EQ(presented.size(), 210u);
+    EXPECT_EQ(presented.front(), 10);
+    EXPECT_EQ(presented[104], 114);
+    EXPECT_EQ(presented[105], 300);
+    EXPECT_EQ(presented.back(), 404);
+    EXPECT_EQ(run.finish(), 0);
 }
 
 TEST(Notice, ARunThatChangesNoSettingShowsNone) {
