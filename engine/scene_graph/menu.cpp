@@ -85,7 +85,10 @@ Menu::Menu(Engine& engine) : Node(engine) {
         tracked_ = nullptr;
         if (item == nullptr) return;
         item->setSelected(false);
-        if (itemAt(touch.location) == item) item->activate();
+        if (itemAt(touch.location) == item) {
+            item->activate();
+            settleFocus();
+        }
     };
     addTouchListener(std::move(listener));
     context().events->addMenuKeyHandler(this, [this](MenuKey key) { return takeKey(key); });
@@ -174,12 +177,19 @@ MenuItemImage* Menu::focused() const {
 }
 
 void Menu::focus(MenuItemImage* item) {
-    const MenuItemImage* before = focused();
     focus_ = item;
     focusShown_ = true;
-    if (item != before) {
-        context().trace->record("focus", nlohmann::ordered_json{{"item", item->normalImage()}});
-    }
+    traceFocus(item);
+}
+
+void Menu::traceFocus(const MenuItemImage* item) {
+    if (item == nullptr || item == traced_) return;
+    traced_ = item;
+    context().trace->record("focus", nlohmann::ordered_json{{"item", item->normalImage()}});
+}
+
+void Menu::settleFocus() {
+    if (focusShown_) traceFocus(current());
 }
 
 bool Menu::takeKey(MenuKey key) {
@@ -188,6 +198,7 @@ bool Menu::takeKey(MenuKey key) {
     if (key == MenuKey::Press) {
         focus(at);
         at->activate();
+        settleFocus();
         return true;
     }
     if (!focusShown_) {

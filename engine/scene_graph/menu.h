@@ -13,8 +13,9 @@
 // it does. A focused item that is hidden hands the focus to the shown item nearest to it (so two
 // items that swap in place keep it). The focused item is drawn with a halo (kFocusMargin units
 // round it, kFocusColour) and dumped with "focused": true; the trace records "focus" with the
-// item's picture when the shown focus changes. A menu with no shown item in its order leaves the
-// keys to others.
+// item's picture when the shown focus changes: by a menu key, or by what pressing an item did
+// (a pressed button that hides itself for one in its place hands the focus on). A menu with no
+// shown item in its order leaves the keys to others.
 #pragma once
 
 #include <functional>
@@ -95,6 +96,11 @@ private:
     // when it is hidden; null when no item of the order is shown.
     MenuItemImage* current() const;
     void focus(MenuItemImage* item);
+    // Records "focus" for `item` when it is not the item the trace named last.
+    void traceFocus(const MenuItemImage* item);
+    // After an item was activated: traces the shown focus if pressing moved it (the pressed item
+    // hid itself).
+    void settleFocus();
 
     MenuItemImage* tracked_ = nullptr;
     std::vector<MenuItemImage*> order_;
@@ -102,6 +108,7 @@ private:
     mutable std::vector<MenuItemImage*> defaultOrder_;  // order() without a set order
     MenuItemImage* focus_ = nullptr;  // the chosen item; null: the first of the order
     bool focusShown_ = false;
+    const MenuItemImage* traced_ = nullptr;  // the item the last "focus" event named
 };
 
 }  // namespace engine

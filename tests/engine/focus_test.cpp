@@ -3,6 +3,7 @@
 // while the focus shows, and a hidden focused item hands the focus to the nearest shown one.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -112,6 +113,56 @@ TEST_F(FocusTest, AHiddenFocusedItemHandsTheFocusToTheNearestShownOne) {
     press(MenuKey::Press);
     EXPECT_EQ(pressed_, std::vector<std::string>{"a.png"});
     EXPECT_TRUE(touchedAt_.empty());
+}
+
+// Two buttons that swap in place when pressed (the results screen's mode buttons): the focus
+// passes to the one shown, by a key or by a tap, and the trace names it each time.
+TEST_F(FocusTest, AButtonThatHidesItselfWhenPressedHandsTheFocusOnAndTheTraceSaysSo) {
+    menu_->setVisible(false);  // the fixture's menu leaves the keys to this one
+    std::vector<std::unique_ptr<engine::MenuItemImage>> items;
+    engine::MenuItemImage* pair[2] = {nullptr, nullptr};
+    for (const char* picture : {"m0.png", "m1.png", "t.png"}) {
+        platform_->setImageSize(picture, {100.0f, 40.0f});
+        auto item = engine::MenuItemImage::create(*engine_, picture, picture,
+                                                  [&pair](engine::MenuItemImage* pressed) {
+                                                      const bool first = pressed == pair[0];
+                                                      pair[0]->setVisible(!first);
+                                                      pair[1]->setVisible(first);
+                                                  });
+        item->setPosition({400.0f, picture[0] == 't' ? 500.0f : 600.0f});
+        items.push_back(std::move(item));
+    }
+    pair[0] = items[0].get();
+    pair[1] = items[1].get();
+    pair[1]->setVisible(false);
+    engine::Menu* swapping = scene_->addChild(engine::Menu::create(*engine_, std::move(items)), 2);
+    const auto named = [this] {
+        std::vector<std::string> out;
+        for (const auto& e : events("focus")) out.push_back(e.json["item"]);
+        return out;
+    };
+
+    press(MenuKey::Next);   // shows the focus on m0
+    press(MenuKey::Press);  // m0 gives way to m1, which has the focus now
+    ASSERT_NE(swapping->focused(), nullptr);
+    EXPECT_EQ(swapping->focused()->normalImage(), "m1.png");
+    press(MenuKey::Press);  // and back
+    EXPECT_EQ(named(), (std::vector<std::string>{"m0.png", "m1.png", "m0.png"}));
+    // A tap on the focused button swaps it too.
+    platform_->touchDown({400.0f, 600.0f});
+    platform_->touchUp({400.0f, 600.0f});
+    tick();
+    EXPECT_EQ(swapping->focused()->normalImage(), "m1.png");
+    press(MenuKey::Next);  // walks on from m1
+    press(MenuKey::Previous);
+    EXPECT_EQ(named(), (std::vector<std::string>{"m0.png", "m1.png", "m0.png", "m1.png", "t.png",
+                                                 "m1.png"}));
+    // A tap on t.png, whose press brings m0 back: the focus on m1 passes to it.
+    platform_->touchDown({400.0f, 500.0f});
+    platform_->touchUp({400.0f, 500.0f});
+    tick();
+    EXPECT_EQ(named().size(), 7u);
+    EXPECT_EQ(named().back(), "m0.png");
 }
 
 TEST_F(FocusTest, KeysNoShownMenuTakesTapWherePlatformSaysOrDoNothing) {

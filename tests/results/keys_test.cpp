@@ -96,11 +96,15 @@ TEST(Keys, EachKeyDoesWhatItsScreenSays) {
     // On the results screen no key taps: the first shows the focus on TRY AGAIN, the others
     // move it or press the focused button (here the mode button: its sound, no new game).
     const std::vector<KeyCase> results = {
-        {"left", "focus tryagain.png"},      {"tab", "focus freelife.png"},
-        {"shift+tab", "focus tryagain.png"}, {"up", "focus mode0.png"},
-        {"left", "focus scores.png"},        {"right", "focus mode0.png"},
-        {"down", "focus tryagain.png"},      {"up", "focus mode0.png"},
-        {"enter", "sound point1.mp3"},
+        {"left", "focus tryagain.png"},
+        {"tab", "focus freelife.png"},
+        {"shift+tab", "focus tryagain.png"},
+        {"up", "focus mode0.png"},
+        {"left", "focus scores.png"},
+        {"right", "focus mode0.png"},
+        {"down", "focus tryagain.png"},
+        {"up", "focus mode0.png"},
+        {"enter", "sound point1.mp3, focus mode1.png"},
     };
     std::string before;
     int frame = 2;
@@ -129,6 +133,27 @@ TEST(Keys, EachKeyDoesWhatItsScreenSays) {
         scenario::findNodes(r.dump, [](const json& n) { return n.value("focused", false); });
     ASSERT_EQ(focused.size(), 1u);
     EXPECT_EQ(focused[0]["texture"], "mode1.png");
+}
+
+// The mode buttons swap in place when pressed: the focus passes from one to the other with the
+// press, and the trace names the one that has it, as for any move of the focus.
+TEST(Keys, TheFocusPassesBetweenTheModeButtonsAndTheTraceSaysSo) {
+    const std::vector<KeyCase> keys = {
+        {"tab", "focus tryagain.png"},
+        {"shift+tab", "focus mode0.png"},
+        {"enter", "sound point1.mp3, focus mode1.png"},
+        {"space", "sound point2.mp3, focus mode0.png"},
+        {"enter", "sound point1.mp3, focus mode1.png"},
+        {"down", "focus tryagain.png"},
+        {"up", "focus mode1.png"},
+    };
+    int firstKey = 0;
+    const Result r = onResults("10 tap 375 667\n", keys, firstKey);
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        SCOPED_TRACE(std::string("press ") + std::to_string(i) + ": " + keys[i].key);
+        EXPECT_EQ(effectsAt(r, firstKey + 5 * static_cast<int>(i)), keys[i].effect);
+    }
+    EXPECT_EQ(r.dump["universal"]["GAME_STATE"], 1);
 }
 
 TEST(Keys, TheFocusWalksTheResultsButtonsInScreenOrderAndWrapsRound) {
