@@ -158,7 +158,7 @@ TEST(Verify, RefusesEveryForgeryWithOneLineNamingWhy) {
         {"control characters stay on one line",
          "1 tap\x1b[2J 1 2\n",
          {},
-         "replay:1: unknown command"},
+         "replay:1: a control byte \\x1b at byte 6"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

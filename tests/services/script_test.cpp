@@ -155,6 +155,7 @@ TEST(Script, LoadsAFileAndRefusesAnUnreadableOneOrAFolder) {
 // mark is skipped, but lines that end in a carriage return alone are named as such.
 TEST(Script, RefusesControlBytesAndNamesCarriageReturnLineEnds) {
     using namespace std::string_literals;
+    const std::string kBom = "\xef\xbb\xbf";  // U+FEFF in UTF-8
     const std::vector<std::pair<std::string, std::string>> refused = {
         {"1 key\0"s, "s.txt:2: a control byte \\x00 at byte 6; a script holds text only"},
         // A NUL in a header word does not turn the line into a comment.
@@ -171,8 +172,8 @@ TEST(Script, RefusesControlBytesAndNamesCarriageReturnLineEnds) {
         {"1 key\r\r", "s.txt:2: a carriage return (\\r) inside the line, at byte 6"},
         // A byte order mark or bytes that are no UTF-8 after the start are words' bytes, shown
         // escaped.
-        {"\xef\xbb\xbf" "1 key", "s.txt:2: \"\\u{feff}1\" is not a frame number"},
-        {"1 t\xff" "ap 2 3", "s.txt:2: unknown command \"t\\xffap\""},
+        {kBom + "1 key", "s.txt:2: \"\\u{feff}1\" is not a frame number"},
+        {"1 t\xff" + std::string("ap 2 3"), "s.txt:2: unknown command \"t\\xffap\""},
         {"1 tap \xc3 3", "s.txt:2: X \"\\xc3\" is not a number"},
     };
     for (const auto& [line, message] : refused) {
@@ -185,8 +186,8 @@ TEST(Script, RefusesControlBytesAndNamesCarriageReturnLineEnds) {
     }
 
     const std::vector<std::string> taken = {
-        "0 key\r\n1\ttap\t2\t3\r\n",             // CR LF line ends, tabs between words
-        "\xef\xbb\xbf" "0 key\n1 tap 2 3\n",     // a byte order mark first
+        "0 key\r\n1\ttap\t2\t3\r\n",                    // CR LF line ends, tabs between words
+        kBom + "0 key\n1 tap 2 3\n",                    // a byte order mark first
         "0 key # caf\xc3\xa9 \xe2\x82\xac\n1 tap 2 3",  // UTF-8 in a comment, no last line end
     };
     for (const std::string& text : taken) {
