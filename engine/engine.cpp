@@ -1,6 +1,7 @@
 #include "engine/engine.h"
 
 #include <iterator>
+#include <utility>
 
 #include "engine/actions/action_manager.h"
 #include "engine/actions/scheduler.h"
@@ -92,7 +93,10 @@ bool Engine::launch(Application* app) {
 }
 
 void Engine::dispatchInput(const std::vector<InputEvent>& events) {
+    if (atNextInput_) std::exchange(atNextInput_, nullptr)();
+    clock_.inputIndex_ = -1;
     for (const InputEvent& ev : events) {
+        ++clock_.inputIndex_;
         if (director_.hasEnded()) return;
         switch (ev.type) {
             case InputEvent::Type::TouchDown:
@@ -196,6 +200,7 @@ void Engine::tick(const std::vector<InputEvent>& injected) {
     clock_.dispatchingInput_ = true;
     dispatchInput(input_);
     clock_.dispatchingInput_ = false;
+    clock_.inputIndex_ = -1;
 
     if (director_.isAnimating()) {
         // Each phase runs for the scene that is running when it starts.

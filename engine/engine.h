@@ -133,6 +133,12 @@ public:
     using PlatformInputFilter = std::function<void(std::vector<InputEvent>& events)>;
     void setPlatformInputFilter(PlatformInputFilter filter) { platformFilter_ = std::move(filter); }
 
+    // Runs `call` once, in the next tick's input phase before its first event is dispatched, as
+    // if an input event had called it: what it schedules or starts counts from that frame, as a
+    // tap's turn does (a recorded game begins so when it is replayed). A later call replaces an
+    // earlier one that has not run yet.
+    void atNextInput(std::function<void()> call) { atNextInput_ = std::move(call); }
+
     // The draw commands for the running scene as it is now.
     DrawList buildDrawList() const;
 
@@ -178,6 +184,7 @@ private:
     std::function<nlohmann::json()> universalDump_;
     std::vector<InputEvent> input_;  // reused every tick
     InputObserver inputObserver_;
+    std::function<void()> atNextInput_;
     PlatformInputFilter platformFilter_;
 };
 

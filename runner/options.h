@@ -30,6 +30,9 @@ struct Options {
     std::string script;
     // Write the run's inputs as a replay to this file at the end; empty: none.
     std::string record;
+    // Write the replay of each lost game into this folder as "game-N.replay" (N from 1 in the
+    // run) the moment it is lost; empty: none.
+    std::string recordGames;
     // Play this replay (its seed, screen and saved records; the inputs it holds); empty: none.
     std::string replay;
     // Let the built-in player play (also set by --autoplay-mode).
@@ -43,7 +46,8 @@ struct Options {
     std::string screenshot;
     // Store file; unset: in memory headless, the user's data folder in a window.
     std::optional<std::string> store;
-    // Seed of the random source; unset: from the clock.
+    // Seed of the run (the title's demonstration, and each game's own seed follows from it);
+    // unset: from the clock.
     std::optional<std::uint32_t> seed;
     // Screen size; unset: 750x1334 headless, the platform decides in a window.
     std::optional<PixelSize> size;

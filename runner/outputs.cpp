@@ -1,7 +1,10 @@
 #include "runner/outputs.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 
 namespace runner {
@@ -16,6 +19,35 @@ std::unique_ptr<std::ofstream> create(const std::string& path, const char* flag,
         return nullptr;
     }
     return file;
+}
+
+// Whether a file can be written at `path` later, checked without touching what is there: an
+// earlier recording stays whole until the new one replaces it.
+bool canWrite(const std::string& path, std::string& error) {
+    std::error_code ec;
+    const std::filesystem::file_status st = std::filesystem::status(path, ec);
+    if (std::filesystem::is_directory(st)) {
+        error = path + " is a folder, not a file";
+        return false;
+    }
+    if (std::filesystem::exists(st)) {
+        if (::access(path.c_str(), W_OK) != 0) {
+            error = "cannot write " + path + " (" + std::strerror(errno) + ")";
+            return false;
+        }
+        return true;
+    }
+    const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+    const std::string folder = parent.empty() ? "." : parent.string();
+    if (!std::filesystem::is_directory(folder, ec)) {
+        error = "cannot create " + path + " (no folder " + folder + ")";
+        return false;
+    }
+    if (::access(folder.c_str(), W_OK) != 0) {
+        error = "cannot create " + path + " (" + std::strerror(errno) + ")";
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -36,8 +68,10 @@ bool RunOutputs::open(const Options& options, std::string& error) {
         hostName_ = options.host;
     }
     if (!options.record.empty()) {
-        recordFile_ = create(options.record, "--record", error);
-        if (!recordFile_) return false;
+        if (!canWrite(options.record, error)) {
+            error = "--record: " + error;
+            return false;
+        }
         recordName_ = options.record;
     }
     return true;
@@ -65,10 +99,13 @@ long framesRun(const engine::Engine& engine) {
 
 bool RunOutputs::finish(engine::Engine& engine) {
     bool ok = true;
-    if (recordFile_) {
-        if (recorder_ != nullptr) *recordFile_ << recorder_->text(framesRun(engine));
-        if (!recordFile_->flush()) {
-            engine.log().write("record: cannot write " + oneLine(recordName_));
+    if (!recordName_.empty() && recorder_ != nullptr) {
+        // Atomically, as the store is saved: a run killed before its end leaves the earlier
+        // file whole, and a reader never sees half a recording.
+        std::string error;
+        if (!engine.platform().persistence().replace(recordName_,
+                                                     recorder_->text(framesRun(engine)), error)) {
+            engine.log().write("record: cannot write " + oneLine(recordName_) + " (" + error + ")");
             ok = false;
         }
     }

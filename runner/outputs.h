@@ -1,7 +1,9 @@
 // The files a run writes: the trace (a file or standard output) and the host message file as it
-// goes, the --record replay at the end. Opened before anything runs, so a path that cannot be
-// written is refused up front; a write that fails later (a full disk) sticks to its stream and
-// is reported at the end, once.
+// goes, the --record replay at the end. Opened (the record file only checked) before anything
+// runs, so a path that cannot be written is refused up front; a write that fails later (a full
+// disk) sticks to its stream and is reported at the end, once. The record file is replaced
+// atomically through the platform's persistence at the end: an earlier recording at that path
+// stays whole until then, whatever happens to the run.
 #pragma once
 
 #include <fstream>
@@ -35,7 +37,6 @@ private:
     std::string traceName_;
     std::unique_ptr<std::ofstream> hostFile_;
     std::string hostName_;
-    std::unique_ptr<std::ofstream> recordFile_;
     std::string recordName_;
     const Recorder* recorder_ = nullptr;
 };

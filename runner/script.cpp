@@ -275,6 +275,37 @@ bool parseHeaderLine(const std::string& line, ReplayHeader& header, std::string&
         } else if (wrong.empty() || wrong.find("twice") == std::string::npos) {
             wrong = "#replay game needs a mode (0 or 1) and a score (from 0)";
         }
+    } else if (key == "continues") {
+        long long score = 0;
+        long long seed = 0;
+        if (once(header.continues.has_value()) && values.size() == 3 && number(0, 1, v) &&
+            number(1, 2147483647LL, score) && number(2, 4294967295LL, seed)) {
+            header.continues = ReplayHeader::Continues{
+                static_cast<int>(v), static_cast<long>(score), static_cast<std::uint32_t>(seed)};
+        } else if (wrong.empty() || wrong.find("twice") == std::string::npos) {
+            wrong = "#replay continues needs a mode (0 or 1), a score and a seed";
+        }
+    } else if (key == "start") {
+        if (!once(header.start.has_value())) return true;
+        const std::string text =
+            line.substr(kPrefix.size() + line.substr(kPrefix.size()).find(key) + key.size());
+        const nlohmann::json j = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
+        std::map<std::string, long long> state;
+        bool ok = j.is_object();
+        for (auto it = j.begin(); ok && it != j.end(); ++it) {
+            if (it->is_boolean()) {
+                state[it.key()] = it->get<bool>() ? 1 : 0;
+            } else {
+                ok = it->is_number_integer() && *it >= std::numeric_limits<int>::min() &&
+                     *it <= std::numeric_limits<int>::max();
+                if (ok) state[it.key()] = it->get<long long>();
+            }
+        }
+        if (!ok) {
+            wrong = "#replay start needs a JSON object of booleans and 32-bit whole numbers";
+        } else {
+            header.start = std::move(state);
+        }
     } else if (key == "pixels") {
         size(header.pixels, true);
     } else if (key == "size") {

@@ -11,7 +11,9 @@
 //
 // A replay is a script with a header: lines "#replay KEY VALUE..." (comments to a parser that
 // does not know them), anywhere in the text: "rules N", "seed N", "pixels W H", "size W H",
-// "frames N", "store JSON", "game MODE SCORE" (docs/runner.md). A comment starting "#replay "
+// "frames N", "store JSON", "game MODE SCORE", and for the replay of one game "start JSON" (the
+// game state at its start) and "continues MODE SCORE SEED" (the lost game a free life
+// continues) (docs/runner.md). A comment starting "#replay "
 // with another word is only a comment.
 //
 // Lines need not be sorted: events are kept in frame order, and events of the same frame in the
@@ -66,8 +68,20 @@ struct ReplayHeader {
         long score = 0;
     };
     std::optional<Game> game;
+    // The game state at the start of the one game a replay holds, member by name (true and
+    // false as 1 and 0); unset for the recording of a whole run, which starts at launch.
+    std::optional<std::map<std::string, long long>> start;
+    // The lost game that a game played on a free life continues: its mode, score and seed.
+    struct Continues {
+        int mode = 0;
+        long score = 0;
+        std::uint32_t seed = 0;
+    };
+    std::optional<Continues> continues;
     // Whether any header line was there.
-    bool any() const { return rules || seed || pixels || size || frames || store || game; }
+    bool any() const {
+        return rules || seed || pixels || size || frames || store || game || start || continues;
+    }
 };
 
 // The longest script or replay read, bytes (16 MiB). A 30-minute game's replay takes under

@@ -1,0 +1,84 @@
+#include "runner/replay_rules.h"
+
+#include "engine/design.h"
+
+namespace runner {
+
+namespace {
+
+std::string whole(float v) {
+    return std::to_string(static_cast<long long>(v));
+}
+
+}  // namespace
+
+std::string checkReplay(const Script& script, long rules, const ReplayLimits& limits) {
+    const ReplayHeader& h = script.header();
+    if (!h.rules) return "not a replay: it has no \"#replay rules\" line";
+    if (*h.rules != rules) {
+        return "recorded under rules version " + std::to_string(*h.rules) +
+               "; this build plays rules version " + std::to_string(rules) +
+               " (record the game again)";
+    }
+    if (!h.seed) return "the replay's header lacks its seed (a \"#replay seed\" line)";
+    if (!h.pixels) return "the replay's header lacks its pixels (a \"#replay pixels\" line)";
+    if (h.size) {
+        const float width = engine::fixedHeightWidth(*h.pixels);
+        if (h.size->width != width || h.size->height != engine::kDesignHeight) {
+            return "edited: its pixels " + whole(h.pixels->width) + "x" + whole(h.pixels->height) +
+                   " give a visible area of " + whole(width) + "x" + whole(engine::kDesignHeight) +
+                   ", not the " + whole(h.size->width) + "x" + whole(h.size->height) + " it says";
+        }
+    }
+    if (!h.frames) {
+        return "cut short: it has no \"#replay frames\" line, which ends every recording";
+    }
+    if (*h.frames > limits.maxFrames) {
+        return "the replay runs " + std::to_string(*h.frames) + " frames; at most " +
+               std::to_string(limits.maxFrames) + " are taken";
+    }
+    if (!script.events().empty() && script.events().back().frame >= *h.frames) {
+        return "edited: an event at frame " + std::to_string(script.events().back().frame) +
+               " lies beyond the replay's end (" + std::to_string(*h.frames) + " frames)";
+    }
+    for (const ScriptEvent& ev : script.events()) {
+        if (ev.kind == ScriptEvent::Kind::Dump || ev.kind == ScriptEvent::Kind::Screenshot) {
+            return "line " + std::to_string(ev.line) +
+                   ": a replay writes no files (no dump or screenshot lines)";
+        }
+    }
+    if (h.continues && !h.start) {
+        return "a \"#replay continues\" line belongs to the replay of one game, which has a "
+               "\"#replay start\" line";
+    }
+    if (limits.oneGame && !h.start) {
+        return "not the replay of one game: it has no \"#replay start\" line (a recording of a "
+               "whole run is not taken)";
+    }
+    return "";
+}
+
+std::string readReplay(const std::string& text, const std::string& name, long rules,
+                       const ReplayLimits& limits, Script& script) {
+    if (text.size() > limits.maxBytes) {
+        return "the replay is " + std::to_string(text.size()) + " bytes; at most " +
+               std::to_string(limits.maxBytes) + " are taken";
+    }
+    std::string error;
+    if (!script.parse(text, name, error)) return error;
+    return checkReplay(script, rules, limits);
+}
+
+std::string checkClaim(const ReplayHeader& header, int mode, long score) {
+    if (!header.game) return "";
+    if (mode < 0) {
+        return "it says it ends in a lost game (mode " + std::to_string(header.game->mode) +
+               " score " + std::to_string(header.game->score) + "), but no game was lost";
+    }
+    if (header.game->mode == mode && header.game->score == score) return "";
+    return "edited: it says mode " + std::to_string(header.game->mode) + " score " +
+           std::to_string(header.game->score) + ", it plays to mode " + std::to_string(mode) +
+           " score " + std::to_string(score);
+}
+
+}  // namespace runner
