@@ -1,5 +1,10 @@
 #include "runner/replay_rules.h"
 
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
 #include "engine/design.h"
 
 namespace runner {
@@ -67,6 +72,25 @@ std::string readReplay(const std::string& text, const std::string& name, long ru
     std::string error;
     if (!script.parse(text, name, error)) return error;
     return checkReplay(script, rules, limits);
+}
+
+std::string readReplayFile(const std::string& path, long rules, const ReplayLimits& limits,
+                           Script& script) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) return path + ": is a folder, not a file";
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return path + ": cannot read the replay (" + std::strerror(errno) + ")";
+    std::string text(limits.maxBytes + 1, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<std::size_t>(in.gcount()));
+    if (in.bad()) return path + ": cannot read the replay (" + std::strerror(errno) + ")";
+    if (text.size() > limits.maxBytes) {
+        return path + ": the replay is over " + std::to_string(limits.maxBytes) +
+               " bytes, more than a replay holds";
+    }
+    const std::string wrong = readReplay(text, path, rules, limits, script);
+    if (wrong.empty() || wrong.compare(0, path.size() + 1, path + ":") == 0) return wrong;
+    return path + ": " + wrong;
 }
 
 std::string checkClaim(const ReplayHeader& header, int mode, long score) {

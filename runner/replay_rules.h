@@ -39,6 +39,12 @@ std::string checkReplay(const Script& script, long rules, const ReplayLimits& li
 std::string readReplay(const std::string& text, const std::string& name, long rules,
                        const ReplayLimits& limits, Script& script);
 
+// Reads the replay file at `path` as readReplay() does, taking at most limits.maxBytes of it
+// (a device or a FIFO that never ends stops there); a folder or an unreadable file is refused
+// too. Messages name the file.
+std::string readReplayFile(const std::string& path, long rules, const ReplayLimits& limits,
+                           Script& script);
+
 // Why what a replay played to (the lost game's `mode` and `score`; mode -1: no lost game)
 // does not match its "#replay game" claim; "" when it matches or claims nothing.
 std::string checkClaim(const ReplayHeader& header, int mode, long score);
