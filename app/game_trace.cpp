@@ -10,15 +10,17 @@ void traceGameEvents(game::Game& game, engine::Trace& trace) {
         if (!trace.wants("game")) return;
         nlohmann::ordered_json fields;
         fields["kind"] = game::kindOf(event);
-        // Every event names its mode and a score; two say one thing more.
+        // Every event names its mode and a score; two say more.
         std::visit(
             [&fields](const auto& e) {
                 fields["mode"] = e.mode;
                 fields["score"] = e.score;
             },
             event);
-        if (const auto* s = std::get_if<game::GameStarted>(&event))
+        if (const auto* s = std::get_if<game::GameStarted>(&event)) {
             fields["free_life"] = s->freeLife;
+            fields["seed"] = s->seed;
+        }
         if (const auto* l = std::get_if<game::GameLost>(&event)) fields["new_best"] = l->newBest;
         trace.record("game", fields);
     });

@@ -16,11 +16,14 @@
 
 namespace game {
 
-// A play scene began a game: from 0, or from the lost game's score on a free life.
+// A play scene began a game: from 0, or from the lost game's score on a free life. Emitted as
+// the scene starts its game, before it sets any shared value: Universal then holds what the game
+// starts from, which is what the replay of one game keeps.
 struct GameStarted {
     std::int32_t mode = 0;
-    std::int32_t score = 0;  // the score it starts from
-    bool freeLife = false;   // it continues the lost game's score
+    std::int32_t score = 0;   // the score it starts from
+    bool freeLife = false;    // it continues the lost game's score
+    std::uint32_t seed = 0;   // the random source's seed for this game (0 when the run gives none)
 };
 
 // The ball met the side of its colour: one point.

@@ -47,16 +47,23 @@ std::string replayHeader(const RecordDef& def) {
     nlohmann::json store = nlohmann::json::object();
     for (const auto& [key, value] : def.store) store[key] = value;
     out += "#replay store " + store.dump() + "\n";
+    if (!def.start.empty()) out += "#replay start " + def.start + "\n";
+    if (def.continues) {
+        out += "#replay continues " + std::to_string(def.continues->mode) + " " +
+               std::to_string(def.continues->score) + " " + std::to_string(def.continues->seed) +
+               "\n";
+    }
     return out;
 }
 
 Recorder::Recorder(const RecordDef& def) : header_(replayHeader(def)) {}
 
-void Recorder::add(int frame, const std::vector<engine::InputEvent>& events) {
+void Recorder::add(int frame, const std::vector<engine::InputEvent>& events, std::size_t from) {
     using Type = engine::InputEvent::Type;
+    if (from >= events.size()) return;
     frameStarts_.emplace_back(frame, events_.size());
     const std::string at = std::to_string(frame) + " ";
-    for (std::size_t i = 0; i < events.size(); ++i) {
+    for (std::size_t i = from; i < events.size(); ++i) {
         const engine::InputEvent& ev = events[i];
         if (ev.type == Type::TouchDown && i + 1 < events.size()) {
             const engine::InputEvent& next = events[i + 1];

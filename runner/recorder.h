@@ -7,15 +7,18 @@
 //   events. Positions are written with the fewest digits that read back as the same float.
 // - text(frames) is a whole replay at any moment: the header, the events of the frames before
 //   `frames`, and "#replay frames N" last. Recording keeps everything in memory (a ten-minute
-//   game is a few tens of KB).
+//   game is a few tens of KB); the replay of one game is recorded by a recorder of its own,
+//   made as the game starts, with frames counted from that start.
 #pragma once
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/platform.h"
+#include "runner/script.h"
 
 namespace runner {
 
@@ -28,16 +31,22 @@ struct RecordDef {
     // The screen at launch in pixels, and the visible area it gave in design units.
     engine::Size pixels;
     engine::Size size;
-    // The saved records at launch.
+    // The saved records at launch (or at the start of the one game recorded).
     std::map<std::string, int> store;
+    // For the replay of one game: the game state at its start as one JSON object
+    // ("#replay start"); empty for the recording of a whole run.
+    std::string start;
+    // For a game played on a free life: the lost game it continues ("#replay continues").
+    std::optional<ReplayHeader::Continues> continues;
 };
 
 class Recorder {
 public:
     explicit Recorder(const RecordDef& def);
 
-    // Adds the events of frame `frame` (frames come in increasing order).
-    void add(int frame, const std::vector<engine::InputEvent>& events);
+    // Adds the events of frame `frame` (frames come in increasing order), from the one at
+    // `from` on.
+    void add(int frame, const std::vector<engine::InputEvent>& events, std::size_t from = 0);
     // The replay of the frames before `frames`.
     std::string text(long frames) const;
 

@@ -116,10 +116,16 @@ void GameScene::addContactRule() {
 }
 
 void GameScene::startScore() {
-    if (const std::optional<std::uint32_t> seed = game_.nextSeed()) engine().random().seed(*seed);
+    // Each game plays from a seed of its own, so its replay needs nothing from the games before.
+    const std::optional<std::uint32_t> seed = game_.nextSeed();
+    if (seed) engine().random().seed(*seed);
     // A fresh game starts from 0; a free life keeps the lost game's score.
     const bool freeLife = u_.REWARD_USED;
     const Mode* mode = currentMode(u_);
+    if (mode != nullptr) {
+        game_.emit(
+            game::GameStarted{mode->state, freeLife ? u_.*mode->score : 0, freeLife, seed.value_or(0)});
+    }
     if (!freeLife) {
         if (mode != nullptr) u_.*mode->score = 0;
         u_.REWARD_PRESSED = false;
@@ -127,7 +133,6 @@ void GameScene::startScore() {
         engine().log().write("rewards video round");
         u_.REWARD_USED = false;
     }
-    if (mode != nullptr) game_.emit(game::GameStarted{mode->state, u_.*mode->score, freeLife});
 }
 
 void GameScene::addFloor() {
