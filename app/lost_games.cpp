@@ -3,14 +3,15 @@
 #include <utility>
 #include <variant>
 
+#include "game/universal_record.h"
 #include "runner/outputs.h"
 
 namespace app {
 
-LostGames::LostGames(engine::Engine& engine, game::Game& game, const runner::Recorder& recorder,
-                     std::string bestFolder)
-    : engine_(engine), game_(game), recorder_(recorder), folder_(std::move(bestFolder)) {
+LostGames::LostGames(engine::Engine& engine, game::Game& game, LostGamesDef def)
+    : engine_(engine), game_(game), def_(std::move(def)) {
     listener_ = game_.addListener([this](const game::GameEvent& event) {
+        if (const auto* s = std::get_if<game::GameStarted>(&event)) started(*s);
         if (const auto* l = std::get_if<game::GameLost>(&event)) lost(*l);
     });
 }
@@ -23,25 +24,56 @@ std::string LostGames::bestFile(const std::string& folder, int mode) {
     return folder + "/best-" + std::to_string(mode) + ".replay";
 }
 
-std::string LostGames::replayOf(long frames, int mode, int score) const {
-    return recorder_.text(frames) + "#replay game " + std::to_string(mode) + " " +
-           std::to_string(score) + "\n";
+std::string LostGames::gameFile(const std::string& folder, int n) {
+    return folder + "/game-" + std::to_string(n) + ".replay";
 }
 
-std::string LostGames::lastLost() const {
-    return lostFrames_ > 0 ? replayOf(lostFrames_, lostMode_, lostScore_) : std::string();
+void LostGames::input(int frame, const std::vector<engine::InputEvent>& events) {
+    inputFrame_ = frame;
+    inputEvents_ = events;
+    if (playing_) playing_->add(frame - startFrame_, events);
 }
 
-void LostGames::lost(const game::GameLost& lost) {
+void LostGames::started(const game::GameStarted& s) {
+    runner::RecordDef def = def_.run;
+    def.seed = s.seed;
+    def.store = engine_.store().values();
+    def.start = game::universalJson(game_.universal());
+    def.continues.reset();
+    if (s.freeLife && lostMode_ >= 0) {
+        def.continues = runner::ReplayHeader::Continues{lostMode_, lostScore_, lostSeed_};
+    }
+    playing_ = std::make_unique<runner::Recorder>(def);
+    startFrame_ = engine_.frame();
+    seed_ = s.seed;
+    // The scene was built by the event being dispatched now (a tap on the title or on TRY
+    // AGAIN); the events after it in this frame are the game's.
+    const int index = engine_.clock().inputIndex();
+    if (inputFrame_ == startFrame_ && index >= 0) {
+        playing_->add(0, inputEvents_, static_cast<std::size_t>(index) + 1);
+    }
+}
+
+void LostGames::lost(const game::GameLost& l) {
+    if (!playing_) return;
     // The loss happens in the tick now running: the replay ends with it.
-    lostFrames_ = runner::framesRun(engine_) + 1;
-    lostMode_ = lost.mode;
-    lostScore_ = lost.score;
-    if (folder_.empty() || !lost.newBest) return;
-    const std::string path = bestFile(folder_, lost.mode);
+    const long frames = runner::framesRun(engine_) + 1 - startFrame_;
+    lastLost_ = playing_->text(frames) + "#replay game " + std::to_string(l.mode) + " " +
+                std::to_string(l.score) + "\n";
+    playing_.reset();
+    lostMode_ = l.mode;
+    lostScore_ = l.score;
+    lostSeed_ = seed_;
+    ++lostCount_;
+    if (!def_.gamesFolder.empty()) write(gameFile(def_.gamesFolder, lostCount_), "game replay");
+    if (!def_.bestFolder.empty() && l.newBest)
+        write(bestFile(def_.bestFolder, l.mode), "best replay");
+}
+
+void LostGames::write(const std::string& path, const char* what) {
     std::string error;
-    if (!engine_.platform().persistence().replace(path, lastLost(), error)) {
-        engine_.log().write("best replay: could not write " + path + " (" + error + ")");
+    if (!engine_.platform().persistence().replace(path, lastLost_, error)) {
+        engine_.log().write(std::string(what) + ": could not write " + path + " (" + error + ")");
     }
 }
 

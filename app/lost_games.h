@@ -1,23 +1,27 @@
-// Watches a run for lost games and keeps their replays: the last lost game's, for the host that
-// submits it, and the best game of each mode on disk so that it can be watched again
-// (`tiltorbit --replay best-0.replay`): "best-M.replay" in the folder of the store file, written
-// through the platform's persistence as the store is (an atomic replace on the desktop, the
-// IndexedDB-backed folder in a browser).
+// Records each game of a run as a replay of its own and keeps the lost ones: the last lost
+// game's, for the host that submits it; the best game of each mode on disk, to be watched again
+// (`tiltorbit --replay best-0.replay`: "best-M.replay" in the folder of the store file); and,
+// with --record-games, every lost game as "game-N.replay" the moment it is lost. Files are
+// written through the platform's persistence as the store is (an atomic replace on the desktop,
+// the IndexedDB-backed folder in a browser).
 //
 // Invariants:
-// - A lost game is the game's GameLost event (game/game_events.h), nothing inferred from scenes
-//   or the trace. Its replay is the recording from launch to the end of the frame in which it
-//   was lost (the results scene comes in that frame), plus "#replay game MODE SCORE" (what it
-//   reached): it replays to that loss. A free life continues the score of the game before it,
-//   so the session from launch holds every game the score was made in.
-// - A best file is written when a game is lost with a new best score of its mode (the event's
-//   newBest: the play scene saved that mode's best record as it was lost).
+// - A game's replay starts where its play scene was built: its header says how (the rules, the
+//   game's own seed, the screen, the saved records and the game state at that moment, and the
+//   lost game a free life continues), its frames count from that frame, and it holds the input
+//   events dispatched after the one that built the scene. It ends with the frame in which the
+//   game was lost, plus "#replay game MODE SCORE" (what it reached): it replays to that loss,
+//   whatever came before it in the run. Only the game being played is kept in memory.
+// - A best file is written when a game is lost with a new best score of its mode.
 // - Nothing is traced for a write that works; one that fails is logged, naming the file, and the
 //   game goes on.
 #pragma once
 
-#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/engine.h"
 #include "game/game.h"
@@ -25,35 +29,63 @@
 
 namespace app {
 
+struct LostGamesDef {
+    // What every game's header starts from: the rules version and the screen (its seed, saved
+    // records, start state and free-life chain are each game's own).
+    runner::RecordDef run;
+    // Where the best game of each mode is kept; empty (the default): nowhere.
+    std::string bestFolder;
+    // Where every lost game is written as "game-N.replay" (--record-games); empty (the default):
+    // nowhere.
+    std::string gamesFolder;
+};
+
 class LostGames {
 public:
-    // Listens to `game`'s lost games, played on `engine`, for the replays of `recorder`; best
-    // files go into `bestFolder` (empty: none are written). None is owned; the game state and
-    // the recorder must outlive this, the engine must not run a frame after it.
-    LostGames(engine::Engine& engine, game::Game& game, const runner::Recorder& recorder,
-              std::string bestFolder);
+    // Listens to `game`'s games, played on `engine`. Neither is owned; the game state must
+    // outlive this, the engine must not run a frame after it.
+    LostGames(engine::Engine& engine, game::Game& game, LostGamesDef def);
     ~LostGames();
     LostGames(const LostGames&) = delete;
     LostGames& operator=(const LostGames&) = delete;
 
+    // The events of frame `frame` as the engine dispatches them (its input observer).
+    void input(int frame, const std::vector<engine::InputEvent>& events);
+
     // The replay of the last lost game; empty before the first loss.
-    std::string lastLost() const;
+    const std::string& lastLost() const { return lastLost_; }
+    // The game state's mode and score that the last lost game reached; mode -1 before any.
+    int lastLostMode() const { return lostMode_; }
+    long lastLostScore() const { return lostScore_; }
 
     // The file of mode `mode`'s best game in `folder`: "<folder>/best-<mode>.replay".
     static std::string bestFile(const std::string& folder, int mode);
+    // The file of the run's n-th lost game in `folder`: "<folder>/game-<n>.replay".
+    static std::string gameFile(const std::string& folder, int n);
 
 private:
-    void lost(const game::GameLost& lost);
-    std::string replayOf(long frames, int mode, int score) const;
+    void started(const game::GameStarted& s);
+    void lost(const game::GameLost& l);
+    void write(const std::string& path, const char* what);
 
     engine::Engine& engine_;
     game::Game& game_;
+    LostGamesDef def_;
     std::size_t listener_ = 0;  // this one's listener on game_
-    const runner::Recorder& recorder_;
-    std::string folder_;
-    long lostFrames_ = 0;  // frames up to the last loss; 0: none yet
-    int lostMode_ = 0;
-    int lostScore_ = 0;
+
+    // The frame whose input was seen last, and its events: a game starts in the middle of them.
+    int inputFrame_ = -1;
+    std::vector<engine::InputEvent> inputEvents_;
+
+    std::unique_ptr<runner::Recorder> playing_;  // the game being played; null between games
+    int startFrame_ = 0;                         // the engine frame it started in
+    std::uint32_t seed_ = 0;                     // its seed
+
+    std::string lastLost_;
+    int lostMode_ = -1;
+    long lostScore_ = 0;
+    std::uint32_t lostSeed_ = 0;
+    int lostCount_ = 0;  // games lost in the run
 };
 
 // The folder of the store file `storeFile`; empty when it has none (a store in memory).

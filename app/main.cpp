@@ -2,8 +2,9 @@
 // start-up (app/startup.h) with a backend picked once from the backend table (a window, or
 // headless with --headless); then steps the runner until the run is over. Exit codes: 0 normal
 // end; 1 a runtime failure (no display, the app could not start, an asked-for output not
-// written); 2 a bad command line, script or folder, or a screenshot asked of a build that draws
-// none, refused before anything runs.
+// written); 2 a bad command line, script, replay or folder, or a screenshot asked of a build
+// that draws none, refused before anything runs, or a replay that did not play to the lost game
+// it claims (said once it has played).
 #include <functional>
 #include <iostream>
 #include <memory>
@@ -253,11 +254,26 @@ int main(int argc, char** argv) {
             if (!watchNext.empty()) break;
 #endif
         }
-        const int code = run.finish();
+        int code = run.finish();
+        // A replay is played before its claim can be checked: what it played to is said last.
+        const std::string claim = started.run->replayClaim();
 #if TILT_HAVE_SCORE_CLIENT
         scores.run = nullptr;
 #endif
         started.run.reset();
+        if (!claim.empty()) {
+            std::cerr << "tiltorbit: " << runner::oneLine(runOptions.replay) << ": "
+                      << runner::oneLine(claim) << '\n';
+#if TILT_HAVE_SCORE_CLIENT
+            if (watching) {
+                std::cerr << "tiltorbit: back to the game\n";
+                runOptions = playAgainOptions(options);
+                watching = false;
+                continue;
+            }
+#endif
+            if (code == 0) code = 2;
+        }
         if (code != 0) return code;
 #if TILT_HAVE_SCORE_CLIENT
         if (!watchNext.empty()) {

@@ -1,14 +1,20 @@
 #include "app/startup.h"
 
 #include <chrono>
+#include <filesystem>
+#include <map>
 #include <utility>
 
 #include "app/game_app.h"
 #include "app/game_trace.h"
 #include "app/lost_games.h"
+#include "game/modes.h"
 #include "game/rules_version.h"
 #include "game/text_styles.h"
+#include "game/universal_record.h"
 #include "runner/autoplay_factory.h"
+#include "runner/replay_rules.h"
+#include "scenes/play/game_scene.h"
 
 namespace app {
 
@@ -28,9 +34,39 @@ Startup failed(StartupFailure failure, std::string error) {
     return out;
 }
 
-// Loads the replay `options.replay` into `script` and puts its seed and screen into `run`;
-// returns what is wrong, empty if nothing.
-std::string loadReplay(const runner::Options& options, runner::Script& script,
+// Whether the game state a one-game replay starts from could have come from a game: a free
+// life (REWARD_USED) continues a lost game of the same mode and score, named by its
+// "#replay continues" line, and nothing else names one. Returns what is wrong, "" if nothing.
+std::string checkStart(const runner::ReplayHeader& h) {
+    Universal start;
+    if (std::string wrong = game::setUniversal(*h.start, start); !wrong.empty()) {
+        return "#replay start: " + wrong;
+    }
+    const Mode* mode = currentMode(start);
+    if (!start.REWARD_USED) {
+        if (h.continues) {
+            return "it names a game it continues, but starts a fresh game (REWARD_USED is false)";
+        }
+        return "";
+    }
+    if (!h.continues) return "it starts on a free life but names no lost game it continues";
+    if (h.continues->mode != start.GAME_STATE) {
+        return "a free life carried to another mode: it continues a mode-" +
+               std::to_string(h.continues->mode) + " game in mode " +
+               std::to_string(start.GAME_STATE);
+    }
+    if (mode != nullptr && h.continues->score != start.*mode->score) {
+        return "edited: it continues a game of score " + std::to_string(h.continues->score) +
+               " but starts from " + std::to_string(start.*mode->score);
+    }
+    return "";
+}
+
+// Loads the replay of `options` (the file `options.replay`, or `text` when given) into `script`
+// under the replay rules and puts its seed and screen into `run`; returns what is wrong, empty
+// if nothing.
+std::string loadReplay(const runner::Options& options, const std::optional<std::string>& text,
+                       const runner::ReplayLimits& limits, runner::Script& script,
                        runner::Options& run) {
     const std::string& file = options.replay;
     if (!options.script.empty() || options.autoplay) {
@@ -40,19 +76,28 @@ std::string loadReplay(const runner::Options& options, runner::Script& script,
         return "--replay: a replay starts from the saved records it holds; give it without "
                "--store";
     }
-    std::string error;
-    if (!script.load(file, error)) return error;
+    std::string wrong = text ? runner::readReplay(*text, file, kRulesVersion, limits, script)
+                             : runner::readReplayFile(file, kRulesVersion, limits, script);
     const runner::ReplayHeader& h = script.header();
-    if (!h.rules) return file + ": not a replay (no \"#replay rules\" line)";
-    if (*h.rules != kRulesVersion) {
-        return file + ": recorded under rules version " + std::to_string(*h.rules) +
-               "; this game plays rules version " + std::to_string(kRulesVersion);
+    if (wrong.empty() && h.start) wrong = checkStart(h);
+    if (!wrong.empty()) {
+        if (text || wrong.compare(0, file.size() + 1, file + ":") == 0) return wrong;
+        return file + ": " + wrong;
     }
-    if (!h.seed || !h.pixels) return file + ": the replay's header lacks its seed or its pixels";
     run.seed = *h.seed;
     run.size =
         runner::PixelSize{static_cast<int>(h.pixels->width), static_cast<int>(h.pixels->height)};
     return "";
+}
+
+// The seed of the run's `n`-th game (from 1), from the run's seed: a fixed mix of the two (the
+// finaliser of SplitMix32), so a run with --seed plays the same games again, and each game's seed
+// says nothing about the next one's to a player who sees only his own.
+std::uint32_t gameSeed(std::uint32_t runSeed, std::uint32_t n) {
+    std::uint32_t z = runSeed + n * 0x9E3779B9u;
+    z = (z ^ (z >> 16)) * 0x85EBCA6Bu;
+    z = (z ^ (z >> 13)) * 0xC2B2AE35u;
+    return z ^ (z >> 16);
 }
 
 // The frames a run lasts: the start-up's own limit, else --frames, else a replay's own length,
@@ -96,6 +141,11 @@ std::string GameRun::lastLostGame() const {
     return lost_ ? lost_->lastLost() : std::string();
 }
 
+std::string GameRun::replayClaim() const {
+    if (options_.replay.empty() || !lost_) return "";
+    return runner::checkClaim(script_.header(), lost_->lastLostMode(), lost_->lastLostScore());
+}
+
 Startup startUp(const runner::Options& options, StartupDef def) {
     Startup made = makeEngine(options, def);
     if (made.failure != StartupFailure::None) return made;
@@ -104,13 +154,14 @@ Startup startUp(const runner::Options& options, StartupDef def) {
 
 Startup makeEngine(const runner::Options& given, StartupDef& def) {
     std::unique_ptr<GameRun> run(new GameRun());
-    run->game_ = std::make_unique<game::Game>();
 
     // Everything that can refuse the options, before a backend exists.
     std::string error;
     runner::Options options = given;
+    if (def.replayText && options.replay.empty()) options.replay = "replay";
     if (!options.replay.empty()) {
-        error = loadReplay(given, run->script_, options);
+        error = loadReplay(given.replay.empty() ? options : given, def.replayText, def.replayLimits,
+                           run->script_, options);
         if (!error.empty()) return failed(StartupFailure::Refused, error);
     } else if (!options.script.empty() && !run->script_.load(options.script, error)) {
         return failed(StartupFailure::Refused, error);
@@ -134,7 +185,28 @@ Startup makeEngine(const runner::Options& given, StartupDef& def) {
                           "--autoplay: the built-in player is not available in this build");
         }
     }
+    if (!options.recordGames.empty()) {
+        std::error_code ec;
+        if (std::filesystem::exists(options.recordGames, ec) &&
+            !std::filesystem::is_directory(options.recordGames, ec)) {
+            return failed(StartupFailure::Refused,
+                          "--record-games: " + options.recordGames + " is a file, not a folder");
+        }
+    }
     if (!run->outputs_.open(options, error)) return failed(StartupFailure::Refused, error);
+
+    // Each game plays from a seed of its own: the one game of a replay from the seed it was
+    // played from, the games of any other run from seeds that follow from the run's.
+    const std::uint32_t runSeed = options.seed ? *options.seed : seedFromClock();
+    game::GameDef gameDef;
+    if (run->script_.header().start) {
+        gameDef.seeds = [runSeed] { return runSeed; };
+    } else {
+        gameDef.seeds = [runSeed, n = std::uint32_t{0}]() mutable {
+            return gameSeed(runSeed, ++n);
+        };
+    }
+    run->game_ = std::make_unique<game::Game>(std::move(gameDef));
 
     std::unique_ptr<engine::Platform> backend = std::move(def.backend);
     if (!backend && def.openBackendFor) {
@@ -145,7 +217,7 @@ Startup makeEngine(const runner::Options& given, StartupDef& def) {
     if (!backend) return failed(StartupFailure::NoBackend, error);
 
     engine::EngineDef engineDef;
-    engineDef.seed = options.seed ? *options.seed : seedFromClock();
+    engineDef.seed = runSeed;
     // Where a person plays, the store defaults to the platform's place for saved data; headless
     // it lives in memory unless --store names a file.
     std::string noStoreReason;
@@ -199,17 +271,38 @@ Startup launchRun(std::unique_ptr<GameRun> run, const StartupDef& def) {
     }
     record.pixels = engine.platform().screenPixels();
     record.size = engine.director().visibleSize();
-    run->recorder_ = std::make_unique<runner::Recorder>(record);
-    runner::Recorder* recorder = run->recorder_.get();
-    engine.setInputObserver([recorder](int frame, const std::vector<engine::InputEvent>& events) {
-        recorder->add(frame, events);
-    });
-    run->outputs_.setRecorder(recorder);
+    // The whole run's inputs are kept only when asked: each game keeps its own replay.
+    if (!options.record.empty() || def.recordRun) {
+        run->recorder_ = std::make_unique<runner::Recorder>(record);
+        run->outputs_.setRecorder(run->recorder_.get());
+    }
+    LostGamesDef lostDef;
+    lostDef.run = record;
+    lostDef.run.store.clear();
     // Watching a replay keeps no best game of the player's.
-    const bool keepBest = def.keepBestReplays && options.replay.empty();
-    run->lost_ =
-        std::make_unique<LostGames>(engine, *run->game_, *recorder,
-                                    keepBest ? dataFolderOf(engine.store().path()) : std::string());
+    if (def.keepBestReplays && options.replay.empty()) {
+        lostDef.bestFolder = dataFolderOf(engine.store().path());
+    }
+    lostDef.gamesFolder = options.recordGames;
+    run->lost_ = std::make_unique<LostGames>(engine, *run->game_, std::move(lostDef));
+    runner::Recorder* recorder = run->recorder_.get();
+    LostGames* lost = run->lost_.get();
+    engine.setInputObserver(
+        [recorder, lost](int frame, const std::vector<engine::InputEvent>& events) {
+            if (recorder != nullptr) recorder->add(frame, events);
+            lost->input(frame, events);
+        });
+    if (const runner::ReplayHeader& h = run->script_.header(); h.start) {
+        // The replay of one game: its play scene is built as the first frame's input is
+        // dispatched, from the game state the header keeps, as a tap built it when it was played.
+        engine::Engine* e = &engine;
+        game::Game* g = run->game_.get();
+        const std::map<std::string, long long> start = *h.start;
+        engine.atNextInput([e, g, start] {
+            game::setUniversal(start, g->universal());
+            e->director().pushScene(GameScene::createScene(*e, *g));
+        });
+    }
 
     runner::RunPlan plan;
     plan.frames = frameLimit(options, def, run->script_);

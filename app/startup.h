@@ -16,12 +16,20 @@
 // - A GameRun's parts go in reverse: the runner, the engine, then the player, the script and
 //   the files (the engine still logs into the trace while it goes), and last the application
 //   and the game state, which the engine's scenes hold until they go.
-// - Every run records its inputs from launch (GameRun::recording): what --record writes, what
-//   the browser page reads, what the best game of each mode is kept as.
-// - A replay (--replay) starts as its header says (its seed, its screen, its saved records in
-//   memory: the player's own records are never read or written) and plays its inputs; the
-//   platform's own input does nothing but end it (a key's release or closing the window). One
-//   recorded under other rules is refused before anything runs.
+// - Each game of a run records a replay of its own from the frame its play scene is built
+//   (app/lost_games.h): what the score client sends, what the best game of each mode is kept
+//   as, what --record-games writes. The inputs of the whole run from launch are kept only for
+//   --record (or when asked), so a long session costs no memory.
+// - Each game plays from a seed of its own: the run's n-th game from a fixed mix of the run's
+//   seed and n (--seed, else the clock), the one game of a replay from the seed it keeps.
+// - A replay (--replay, or one given as text) is read and checked under the replay rules
+//   (runner/replay_rules.h) before anything runs, and refused with one line when it breaks one.
+//   It starts as its header says (its seed, its screen, its saved records in memory: the
+//   player's own records are never read or written) and plays its inputs; the platform's own
+//   input does nothing but end it (a key's release or closing the window). The replay of one
+//   game builds its play scene as its first frame's input is dispatched, from the game state
+//   its header keeps; a free life in that state must name the lost game it continues, of the
+//   same mode and score.
 #pragma once
 
 #include <cstdint>
@@ -38,6 +46,7 @@
 #include "runner/options.h"
 #include "runner/outputs.h"
 #include "runner/recorder.h"
+#include "runner/replay_rules.h"
 #include "runner/run.h"
 #include "runner/script.h"
 
@@ -76,6 +85,16 @@ struct StartupDef {
     // Called once the engine exists, just before the application starts, with the run's game
     // state (trace observers, more host sinks, game event listeners). Default none.
     std::function<void(engine::Engine&, game::Game&)> engineMade;
+    // The replay to play, as text, in place of reading the file that options.replay names (a
+    // verifier's); messages name it by options.replay, or "replay" when that is empty. Default
+    // none.
+    std::optional<std::string> replayText;
+    // What a replay may hold (runner/replay_rules.h); the default takes a recording of a whole
+    // run too, a verifier asks for one game.
+    runner::ReplayLimits replayLimits;
+    // Keep the recording of the whole run in memory (GameRun::recording) even without --record.
+    // Default off: only each game's own replay is kept.
+    bool recordRun = false;
     // Keep the replay of the best game of each mode beside the store file ("best-0.replay",
     // "best-1.replay": app/lost_games.h), when the store has a file. Default off.
     bool keepBestReplays = false;
@@ -118,10 +137,16 @@ public:
     game::Game& game() { return *game_; }
     // The frame loop to step; there is none when the application could not start.
     runner::Runner& runner() { return *runner_; }
-    // The replay of the run so far, from launch (empty when the application could not start).
+    // The replay of the run so far, from launch, when it is kept (--record, or
+    // StartupDef::recordRun); else empty.
     std::string recording() const;
     // The replay of the last lost game (app/lost_games.h); empty before the first loss.
     std::string lastLostGame() const;
+    // For a replay played: why what it played to does not match its "#replay game" claim; ""
+    // when it matches, claims nothing, or the run is no replay. Asked once it has finished.
+    std::string replayClaim() const;
+    // The header of the replay played (all unset for a run that plays none).
+    const runner::ReplayHeader& replayHeader() const { return script_.header(); }
 
 private:
     friend Startup makeEngine(const runner::Options& options, StartupDef& def);

@@ -21,9 +21,9 @@ namespace game {
 // starts from, which is what the replay of one game keeps.
 struct GameStarted {
     std::int32_t mode = 0;
-    std::int32_t score = 0;   // the score it starts from
-    bool freeLife = false;    // it continues the lost game's score
-    std::uint32_t seed = 0;   // the random source's seed for this game (0 when the run gives none)
+    std::int32_t score = 0;  // the score it starts from
+    bool freeLife = false;   // it continues the lost game's score
+    std::uint32_t seed = 0;  // the random source's seed for this game (0 when the run gives none)
 };
 
 // The ball met the side of its colour: one point.

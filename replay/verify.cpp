@@ -2,19 +2,16 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <variant>
-#include <vector>
 
-#include "app/game_app.h"
-#include "engine/engine.h"
+#include "app/startup.h"
 #include "game/game.h"
-#include "game/rules_version.h"
 #include "platform/headless/headless_platform.h"
 #include "platform/posix/paths.h"
 #include "runner/options.h"
-#include "runner/outputs.h"
+#include "runner/replay_rules.h"
 #include "runner/run.h"
-#include "runner/script.h"
 
 namespace replay {
 
@@ -36,39 +33,14 @@ std::string defaultAssets() {
     return dir;
 }
 
-// What the header must say before anything plays; returns why not, empty if all is there.
-std::string checkHeader(const runner::Script& script, const VerifyLimits& limits) {
-    const runner::ReplayHeader& h = script.header();
-    if (!h.rules) return "not a replay: it has no \"#replay rules\" line";
-    if (*h.rules != kRulesVersion) {
-        return "recorded under rules version " + std::to_string(*h.rules) +
-               "; this server plays rules version " + std::to_string(kRulesVersion);
-    }
-    if (!h.seed || !h.pixels || !h.frames) {
-        return "the replay's header lacks its seed, its pixels or its frames";
-    }
-    if (*h.frames > limits.maxFrames) {
-        return "the replay runs " + std::to_string(*h.frames) + " frames; at most " +
-               std::to_string(limits.maxFrames) + " are taken";
-    }
-    if (!script.events().empty() && script.events().back().frame >= *h.frames) {
-        return "edited: an event at frame " + std::to_string(script.events().back().frame) +
-               " lies beyond the replay's end (" + std::to_string(*h.frames) + " frames)";
-    }
-    for (const runner::ScriptEvent& ev : script.events()) {
-        if (ev.kind == runner::ScriptEvent::Kind::Dump ||
-            ev.kind == runner::ScriptEvent::Kind::Screenshot) {
-            return "line " + std::to_string(ev.line) + ": a replay writes no files";
-        }
-    }
-    return "";
-}
-
-// What the run reached: whether a game is in play, and the last lost game's mode and score.
+// What the run reached: whether a game is still being played, and the last lost game's mode,
+// score and seed.
 struct Reached {
     bool playing = false;
     int mode = -1;
     int score = 0;
+    std::uint32_t seed = 0;
+    std::uint32_t playingSeed = 0;
 };
 
 }  // namespace
@@ -79,67 +51,86 @@ Verdict verify(const std::string& replayText, const VerifyLimits& limits) {
 
 Verdict verify(const std::string& replayText, const VerifyLimits& limits,
                const std::string& assetsDir) {
-    if (replayText.size() > limits.maxBytes) {
-        return refused("the replay is " + std::to_string(replayText.size()) + " bytes; at most " +
-                       std::to_string(limits.maxBytes) + " are taken");
-    }
-    runner::Script script;
-    std::string error;
-    if (!script.parse(replayText, "replay", error)) return refused(error);
-    if (std::string wrong = checkHeader(script, limits); !wrong.empty()) return refused(wrong);
-    const runner::ReplayHeader& h = script.header();
-
-    // This verification's own game state, from zero, as at a launch.
-    game::Game game;
-    platform::HeadlessDef screen;
-    screen.pixels = *h.pixels;
-    engine::EngineDef def;
-    def.seed = *h.seed;
+    // The same composition as every run of the game, headless, with the replay given as text.
+    runner::Options options;
+    options.headless = true;
+    options.assets = assetsDir;
+    app::StartupDef def;
+    def.replayText = replayText;
+    def.replayLimits.maxBytes = limits.maxBytes;
+    def.replayLimits.maxFrames = limits.maxFrames;
+    def.replayLimits.oneGame = true;
+    def.quietLog = true;
     def.assetsDir = assetsDir;
-    if (h.store) def.initialRecords = *h.store;
-    engine::Engine engine(std::make_unique<platform::HeadlessPlatform>(screen), def);
-    engine.log().setQuiet(true);
-    Reached reached;
-    game.addListener([&reached](const game::GameEvent& event) {
-        if (std::holds_alternative<game::GameStarted>(event)) reached.playing = true;
-        if (const auto* lost = std::get_if<game::GameLost>(&event)) {
-            reached.playing = false;
-            reached.mode = lost->mode;
-            reached.score = lost->score;
+    def.openBackendFor = [](const runner::Options& run, std::string&) {
+        platform::HeadlessDef screen;
+        if (run.size) {
+            screen.pixels = {static_cast<float>(run.size->width),
+                             static_cast<float>(run.size->height)};
         }
-    });
-    const std::unique_ptr<GameApp> app = nativeStartupHook(engine, game);
-    if (!engine.launch(app.get())) return refused("the game could not start");
-    if (h.size && (engine.director().visibleSize().width != h.size->width ||
-                   engine.director().visibleSize().height != h.size->height)) {
-        return refused("edited: its pixels do not give the screen it says");
-    }
+        return std::make_unique<platform::HeadlessPlatform>(screen);
+    };
+    Reached reached;
+    def.engineMade = [&reached](engine::Engine&, game::Game& game) {
+        game.addListener([&reached](const game::GameEvent& event) {
+            if (const auto* s = std::get_if<game::GameStarted>(&event)) {
+                reached.playing = true;
+                reached.playingSeed = s->seed;
+            }
+            if (const auto* lost = std::get_if<game::GameLost>(&event)) {
+                reached.playing = false;
+                reached.mode = lost->mode;
+                reached.score = lost->score;
+                reached.seed = reached.playingSeed;
+            }
+        });
+    };
+    app::Startup started = app::startUp(options, std::move(def));
+    if (started.failure == app::StartupFailure::Refused) return refused(started.error);
+    if (started.failure != app::StartupFailure::None) return refused("the game could not start");
 
-    runner::RunPlan plan;
-    plan.frames = static_cast<int>(*h.frames);
-    plan.sources.push_back(&script);
-    runner::Runner run(engine, plan);
+    runner::Runner& run = started.run->runner();
     while (run.step()) {
     }
-    const long frames = runner::framesRun(engine);
+    const long frames = runner::framesRun(started.run->engine());
     if (reached.playing) {
         return refused("cut short: the replay ends during a game, before it is lost", frames);
     }
-    if (reached.mode < 0) {
-        return refused("the replay ends without a lost game", frames);
-    }
-    if (h.game && (h.game->mode != reached.mode || h.game->score != reached.score)) {
-        return refused("edited: it says mode " + std::to_string(h.game->mode) + " score " +
-                           std::to_string(h.game->score) + ", it plays to mode " +
-                           std::to_string(reached.mode) + " score " + std::to_string(reached.score),
-                       frames);
-    }
+    if (reached.mode < 0) return refused("the replay ends without a lost game", frames);
+    const std::string claim = started.run->replayClaim();
+    if (!claim.empty()) return refused(claim, frames);
     Verdict v;
     v.accepted = true;
     v.mode = reached.mode;
     v.score = reached.score;
+    v.seed = reached.seed;
     v.frames = frames;
+    if (const auto& c = started.run->replayHeader().continues) {
+        v.continues = Continued{c->mode, static_cast<int>(c->score), c->seed};
+    }
     return v;
+}
+
+Verdict verifyChain(const std::vector<std::string>& replays, const VerifyLimits& limits) {
+    Verdict last;
+    for (std::size_t i = 0; i < replays.size(); ++i) {
+        Verdict v = verify(replays[i], limits);
+        const std::string at = "game " + std::to_string(i + 1) + ": ";
+        if (!v.accepted) return refused(at + v.reason, v.frames);
+        if (i == 0 && v.continues) {
+            return refused(at + "it continues a game the chain does not hold", v.frames);
+        }
+        if (i > 0) {
+            if (!v.continues) return refused(at + "it does not continue the game before it");
+            if (v.continues->mode != last.mode || v.continues->score != last.score ||
+                v.continues->seed != last.seed) {
+                return refused(at + "it continues another game than the one before it");
+            }
+        }
+        last = std::move(v);
+    }
+    if (replays.empty()) return refused("no replay to verify");
+    return last;
 }
 
 }  // namespace replay

@@ -1,18 +1,23 @@
-// Verifying a score by playing its replay: the replay's inputs run headless in-process from
-// launch, under the rules of this build, and the verdict is what the game reached, never a
-// number the client sent.
+// Verifying a score by playing its replay: the replay of one game runs headless in-process,
+// through the same composition as every run of the game (app::startUp) and under the same
+// replay rules as the game's own --replay (runner/replay_rules.h), and the verdict is what the
+// game reached, never a number the client sent.
 //
 // Invariants:
 // - Each call builds its own engine, platform and game state (game/game.h) and shares nothing
 //   with another call or with a game the calling thread runs, so a pool of worker threads may
 //   verify at once, one after another on each.
-// - A verdict is accepted only when the replay ends in a lost game (its last game's GameLost
-//   event, no game started after it); then `mode` and `score` are that game's mode and score.
+// - Only the replay of one game is taken ("#replay start"); a verdict is accepted only when that
+//   game is lost within the replay and reaches what its "#replay game" line claims; then `mode`,
+//   `score` and `seed` are that game's.
 // - A refusal's reason is one line, written for the client that sent the replay.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace replay {
 
@@ -22,6 +27,13 @@ struct VerifyLimits {
     std::size_t maxBytes = 256 * 1024;
     // Frames the replay may run (default 30 minutes at 60 frames a second).
     long maxFrames = 30L * 60 * 60;
+};
+
+// The lost game that a game played on a free life continues, as its replay names it.
+struct Continued {
+    int mode = 0;
+    int score = 0;
+    std::uint32_t seed = 0;
 };
 
 // What a verification found.
@@ -36,6 +48,11 @@ struct Verdict {
     int score = 0;
     // Frames the replay ran (as far as it got when refused after playing).
     long frames = 0;
+    // The lost game's seed (the one its replay played from); 0 when refused.
+    std::uint32_t seed = 0;
+    // The lost game a free life continued, as the replay names it; unset for a fresh game. A
+    // server ranks such a game only if it holds that game (mode, score and seed) as played.
+    std::optional<Continued> continues;
 };
 
 // Plays the replay headless in-process; accepted only when it ends in a lost game; reason is one
@@ -46,5 +63,10 @@ Verdict verify(const std::string& replayText, const VerifyLimits& limits = {});
 // As above, with the game's assets read from `assetsDir`.
 Verdict verify(const std::string& replayText, const VerifyLimits& limits,
                const std::string& assetsDir);
+
+// Verifies a chain of games that free lives joined: the first a fresh game, each after it
+// continuing the lost game before it (its mode, score and seed). The verdict is the last game's;
+// a refusal names the game ("game 2: ...").
+Verdict verifyChain(const std::vector<std::string>& replays, const VerifyLimits& limits = {});
 
 }  // namespace replay

@@ -85,8 +85,8 @@ std::string readReplayFile(const std::string& path, long rules, const ReplayLimi
     text.resize(static_cast<std::size_t>(in.gcount()));
     if (in.bad()) return path + ": cannot read the replay (" + std::strerror(errno) + ")";
     if (text.size() > limits.maxBytes) {
-        return path + ": the replay is over " + std::to_string(limits.maxBytes) +
-               " bytes, more than a replay holds";
+        return path + ": longer than " + std::to_string(limits.maxBytes / 1024) + " KiB (" +
+               std::to_string(limits.maxBytes) + " bytes), the most a replay holds";
     }
     const std::string wrong = readReplay(text, path, rules, limits, script);
     if (wrong.empty() || wrong.compare(0, path.size() + 1, path + ":") == 0) return wrong;

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "engine/design.h"
@@ -289,7 +290,11 @@ bool parseHeaderLine(const std::string& line, ReplayHeader& header, std::string&
         if (!once(header.start.has_value())) return true;
         const std::string text =
             line.substr(kPrefix.size() + line.substr(kPrefix.size()).find(key) + key.size());
-        const nlohmann::json j = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
+        // Twelve members take a few hundred bytes; the bound keeps a nested text shallow.
+        const bool small = text.size() <= 4096;
+        const nlohmann::json j =
+            small ? nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false)
+                  : nlohmann::json();
         std::map<std::string, long long> state;
         bool ok = j.is_object();
         for (auto it = j.begin(); ok && it != j.end(); ++it) {

@@ -123,8 +123,8 @@ void GameScene::startScore() {
     const bool freeLife = u_.REWARD_USED;
     const Mode* mode = currentMode(u_);
     if (mode != nullptr) {
-        game_.emit(
-            game::GameStarted{mode->state, freeLife ? u_.*mode->score : 0, freeLife, seed.value_or(0)});
+        game_.emit(game::GameStarted{mode->state, freeLife ? u_.*mode->score : 0, freeLife,
+                                     seed.value_or(0)});
     }
     if (!freeLife) {
         if (mode != nullptr) u_.*mode->score = 0;

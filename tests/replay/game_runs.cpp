@@ -1,7 +1,9 @@
 #include "tests/replay/game_runs.h"
 
+#include <filesystem>
 #include <fstream>
 
+#include "app/lost_games.h"
 #include "engine/services/trace_event.h"
 #include "platform/backends.h"
 #include "runner/autoplay_factory.h"
@@ -36,12 +38,14 @@ Played play(const GameDef& def) {
         std::ofstream(options.script) << def.script;
     }
     if (!def.store.empty()) options.store = def.store;
+    options.recordGames = folder.file("games");
     std::unique_ptr<StoppingPlayer> player;
     app::StartupDef startup;
     startup.assetsDir = TILT_ASSETS_DIR;
     startup.quietLog = true;
     startup.frames = def.frames;
     startup.keepBestReplays = def.keepBest;
+    startup.recordRun = true;
     startup.backend = platform::createHeadlessPlatform({});
     if (def.playerMode >= 0) {
         player = std::make_unique<StoppingPlayer>(def.playerMode, def.playerUntil);
@@ -64,6 +68,11 @@ Played play(const GameDef& def) {
     out.highScore = started.run->engine().store().getInt("HIGHSCORE");
     out.highScoreTwo = started.run->engine().store().getInt("HIGHSCORETWO");
     out.frames = run.frame();
+    for (int n = 1;; ++n) {
+        const std::string file = app::LostGames::gameFile(options.recordGames, n);
+        if (!std::filesystem::exists(file)) break;
+        out.lostGames.push_back(scenario::readFile(file));
+    }
     return out;
 }
 

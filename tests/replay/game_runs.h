@@ -31,7 +31,9 @@ struct GameDef {
 struct Played {
     std::string recording;     // from launch to the end of the run
     std::string lastLostGame;  // GameRun::lastLostGame()
-    int highScore = 0;         // the store's HIGHSCORE and HIGHSCORETWO at the end
+    // Every lost game's replay in the order they were lost (--record-games' files).
+    std::vector<std::string> lostGames;
+    int highScore = 0;  // the store's HIGHSCORE and HIGHSCORETWO at the end
     int highScoreTwo = 0;
     int frames = 0;
 };

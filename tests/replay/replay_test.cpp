@@ -115,11 +115,12 @@ TEST(Replay, IsRefusedBeforeAnythingRunsWhenItCannotPlayTheSameGame) {
         {"another rules version",
          {"--replay", f.file("other.replay")},
          "tiltorbit: " + f.file("other.replay") + ": recorded under rules version " +
-             std::to_string(kRulesVersion + 1) + "; this game plays rules version " +
-             std::to_string(kRulesVersion) + "\n"},
+             std::to_string(kRulesVersion + 1) + "; this build plays rules version " +
+             std::to_string(kRulesVersion) + " (record the game again)\n"},
         {"a plain script",
          {"--replay", f.file("plain.txt")},
-         "tiltorbit: " + f.file("plain.txt") + ": not a replay (no \"#replay rules\" line)\n"},
+         "tiltorbit: " + f.file("plain.txt") +
+             ": not a replay: it has no \"#replay rules\" line\n"},
         {"with the built-in player",
          {"--replay", f.file("other.replay"), "--autoplay"},
          "tiltorbit: --replay: a replay holds its own inputs"},

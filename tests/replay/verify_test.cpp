@@ -112,7 +112,7 @@ TEST(Verify, RefusesEveryForgeryWithOneLineNamingWhy) {
                   "#replay rules " + std::to_string(kRulesVersion + 1)),
          {},
          "recorded under rules version " + std::to_string(kRulesVersion + 1) +
-             "; this server plays rules version " + std::to_string(kRulesVersion)},
+             "; this build plays rules version " + std::to_string(kRulesVersion)},
         {"garbage", "GET / HTTP/1.1\r\nHost: x\r\n", {}, "replay:1: \"GET\" is not a frame number"},
         {"no header", "30 tap 375 667\n", {}, "not a replay"},
         {"empty", "", {}, "not a replay"},
@@ -131,7 +131,7 @@ TEST(Verify, RefusesEveryForgeryWithOneLineNamingWhy) {
         {"an edited screen",
          replaced(genuine, "#replay pixels \\d+ \\d+", "#replay pixels 900 1334"),
          {},
-         "edited: its pixels do not give the screen it says"},
+         "edited: its pixels 900x1334 give a visible area of 900x1334, not the 750x1334 it says"},
         {"an event beyond its end",
          genuine + std::to_string(end + 5) + " tap 1 2\n",
          {},
@@ -140,7 +140,19 @@ TEST(Verify, RefusesEveryForgeryWithOneLineNamingWhy) {
          cutAt(genuine, 2000),
          {},
          "cut short: the replay ends during a game"},
-        {"no game at all", cutAt(genuine, 20), {}, "the replay ends without a lost game"},
+        {"a whole run's recording", mode0Game().recording, {}, "not the replay of one game"},
+        {"a free life named by a fresh game",
+         replaced(genuine, "#replay frames", "#replay continues 0 5 77\n#replay frames"),
+         {},
+         "it names a game it continues, but starts a fresh game"},
+        {"a free life with no game it continues",
+         replaced(genuine, "\"REWARD_USED\":false", "\"REWARD_USED\":true"),
+         {},
+         "it starts on a free life but names no lost game it continues"},
+        {"a member the game state does not have",
+         replaced(genuine, "\"TOUCH_LOCK\"", "\"LIVES\":9,\"TOUCH_LOCK\""),
+         {},
+         "#replay start: the game state has no member LIVES"},
         {"a file written",
          replaced(genuine, "#replay frames", "5 dump /tmp/x.json\n#replay frames"),
          {},
@@ -208,50 +220,101 @@ TEST(Verify, ManyThreadsAtOnceAgreeWithOneAlone) {
     }
 }
 
-TEST(Verify, AReplayEndingAfterAFreeLifeLeavesNothingToTheNextVerification) {
-    // Where the results buttons stand: a game left to fall is lost well within 800 frames.
-    scenario::TempFolder folder;
-    GameDef look;
-    look.playerMode = -1;
-    look.untilLoss = false;
-    look.frames = 801;
-    look.script = "10 tap 375 667\n800 dump " + folder.file("results.json") + "\n";
-    replaytest::play(look);
-    const nlohmann::json dump =
-        nlohmann::json::parse(scenario::readFile(folder.file("results.json")));
-    ASSERT_EQ(dump["scene"]["layer"], "GameOver");
-    auto tapOn = [&dump](int frame, const char* texture) {
-        const std::vector<nlohmann::json> button = scenario::nodesWithTexture(dump, texture);
-        EXPECT_EQ(button.size(), 1u) << texture;
-        if (button.empty()) return std::string();
-        return std::to_string(frame) + " tap " + std::to_string(button[0]["x"].get<float>()) + " " +
-               std::to_string(button[0]["y"].get<float>()) + "\n";
+// A game lost, its free life taken on the results screen, and the game it continues lost again:
+// two replays, the second continuing the first.
+const Played& freeLifeChain() {
+    static const Played p = [] {
+        // Where the results buttons stand: a game left to fall is lost well within 800 frames.
+        scenario::TempFolder folder;
+        GameDef look;
+        look.playerMode = -1;
+        look.untilLoss = false;
+        look.frames = 801;
+        look.script = "10 tap 375 667\n800 dump " + folder.file("results.json") + "\n";
+        replaytest::play(look);
+        const nlohmann::json dump =
+            nlohmann::json::parse(scenario::readFile(folder.file("results.json")));
+        EXPECT_EQ(dump["scene"]["layer"], "GameOver");
+        auto tapOn = [&dump](int frame, const char* texture) {
+            const std::vector<nlohmann::json> button = scenario::nodesWithTexture(dump, texture);
+            EXPECT_EQ(button.size(), 1u) << texture;
+            if (button.empty()) return std::string();
+            return std::to_string(frame) + " tap " + std::to_string(button[0]["x"].get<float>()) +
+                   " " + std::to_string(button[0]["y"].get<float>()) + "\n";
+        };
+        GameDef chain = look;
+        chain.script = "10 tap 375 667\n" + tapOn(820, "freelife.png") +
+                       tapOn(830, "tryagain.png") + "900 tap 375 667\n";
+        chain.frames = 1800;
+        return replaytest::play(chain);
+    }();
+    return p;
+}
+
+TEST(Verify, AFreeLifeChainVerifiesGameByGameAndOnlyInItsOrder) {
+    const Played& chain = freeLifeChain();
+    ASSERT_EQ(chain.lostGames.size(), 2u);
+    const std::string& first = chain.lostGames[0];
+    const std::string& second = chain.lostGames[1];
+    EXPECT_EQ(first.find("#replay continues"), std::string::npos);
+    EXPECT_NE(second.find("#replay continues 0 "), std::string::npos) << second;
+
+    const replay::Verdict one = replay::verify(first);
+    ASSERT_TRUE(one.accepted) << one.reason;
+    const replay::Verdict two = replay::verify(second);
+    ASSERT_TRUE(two.accepted) << two.reason;
+    ASSERT_TRUE(two.continues.has_value());
+    EXPECT_EQ(two.continues->mode, one.mode);
+    EXPECT_EQ(two.continues->score, one.score);
+    EXPECT_EQ(two.continues->seed, one.seed);
+    EXPECT_GT(two.score, one.score) << "the second game went on from the first's score";
+    EXPECT_EQ(chain.highScore, two.score);
+
+    const replay::Verdict whole = replay::verifyChain({first, second});
+    EXPECT_TRUE(whole.accepted) << whole.reason;
+    EXPECT_EQ(whole.score, two.score);
+    struct Case {
+        const char* what;
+        std::vector<std::string> replays;
+        std::string reasonStart;
     };
+    const std::vector<Case> cases = {
+        {"the continued game alone",
+         {second},
+         "game 1: it continues a game the chain does not hold"},
+        {"a fresh game after the first", {first, first}, "game 2: it does not continue"},
+        {"the order swapped", {second, first}, "game 1: it continues a game the chain"},
+        {"a free life carried to the other mode",
+         {first, replaced(second, "\"GAME_STATE\":0", "\"GAME_STATE\":1")},
+         "game 2: a free life carried to another mode: it continues a mode-0 game in mode 1"},
+        {"a free life on another score",
+         {first, replaced(second, "#replay continues 0 \\d+", "#replay continues 0 999")},
+         "game 2: edited: it continues a game of score 999"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const replay::Verdict v = replay::verifyChain(c.replays);
+        EXPECT_FALSE(v.accepted);
+        EXPECT_EQ(v.reason.rfind(c.reasonStart, 0), 0u) << v.reason;
+    }
+}
 
-    // The same game, then the free life taken on its results screen, where the replay ends.
-    GameDef taken = look;
-    taken.script = "10 tap 375 667\n" + tapOn(820, "freelife.png");
-    taken.frames = 900;
-    // The same game continued on a free life and lost again: the free life adds its score.
-    GameDef chain = look;
-    chain.script = "10 tap 375 667\n" + tapOn(820, "freelife.png") + tapOn(830, "tryagain.png");
-    chain.frames = 1800;
-    const std::string chainReplay = replaytest::play(chain).recording;
-    const std::string takenReplay = replaytest::play(taken).recording;
-
-    const replay::Verdict chainAlone = replay::verify(chainReplay);
-    ASSERT_TRUE(chainAlone.accepted) << chainAlone.reason;
-    const replay::Verdict first = replay::verify(takenReplay);
-    ASSERT_TRUE(first.accepted) << first.reason;
-    ASSERT_LT(first.score, chainAlone.score) << "the second game went on from the first's score";
-
-    // On the same thread, right after: the free life taken in the first verification must not
-    // carry into this one (its own free-life button would be gone, its score not continued).
-    const replay::Verdict second = replay::verify(chainReplay);
-    EXPECT_TRUE(second.accepted) << second.reason;
-    EXPECT_EQ(second.mode, chainAlone.mode);
-    EXPECT_EQ(second.score, chainAlone.score);
-    EXPECT_EQ(second.frames, chainAlone.frames);
+TEST(Verify, AGameOnAFreeLifeLeavesNothingToTheNextVerification) {
+    const Played& chain = freeLifeChain();
+    ASSERT_EQ(chain.lostGames.size(), 2u);
+    const replay::Verdict freshAlone = replay::verify(chain.lostGames[0]);
+    ASSERT_TRUE(freshAlone.accepted) << freshAlone.reason;
+    // On the same thread, right after a game that started on a free life: the next one starts
+    // from its own header, never from what the last verification left.
+    for (int round = 0; round < 2; ++round) {
+        const replay::Verdict continued = replay::verify(chain.lostGames[1]);
+        ASSERT_TRUE(continued.accepted) << continued.reason;
+        const replay::Verdict fresh = replay::verify(chain.lostGames[0]);
+        EXPECT_TRUE(fresh.accepted) << fresh.reason;
+        EXPECT_EQ(fresh.mode, freshAlone.mode);
+        EXPECT_EQ(fresh.score, freshAlone.score);
+        EXPECT_EQ(fresh.frames, freshAlone.frames);
+    }
 }
 
 }  // namespace

@@ -150,11 +150,14 @@ std::string lostReplay(const TempDir& dir, std::uint32_t seed) {
     def.seed = seed;
     def.script = kLoseScript;
     def.frames = 240;
-    def.extraArgs = {"--record", dir.file("game.replay")};
+    def.extraArgs = {"--record-games", dir.file("games")};
     EXPECT_EQ(scenario::run(def).exitCode, 0);
-    // Ending, as the game's own lost-game replay does, with what the game reached.
-    return readText(dir.file("game.replay")) + "#replay game 0 " + std::to_string(scoreOf(seed)) +
-           "\n";
+    // It ends, as every lost game's replay does, with what the game reached.
+    const std::string replay = readText(dir.file("games/game-1.replay"));
+    EXPECT_NE(replay.find("#replay game 0 " + std::to_string(scoreOf(seed)) + "\n"),
+              std::string::npos)
+        << replay;
+    return replay;
 }
 
 TEST(ScoresHosts, GamesThatCannotGoWaitInTheirFileAndGoWithTheNextClient) {

@@ -28,11 +28,12 @@ struct Recorded {
     int score = 0;
 };
 
-// Runs the game binary headless with `def`, recording; the run must end on the results screen
-// after a lost game of `mode`, and its dump says the score the game reached.
+// Runs the game binary headless with `def`, recording each lost game; the run must end on the
+// results screen after a lost game of `mode`, whose replay this is, and its dump says the score
+// the game reached.
 Recorded record(const std::string& what, scenario::RunDef def, int mode) {
     TempDir dir;
-    def.extraArgs.insert(def.extraArgs.end(), {"--record", dir.file("run.replay")});
+    def.extraArgs.insert(def.extraArgs.end(), {"--record-games", dir.file("games")});
     const scenario::Result r = scenario::run(def);
     EXPECT_EQ(r.exitCode, 0) << what << ": " << r.stderrText;
     const auto pushes = r.pushes();
@@ -40,7 +41,12 @@ Recorded record(const std::string& what, scenario::RunDef def, int mode) {
     EXPECT_EQ(pushes.empty() ? "" : pushes.back(), "GameOver") << what << ": the game was not lost";
     Recorded out;
     out.what = what;
-    out.replay = readFile(dir.file("run.replay"));
+    for (int n = 1;; ++n) {
+        const std::string game = readFile(dir.file("games/game-" + std::to_string(n) + ".replay"));
+        if (game.empty()) break;
+        // Without the claim its replay carries: the tests add their own.
+        out.replay = std::regex_replace(game, std::regex("#replay game .*\n"), "");
+    }
     out.mode = mode;
     out.score = r.dump["universal"].value(mode == 0 ? "SCORE" : "SCORETWO", -1);
     return out;

@@ -81,7 +81,7 @@ TEST(Binary, RefusesABadCommandLineOrScriptBeforeAnythingRuns) {
          {"--script", "/dev/zero"},
          "tiltorbit: /dev/zero: longer than 16 MiB (16777216 bytes), the most a script or a "
          "replay holds\n"},
-        {"", {"--replay", "/dev/zero"}, "tiltorbit: /dev/zero: longer than 16 MiB"},
+        {"", {"--replay", "/dev/zero"}, "tiltorbit: /dev/zero: longer than 256 KiB"},
         // Bytes that are not text are shown escaped, named where they are not allowed.
         {std::string("0 key\n1 k\0ey\n", 12), {}, "script.txt:2: a control byte \\x00 at byte 4"},
         {"0 key\r1 key\r", {}, "script.txt:1: a carriage return (\\r) inside the line, at byte 6"},
