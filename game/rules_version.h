@@ -4,4 +4,4 @@
 
 // Bump whenever the golden values (tests/services/golden_test.cpp) are re-pinned: a change that
 // alters every game alters what a recorded replay plays.
-constexpr long kRulesVersion = 1;
+constexpr long kRulesVersion = 2;

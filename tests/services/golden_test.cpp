@@ -131,8 +131,8 @@ TEST(Golden, TraceAndFinalDumpOfAFixedScriptAndSeed) {
     // Re-pinning these for a change in how games play: bump kRulesVersion (game/rules_version.h)
     // in the same commit, so older replays are refused, not misplayed. A trace that only gains
     // events (the "game" events) plays the same and needs no bump.
-    constexpr std::uint64_t kTraceDigest = 0x927cad597e466189ull;
-    constexpr std::uint64_t kDumpDigest = 0xec387618ab110817ull;
+    constexpr std::uint64_t kTraceDigest = 0xdafcef0a6ee61fc9ull;
+    constexpr std::uint64_t kDumpDigest = 0xccc48946b23e64a4ull;
 
     scenario::RunDef def;
     def.script = kScript;
