@@ -20,6 +20,7 @@
 #include "app/score_hooks.h"
 #include "app/scores_settings.h"
 #include "platform/scores_client/score_client.h"
+#include "runner/replay_rules.h"
 #endif
 #include "platform/posix/paths.h"
 #include "runner/options.h"
@@ -68,6 +69,13 @@ void openScores(const runner::Options& options, Scores& scores) {
         def.waitingFile = app::dataFolderOf(file) + "/scores-waiting.json";
         scores.watchFile = app::dataFolderOf(file) + "/watch.replay";
     }
+    // A game fetched to watch is held to the replay rules before it is saved or played: a
+    // server's answer never writes a file, and one that breaks a rule is not kept.
+    def.checkReplay = [](const std::string& replay) {
+        runner::ReplayLimits limits;
+        limits.oneGame = true;
+        return app::replayProblem(replay, limits);
+    };
     scores.client = std::make_unique<platform::ScoreClient>(std::move(def));
     platform::ScoreClient* client = scores.client.get();
     app::ScoreHooksDef hooks;

@@ -131,6 +131,13 @@ void onlyTheWayOut(std::vector<engine::InputEvent>& events) {
 
 }  // namespace
 
+std::string replayProblem(const std::string& text, const runner::ReplayLimits& limits) {
+    runner::Script script;
+    std::string wrong = runner::readReplay(text, "replay", kRulesVersion, limits, script);
+    if (wrong.empty() && script.header().start) wrong = checkStart(script.header());
+    return runner::oneLine(wrong);
+}
+
 GameRun::~GameRun() = default;
 
 std::string GameRun::recording() const {

@@ -167,6 +167,11 @@ private:
     std::unique_ptr<runner::Runner> runner_;
 };
 
+// Why the replay `text` may not be played under the replay rules and `limits` (its header, its
+// end, its lines, the game state it starts from), one line without a file's name; "" when it
+// may. What a host checks of a stored game before it saves it to watch.
+std::string replayProblem(const std::string& text, const runner::ReplayLimits& limits);
+
 // Composes a run of `options` as `def` says (see the invariants at the top of this file). The
 // seed is --seed, else one read from the clock.
 Startup startUp(const runner::Options& options, StartupDef def);

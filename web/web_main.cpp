@@ -23,8 +23,9 @@
 // button and settings control reach the game
 // as its back key and its M and S keys (tilt_back, tilt_toggle_sound, tilt_toggle_symbols);
 // tilt_settings() tells what they are now. tilt_recording() answers the replay of the run so
-// far (from launch, as --record writes it) and tilt_last_lost_game() the replay of the last lost
-// game (what a score server verifies; empty before the first loss). The best game of each mode
+// far (from launch, as --record writes it; kept only when the page's flags hold --record) and
+// tilt_last_lost_game() the replay of the last lost game (what a score server verifies; empty
+// before the first loss). The best game of each mode
 // is kept as "best-0.replay" and "best-1.replay" beside the store in the IndexedDB-backed save
 // folder.
 #include <dirent.h>

@@ -264,17 +264,34 @@ std::string ScoreClient::fetchReplayNow(long long id, const std::string& path) c
     http.set_connection_timeout(def_.timeoutSeconds, 0);
     http.set_read_timeout(def_.timeoutSeconds, 0);
     const std::string at = "/api/replays/" + std::to_string(id);
-    const httplib::Result r = http.Get(at.c_str());
+    // The answer is kept only up to the most a replay holds: a server that sends more is
+    // cut off, never buffered.
+    std::string body;
+    bool tooLong = false;
+    const std::size_t most = def_.maxReplayBytes;
+    const httplib::Result r = http.Get(at, [&body, &tooLong, most](const char* data, size_t n) {
+        if (body.size() + n > most) {
+            tooLong = true;
+            return false;
+        }
+        body.append(data, n);
+        return true;
+    });
+    if (tooLong) return "Cannot watch it: the server's answer is longer than a replay";
     if (!r) {
         return "Could not reach the server (" + std::string(httplib::to_string(r.error())) + ")";
     }
     if (r->status != 200) {
         return "The server has not got this game (" + std::to_string(r->status) + ")";
     }
+    if (def_.checkReplay) {
+        const std::string wrong = def_.checkReplay(body);
+        if (!wrong.empty()) return "Cannot watch it: " + wrong;
+    }
     const std::string temp = path + ".new";
     {
         std::ofstream out(temp, std::ios::trunc | std::ios::binary);
-        out << r->body;
+        out << body;
         if (!out) return "Could not write " + path;
     }
     if (std::rename(temp.c_str(), path.c_str()) != 0) return "Could not write " + path;

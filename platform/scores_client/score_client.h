@@ -45,6 +45,13 @@ struct ScoreClientDef {
     // Receives each line for the player ("scores: ..."), from the worker thread. Null: standard
     // error, "tiltorbit: " first.
     std::function<void(const std::string& line)> say;
+    // Checks a stored game fetched to watch before it is saved: answers why it may not be
+    // watched (one line; the player is told), or "" when it may. Called on the worker thread.
+    // Null (the default): every answer is saved.
+    std::function<std::string(const std::string& replay)> checkReplay;
+    // The most bytes a fetched game may have; a longer answer is dropped as it comes. Default
+    // 256 KiB, the most a replay holds.
+    std::size_t maxReplayBytes = 256 * 1024;
     // Seconds to connect, and to read or write once connected; default 5.
     int timeoutSeconds = 5;
     // Seconds before a game that could not go is tried again when the server named no

@@ -170,4 +170,56 @@ TEST(Kill, TheStoreSurvivesEveryKillAndNothingIsLeftBehind) {
                            << " kills came during a flush; run more of them (TILT_KILLS=3000)";
 }
 
+// --record killed at random moments, some of them while it writes its file at the end: the
+// file is always the earlier recording, byte for byte, or the whole new one (it ends with its
+// "#replay frames" line and plays) - never empty, never cut.
+TEST(Kill, ARecordingKilledLeavesTheEarlierFileOrAWholeReplay) {
+    scenario::TempFolder dir;
+    const std::string file = dir.file("run.replay");
+    const std::string log = dir.file("log.txt");
+    const std::string earlier = "#replay rules 0\n# an earlier recording, kept whole\n";
+    std::mt19937 rng(static_cast<unsigned>(envNumber("TILT_KILL_SEED", 7)));
+    std::uniform_int_distribution<int> wait(0, 60);
+    const int kills = envNumber("TILT_RECORD_KILLS", 60);
+    int kept = 0;
+    int replaced = 0;
+    for (int k = 0; k < kills; ++k) {
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << earlier;
+        const pid_t pid =
+            start({TILT_BINARY, "--headless", "--autoplay", "--frames", "400", "--seed",
+                   std::to_string(k), "--record", file, "--assets", TILT_ASSETS_DIR},
+                  log);
+        ASSERT_GT(pid, 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(wait(rng)));
+        ::kill(pid, SIGKILL);
+        reap(pid);
+        const std::string text = scenario::readFile(file);
+        if (text == earlier) {
+            ++kept;
+            continue;
+        }
+        ++replaced;
+        const std::string end = "#replay frames 400\n";
+        ASSERT_GE(text.size(), end.size()) << "after kill " << k << ": " << text.size() << " bytes";
+        EXPECT_EQ(text.compare(text.size() - end.size(), end.size(), end), 0)
+            << "after kill " << k << ": a recording cut short";
+    }
+    // Some runs finished before their kill and some were killed first; a loaded machine may
+    // shift the share, never the rule, so only the rule is asserted.
+    std::printf("%d kills: the earlier file kept %d times, replaced whole %d times\n", kills, kept,
+                replaced);
+    // The last whole recording plays.
+    const pid_t done = start({TILT_BINARY, "--headless", "--autoplay", "--frames", "400", "--seed",
+                              "3", "--record", file, "--assets", TILT_ASSETS_DIR},
+                             log);
+    ASSERT_GT(done, 0);
+    const int status = reap(done);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << scenario::readFile(log);
+    const pid_t replay =
+        start({TILT_BINARY, "--headless", "--replay", file, "--assets", TILT_ASSETS_DIR}, log);
+    ASSERT_GT(replay, 0);
+    const int replayed = reap(replay);
+    EXPECT_TRUE(WIFEXITED(replayed) && WEXITSTATUS(replayed) == 0) << scenario::readFile(log);
+}
+
 }  // namespace

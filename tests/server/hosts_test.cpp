@@ -10,10 +10,14 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <thread>
 
+#include "app/startup.h"
 #include "engine/services/store.h"
 #include "platform/scores_client/score_client.h"
 #include "platform/sdl/desktop_host.h"
@@ -342,3 +346,103 @@ TEST(ScoresHosts, ARowsNumberKeyInTheWindowWatchesThatGameThenThePlayerPlaysOn) 
 }
 
 }  // namespace
+
+namespace {
+
+// A hostile score server: whatever game is asked for, it answers with the text of `answers`
+// under that id (200), on a free loopback port, in a thread of its own.
+struct HostileServer {
+    explicit HostileServer(std::map<long long, std::string> answers)
+        : answers_(std::move(answers)) {
+        http.Get(R"(/api/replays/(\d+))",
+                 [this](const httplib::Request& req, httplib::Response& res) {
+                     const auto it = answers_.find(std::stoll(req.matches[1]));
+                     if (it == answers_.end()) {
+                         res.status = 404;
+                         return;
+                     }
+                     res.set_content(it->second, "text/plain");
+                 });
+        port = http.bind_to_any_port("127.0.0.1");
+        thread = std::thread([this] { http.listen_after_bind(); });
+    }
+    ~HostileServer() {
+        http.stop();
+        thread.join();
+    }
+    std::map<long long, std::string> answers_;
+    httplib::Server http;
+    int port = 0;
+    std::thread thread;
+};
+
+}  // namespace
+
+// A server that answers a game to watch with lines that would write files, long lines or binary
+// bytes: the game is held to the replay rules before it is saved, nothing is written anywhere but
+// the data folder's watch.replay (and that only for a game that may be played), and the player
+// is told why in one line.
+TEST(ScoresHosts, AHostileServersGameToWatchWritesNothingAndSaysWhyInOneLine) {
+    TempDir dir;
+    const std::string genuine = lostReplay(dir, 9);
+    const std::string outside = dir.file("outside");
+    const auto before = [&](const std::string& line) {
+        const std::size_t at = genuine.find("#replay frames");
+        return genuine.substr(0, at) + line + genuine.substr(at);
+    };
+    std::map<long long, std::string> answers = {
+        {1, before("5 dump " + outside + "-dump.json\n")},
+        {2, before("6 screenshot " + outside + "-shot.png\n")},
+        {3, before("7 tap " + std::string(300 * 1024, '9') + " 1\n")},
+        {4, std::string("\x7f"
+                        "ELF\x02\x01\x01\0\0\0",
+                        10) +
+                genuine},
+        {5, before("8 tap 375\xff\xfe 667\n")},
+        {6, genuine},
+    };
+    HostileServer hostile(answers);
+    platform::ScoreClientDef def;
+    def.server = "http://127.0.0.1:" + std::to_string(hostile.port);
+    def.say = [](const std::string&) {};
+    def.checkReplay = [](const std::string& replay) {
+        runner::ReplayLimits limits;
+        limits.oneGame = true;
+        return app::replayProblem(replay, limits);
+    };
+    platform::ScoreClient client(def);
+    const std::string data = dir.file("data");
+    std::filesystem::create_directory(data);
+    const std::string file = data + "/watch.replay";
+    const std::vector<std::pair<long long, std::string>> cases = {
+        {1, "Cannot watch it: line "},
+        {2, "Cannot watch it: line "},
+        {3, "Cannot watch it: the server's answer is longer than a replay"},
+        {4, "Cannot watch it: replay:1: "},
+        {5, "Cannot watch it: replay:"},
+    };
+    for (const auto& [id, said] : cases) {
+        SCOPED_TRACE(id);
+        client.fetchReplay(id, file);
+        ASSERT_TRUE(client.waitIdle(std::chrono::seconds(30)));
+        EXPECT_EQ(client.takeReplay(), "");
+        const std::string failure = client.takeReplayFailure();
+        EXPECT_EQ(failure.rfind(said, 0), 0u) << failure;
+        EXPECT_EQ(failure.find('\n'), std::string::npos) << failure;
+        EXPECT_EQ(failure.find('\xff'), std::string::npos) << failure;
+        EXPECT_FALSE(std::filesystem::exists(file));
+    }
+    client.fetchReplay(6, file);
+    ASSERT_TRUE(client.waitIdle(std::chrono::seconds(30)));
+    EXPECT_EQ(client.takeReplay(), file);
+    EXPECT_EQ(readText(file), genuine);
+    // Nothing but watch.replay in the data folder, and nothing beside it.
+    std::vector<std::string> written;
+    for (const auto& e : std::filesystem::directory_iterator(data)) {
+        written.push_back(e.path().filename().string());
+    }
+    EXPECT_EQ(written, std::vector<std::string>{"watch.replay"});
+    for (const char* suffix : {"-dump.json", "-shot.png"}) {
+        EXPECT_FALSE(std::filesystem::exists(outside + suffix)) << suffix;
+    }
+}
