@@ -294,6 +294,21 @@ void measureStartUp(bool quick, const bench::PrivateDisplay& display) {
     row("start-up to exit, " + where + ", --frames 1, ms", format("%.1f", w.exitMs));
 }
 
+// Taps now and then where the built-in player would not, so that games end at all scores.
+class StrayTaps : public engine::InputSource {
+public:
+    void collect(engine::Engine&, int frame, std::vector<engine::InputEvent>& out) override {
+        if (frame % 97 != 0) return;
+        const float x = (frame / 97) % 2 == 0 ? 120.0f : 630.0f;
+        for (auto type : {engine::InputEvent::Type::TouchDown, engine::InputEvent::Type::TouchUp}) {
+            engine::InputEvent ev;
+            ev.type = type;
+            ev.position = {x, 900.0f};
+            out.push_back(ev);
+        }
+    }
+};
+
 void measureMemory(bool quick) {
     const int many = quick ? 300 : 2000;
     // Short games: the player gives each up at its first point.
@@ -316,6 +331,25 @@ void measureMemory(bool quick) {
         "<= 2", (afterMany - after10) / mb <= 2.0);
     row("live scenes after " + std::to_string(many) + " games",
         format("%.0f", game.engine().director().liveScenes()));
+
+    // A long session in mode 1 with stray taps: each game keeps only its own replay, so the
+    // session's memory levels off however many games it holds.
+    const int first = quick ? 100 : 1000;
+    const int last = quick ? 1000 : 20000;
+    StrayTaps stray;
+    bench::GameLoop session(2, bench::silentPlayer(1), nullptr, &stray);
+    auto sessionUntil = [&](int games) {
+        while (session.player().gamesPlayed() < games) session.frame();
+    };
+    sessionUntil(first);
+    const double afterFirst = residentBytes();
+    sessionUntil(last);
+    const double afterLast = residentBytes();
+    row("mode 1 with stray taps: growth from " + std::to_string(first) + " to " +
+            std::to_string(last) + " games, MB",
+        format("%.2f", (afterLast - afterFirst) / mb),
+        format("%.1f", afterFirst / mb) + " (" + std::to_string(first) + " games)", "<= 1",
+        (afterLast - afterFirst) / mb <= 1.0);
 }
 
 void measureReplays(bool quick) {
@@ -343,6 +377,7 @@ int main(int argc, char** argv) {
     bool quick = false;
     bool ratioOnly = false;
     bool replaysOnly = false;
+    bool memoryOnly = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--quick") == 0) {
             quick = true;
@@ -350,8 +385,10 @@ int main(int argc, char** argv) {
             ratioOnly = true;
         } else if (std::strcmp(argv[i], "--replays") == 0) {
             replaysOnly = true;
+        } else if (std::strcmp(argv[i], "--memory") == 0) {
+            memoryOnly = true;
         } else {
-            std::fprintf(stderr, "usage: %s [--quick] [--ratio] [--replays]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--quick] [--ratio] [--replays] [--memory]\n", argv[0]);
             return 2;
         }
     }
@@ -361,6 +398,8 @@ int main(int argc, char** argv) {
         measurePhysicsRatio(quick);
     } else if (replaysOnly) {
         measureReplays(quick);
+    } else if (memoryOnly) {
+        measureMemory(quick);
     } else {
         // Memory first: the later rows load more (drawing, a window) into this process.
         measureMemory(quick);
