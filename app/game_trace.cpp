@@ -21,7 +21,10 @@ void traceGameEvents(game::Game& game, engine::Trace& trace) {
             fields["free_life"] = s->freeLife;
             fields["seed"] = s->seed;
         }
-        if (const auto* l = std::get_if<game::GameLost>(&event)) fields["new_best"] = l->newBest;
+        if (const auto* l = std::get_if<game::GameLost>(&event)) {
+            fields["new_best"] = l->newBest;
+            if (l->ended) fields["ended"] = true;
+        }
         trace.record("game", fields);
     });
 }

@@ -58,6 +58,20 @@ void LostGames::lost(const game::GameLost& l) {
     if (!playing_) return;
     // The loss happens in the tick now running: the replay ends with it.
     const long frames = runner::framesRun(engine_) + 1 - startFrame_;
+    if (l.ended) {
+        // Ended by the back key: a game, kept as played (it replays to the same back key), but
+        // no lost game to claim or to send.
+        const std::string played = playing_->text(frames);
+        playing_.reset();
+        ++lostCount_;
+        if (!def_.gamesFolder.empty()) {
+            write(gameFile(def_.gamesFolder, lostCount_), played, "game replay");
+        }
+        if (!def_.bestFolder.empty() && l.newBest) {
+            write(bestFile(def_.bestFolder, l.mode), played, "best replay");
+        }
+        return;
+    }
     lastLost_ = playing_->text(frames) + "#replay game " + std::to_string(l.mode) + " " +
                 std::to_string(l.score) + "\n";
     playing_.reset();
@@ -65,14 +79,17 @@ void LostGames::lost(const game::GameLost& l) {
     lostScore_ = l.score;
     lostSeed_ = seed_;
     ++lostCount_;
-    if (!def_.gamesFolder.empty()) write(gameFile(def_.gamesFolder, lostCount_), "game replay");
-    if (!def_.bestFolder.empty() && l.newBest)
-        write(bestFile(def_.bestFolder, l.mode), "best replay");
+    if (!def_.gamesFolder.empty()) {
+        write(gameFile(def_.gamesFolder, lostCount_), lastLost_, "game replay");
+    }
+    if (!def_.bestFolder.empty() && l.newBest) {
+        write(bestFile(def_.bestFolder, l.mode), lastLost_, "best replay");
+    }
 }
 
-void LostGames::write(const std::string& path, const char* what) {
+void LostGames::write(const std::string& path, const std::string& text, const char* what) {
     std::string error;
-    if (!engine_.platform().persistence().replace(path, lastLost_, error)) {
+    if (!engine_.platform().persistence().replace(path, text, error)) {
         engine_.log().write(std::string(what) + ": could not write " + path + " (" + error + ")");
     }
 }

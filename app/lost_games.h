@@ -12,7 +12,9 @@
 //   events dispatched after the one that built the scene. It ends with the frame in which the
 //   game was lost, plus "#replay game MODE SCORE" (what it reached): it replays to that loss,
 //   whatever came before it in the run. Only the game being played is kept in memory.
-// - A best file is written when a game is lost with a new best score of its mode.
+// - A best file is written when a game is lost with a new best score of its mode. A game the
+//   back key ended (GameLost::ended) is kept the same way, without a claim (it replays to the
+//   same back key), and is not the last lost game: there is no loss to send.
 // - Nothing is traced for a write that works; one that fails is logged, naming the file, and the
 //   game goes on.
 #pragma once
@@ -66,7 +68,7 @@ public:
 private:
     void started(const game::GameStarted& s);
     void lost(const game::GameLost& l);
-    void write(const std::string& path, const char* what);
+    void write(const std::string& path, const std::string& text, const char* what);
 
     engine::Engine& engine_;
     game::Game& game_;

@@ -15,7 +15,8 @@ void ScoreHooks::attach(engine::Engine& engine, game::Game& game,
     lastLostGame_ = std::move(lastLostGame);
     engine.host().addSink([this](const std::string& json) { heard(json); });
     game.addListener([this](const game::GameEvent& event) {
-        if (std::holds_alternative<game::GameLost>(event)) armed_ = true;
+        const auto* lost = std::get_if<game::GameLost>(&event);
+        if (lost != nullptr && !lost->ended) armed_ = true;
     });
 }
 

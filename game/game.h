@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "game/game_events.h"
@@ -53,6 +54,15 @@ public:
     // The seed the game now starting plays from; none when the run gives no seed source.
     std::optional<std::uint32_t> nextSeed();
 
+    // What to keep of the game in progress when the run ends during it (the back key): the play
+    // scene running a game sets it, and clears it (null) once the game is over or the scene
+    // goes. Default none.
+    void setGameInProgress(std::function<void()> keep) { inProgress_ = std::move(keep); }
+    // Keeps the game in progress, if any, once (the back key calls it before the run ends).
+    void keepGameInProgress() {
+        if (auto keep = std::exchange(inProgress_, nullptr)) keep();
+    }
+
 private:
     struct Entry {
         std::size_t id;
@@ -61,6 +71,7 @@ private:
 
     Universal universal_{};
     SeedSource seeds_;
+    std::function<void()> inProgress_;
     std::vector<Entry> listeners_;
     std::size_t nextId_ = 1;
     int emitting_ = 0;  // depth of emit() calls under way

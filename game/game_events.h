@@ -32,11 +32,14 @@ struct PointScored {
     std::int32_t score = 0;  // the score with this point
 };
 
-// The ball met anything else: the game is over (the results scene comes in this frame).
+// The ball met anything else: the game is over (the results scene comes in this frame). Or the
+// back key ended the run during the game (`ended`): it counts as lost where it stood, and no
+// results scene comes.
 struct GameLost {
     std::int32_t mode = 0;
     std::int32_t score = 0;  // what the game reached
     bool newBest = false;    // above the mode's best score before it (and now saved as it)
+    bool ended = false;      // the back key ended it before the ball decided
 };
 
 // The results screen's free-life button: the next game continues this score.

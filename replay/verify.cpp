@@ -37,6 +37,7 @@ std::string defaultAssets() {
 // score and seed.
 struct Reached {
     bool playing = false;
+    bool ended = false;  // by the back key
     int mode = -1;
     int score = 0;
     std::uint32_t seed = 0;
@@ -79,6 +80,7 @@ Verdict verify(const std::string& replayText, const VerifyLimits& limits,
             }
             if (const auto* lost = std::get_if<game::GameLost>(&event)) {
                 reached.playing = false;
+                reached.ended = lost->ended;
                 reached.mode = lost->mode;
                 reached.score = lost->score;
                 reached.seed = reached.playingSeed;
@@ -97,6 +99,9 @@ Verdict verify(const std::string& replayText, const VerifyLimits& limits,
         return refused("cut short: the replay ends during a game, before it is lost", frames);
     }
     if (reached.mode < 0) return refused("the replay ends without a lost game", frames);
+    if (reached.ended) {
+        return refused("the game was ended with the back key before it was lost", frames);
+    }
     const std::string claim = started.run->replayClaim();
     if (!claim.empty()) return refused(claim, frames);
     Verdict v;

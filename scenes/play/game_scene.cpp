@@ -1,6 +1,7 @@
 #include "scenes/play/game_scene.h"
 
 #include <cstdio>
+#include <limits>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -43,7 +44,9 @@ constexpr float kScoreTopMargin = 75.0f;
 
 GameScene::GameScene(engine::Engine& engine, game::Game& game)
     : ColorLayer(engine), game_(game), u_(game.universal()) {}
-GameScene::~GameScene() = default;
+GameScene::~GameScene() {
+    endInProgress();
+}
 
 std::unique_ptr<GameScene> GameScene::create(engine::Engine& engine, game::Game& game) {
     return createLayer<GameScene>(engine, game, "GameScene");
@@ -90,6 +93,9 @@ bool GameScene::init() {
     pointToggle = 0;
     addScoreLabel();
     scheduleUpdate([this](float dt) { update(dt); });
+    // Until it is lost, the back key keeps this game before the run ends.
+    inProgress_ = true;
+    game_.setGameInProgress([this] { endedByBack(); });
     return true;
 }
 
@@ -320,9 +326,8 @@ void GameScene::showScore(int score) {
     scoreLabel->setString(text);
 }
 
-void GameScene::lose() {
-    engine::Engine& engine = this->engine();
-    engine::Store& store = engine.store();
+bool GameScene::saveBests() {
+    engine::Store& store = engine().store();
     // Every mode's best score, whatever the mode; they reach the disk before the results scene
     // reads them back.
     const Mode* current = currentMode(u_);
@@ -335,11 +340,40 @@ void GameScene::lose() {
             newBest = newBest || &mode == current;
         }
     }
+    return newBest;
+}
+
+void GameScene::lose() {
+    engine::Engine& engine = this->engine();
+    endInProgress();
+    const Mode* current = currentMode(u_);
+    const bool newBest = saveBests();
     u_.BALL_TAG = ball->tag();
     if (current != nullptr) game_.emit(game::GameLost{current->state, u_.*current->score, newBest});
     engine.director().pushScene(GameOver::createScene(engine, game_));
     play("loss.mp3");
     u_.GAME_OVER = true;
+}
+
+void GameScene::endedByBack() {
+    inProgress_ = false;
+    const Mode* current = currentMode(u_);
+    const bool newBest = saveBests();
+    // Counted as the results scene counts a lost game, which will not come.
+    engine::Store& store = engine().store();
+    const int played = store.getInt(kKeyGamesPlayed);
+    u_.GAMESPLAYED = played < std::numeric_limits<int>::max() ? played + 1 : played;
+    store.setInt(kKeyGamesPlayed, u_.GAMESPLAYED);
+    store.flush();
+    if (current != nullptr) {
+        game_.emit(game::GameLost{current->state, u_.*current->score, newBest, /*ended=*/true});
+    }
+}
+
+void GameScene::endInProgress() {
+    if (!inProgress_) return;
+    inProgress_ = false;
+    game_.setGameInProgress(nullptr);
 }
 
 // --- colour timers ---

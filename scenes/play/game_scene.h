@@ -99,6 +99,13 @@ private:
     // touchRelease.
     void turn(const Turn& t, bool release);
     void lose();
+    // The back key ends the run during the game: the best scores are saved and the game is
+    // counted as the loss sequence and the results scene would, and GameLost says it ended so.
+    void endedByBack();
+    // This scene's game is over: the back key no longer keeps it.
+    void endInProgress();
+    // Saves every mode's better best score (each write flushed); whether the current mode's was.
+    bool saveBests();
     void setBallTag(int tag);
     // Plays the sound effect `file` through this layer's engine.
     void play(const char* file);
@@ -119,6 +126,8 @@ private:
     std::array<engine::PhysicsBody*, 7> segmentBodies{};
     engine::Label* scoreLabel = nullptr;
     std::int32_t pointToggle = 0;
+    // Its game is being played (built, not lost, not ended by the back key).
+    bool inProgress_ = false;
 
     // The number the score label shows, so the per-frame update formats only a new score.
     int shownScore_ = 0;

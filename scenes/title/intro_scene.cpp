@@ -74,7 +74,7 @@ bool IntroScene::init() {
 
     // Fixed priority: never paused, so the back key ends the run from every scene.
     engine::KeyListener key;
-    key.released = [&engine](int k) { onKeyReleased(engine, k); };
+    key.released = [&engine, &game = game()](int k) { onKeyReleased(engine, game, k); };
     key.priority = kKeyPriority;
     engine.addKeyListener(std::move(key));
 
@@ -113,6 +113,9 @@ void IntroScene::onTouchEnded(const engine::Touch&) {
     for (const Mode& mode : kModes) universal().*mode.score = 0;
 }
 
-void IntroScene::onKeyReleased(engine::Engine& engine, int) {
+void IntroScene::onKeyReleased(engine::Engine& engine, game::Game& game, int) {
+    // A game ended by the back key still counts: its best score and the games played are saved
+    // before the run ends, as a lost game's are.
+    game.keepGameInProgress();
     engine.director().end();
 }

@@ -34,7 +34,8 @@ public:
     bool onTouchBegan(const engine::Touch& touch);
     // Starts a game: pushes a new play scene, sends "gameSceneAnalytics", zeroes both scores.
     void onTouchEnded(const engine::Touch& touch);
-    // Ends `engine`'s application, whatever the key. Static: the key listener outlives every
-    // scene paused beneath others, so it holds the engine, not the layer.
-    static void onKeyReleased(engine::Engine& engine, int key);
+    // Keeps `game`'s game in progress, if any (its best score and the games played are saved),
+    // then ends `engine`'s application, whatever the key. Static: the key listener outlives
+    // every scene paused beneath others, so it holds the engine and the game state, not the layer.
+    static void onKeyReleased(engine::Engine& engine, game::Game& game, int key);
 };

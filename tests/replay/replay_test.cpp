@@ -279,4 +279,59 @@ TEST(Replay, ARunRecordedInAWindowReplaysHeadlessToTheSameTrace) {
     EXPECT_EQ(withoutHostLogs(scenario::readFile(f.file("watched.trace"))), window);
 }
 
+// The back key in the middle of a game ends the run as before, but the game counts: its best
+// score and the games played are saved, its replay is kept as a best game (it replays to the
+// same back key), and nothing claims or sends a loss that did not happen. Headless with a store
+// file, and in a window under Xvfb (where the store and the best games live in the data folder).
+TEST(Replay, TheBackKeyDuringPlayKeepsWhatTheGameEarned) {
+    scenario::TempFolder f;
+    writeText(f.file("back.txt"), "600 key back\n");
+    scenario::RunDef def;
+    def.seed = 3;
+    def.frames = 2000;
+    def.script = "600 key back\n";
+    def.extraArgs = {"--autoplay", "--store", f.file("store.json"), "--record-games",
+                     f.file("games")};
+    const scenario::Result r = scenario::run(def);
+    ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+    const std::vector<nlohmann::json> games = r.events("game");
+    ASSERT_FALSE(games.empty());
+    const nlohmann::json& last = games.back();
+    EXPECT_EQ(last["kind"], "lost");
+    EXPECT_EQ(last["frame"], 600);
+    EXPECT_EQ(last.value("ended", false), true);
+    const int score = last["score"];
+    ASSERT_GT(score, 2) << "the built-in player scores before the back key";
+    const nlohmann::json store = nlohmann::json::parse(scenario::readFile(f.file("store.json")));
+    EXPECT_EQ(store.value("HIGHSCORE", -1), score);
+    EXPECT_EQ(store.value("GAMESPLAYED", -1), 1);
+    // Its replay plays to the same back key, and claims no lost game.
+    const std::string kept = scenario::readFile(f.file("games/game-1.replay"));
+    EXPECT_EQ(kept.find("#replay game"), std::string::npos) << kept;
+    const scenario::Result again = replayed(f.file("games/game-1.replay"));
+    EXPECT_EQ(again.exitCode, 0) << again.stderrText;
+    ASSERT_FALSE(again.events("game").empty());
+    EXPECT_EQ(again.events("game").back()["score"], score);
+    // A server ranks lost games only.
+    const replay::Verdict v = replay::verify(kept);
+    EXPECT_FALSE(v.accepted);
+    EXPECT_EQ(v.reason, "the game was ended with the back key before it was lost");
+
+    if (!xvfb::available()) GTEST_SKIP() << "xvfb-run or Xvfb is not installed";
+    ASSERT_TRUE(
+        runInAWindow(f, "--seed 3 --frames 2000 --autoplay --script '" + f.file("back.txt") + "'"));
+    const std::string data = f.file(".local/share/tiltorbit");
+    const nlohmann::json windowStore =
+        nlohmann::json::parse(scenario::readFile(data + "/store.json"));
+    EXPECT_GT(windowStore.value("HIGHSCORE", -1), 0);
+    EXPECT_EQ(windowStore.value("GAMESPLAYED", -1), 1);
+    // The window's own screen plays another game; its best replay plays to its saved best.
+    const std::string windowBest = scenario::readFile(data + "/best-0.replay");
+    EXPECT_EQ(windowBest.find("#replay game"), std::string::npos) << windowBest;
+    const scenario::Result watched = replayed(data + "/best-0.replay");
+    EXPECT_EQ(watched.exitCode, 0) << watched.stderrText;
+    ASSERT_FALSE(watched.events("game").empty());
+    EXPECT_EQ(watched.events("game").back()["score"], windowStore.value("HIGHSCORE", -1));
+}
+
 }  // namespace
