@@ -91,6 +91,9 @@ site="$out/site"
 rm -rf "$site"
 mkdir -p "$site"
 cp "$root/web/site/manifest.webmanifest" "$site/"
+# What the page asks to learn whether a score server serves it: this file says no, and a score
+# server answers the same path itself (docs/web.md, "Global scores").
+cp "$root/web/site/scores.json" "$site/"
 cp "$out/cmake/site/tiltorbit.js" "$out/cmake/site/tiltorbit.wasm" "$out/cmake/site/tiltorbit.data" "$site/"
 # The pictures drawn at 2x and 3x (name@2x.png, name@3x.png) are left out of the game's data file
 # (web/CMakeLists.txt); each set is a package of its own, tiltorbit-<scale>x.js and .data, and

@@ -156,6 +156,12 @@ void ScoresServer::routes() {
     // so a client over its limit does not get to send its body.
     http_->set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
         requestStart = Clock::now();
+        // The page asks here whether a score server serves it: the site's own scores.json, what
+        // a plain web server answers, says no; this answer, before the site's file, says yes.
+        if (req.method == "GET" && req.path == "/scores.json") {
+            answer(res, 200, json{{"server", true}});
+            return httplib::Server::HandlerResponse::Handled;
+        }
         if (req.method == "POST" && req.path == "/api/scores") {
             int retryAfter = 0;
             if (!limiter_.allow(req.remote_addr, requestStart, retryAfter)) {

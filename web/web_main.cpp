@@ -20,8 +20,9 @@
 // it has handed the drawn frame to the screen), "tiltorbit-ended" when the game ends itself and
 // "tiltorbit-finished" when the run reaches its frame limit (a replay's end, --frames);
 // tilt_dump() answers the dump of the running game (the same JSON as --dump). The page's back
-// button and settings control reach the game
-// as its back key and its M and S keys (tilt_back, tilt_toggle_sound, tilt_toggle_symbols);
+// button, its pause and its settings control reach the game as its back key, the page hidden and
+// shown, and its M and S keys (tilt_back, tilt_pause, tilt_resume, tilt_toggle_sound,
+// tilt_toggle_symbols);
 // tilt_settings() tells what they are now. tilt_recording() answers the replay of the run so
 // far (from launch, as --record writes it; kept only when the page's flags hold --record) and
 // tilt_last_lost_game() the replay of the last lost game (what a score server verifies; empty
@@ -215,6 +216,16 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* tilt_dump() {
 // it does). Nothing before the game has started.
 extern "C" EMSCRIPTEN_KEEPALIVE void tilt_back() {
     if (page->run) page->pageInput.pressBack();
+}
+
+// The page's pause (its first back step during play on a touch screen): the game freezes at the
+// next frame as when the page is hidden, and goes on at tilt_resume(), as when it is shown.
+extern "C" EMSCRIPTEN_KEEPALIVE void tilt_pause() {
+    if (page->run) page->pageInput.pause();
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE void tilt_resume() {
+    if (page->run) page->pageInput.resume();
 }
 
 // The page's settings control: sound off or on, as the M key, at the next frame.

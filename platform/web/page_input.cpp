@@ -12,6 +12,18 @@ void PageInput::pressBack() {
     pending_.push_back(ev);
 }
 
+void PageInput::pause() {
+    engine::InputEvent ev;
+    ev.type = engine::InputEvent::Type::Background;
+    pending_.push_back(ev);
+}
+
+void PageInput::resume() {
+    engine::InputEvent ev;
+    ev.type = engine::InputEvent::Type::Foreground;
+    pending_.push_back(ev);
+}
+
 void PageInput::toggleSound() {
     engine::InputEvent ev;
     ev.type = engine::InputEvent::Type::ToggleMute;

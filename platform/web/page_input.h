@@ -1,6 +1,6 @@
-// Input the page around the game asks for: its history's back step (a phone's back button) and
-// its settings control. Each request becomes the same engine input event that the SDL backend
-// makes of the matching key, so the game handles it exactly as that key.
+// Input the page around the game asks for: its history's back step (a phone's back button), its
+// pause and its settings control. Each request becomes the same engine input event that the SDL
+// backend makes of the matching key or window event, so the game handles it exactly as that.
 //
 // Invariants:
 // - Requests wait here until the backend's next pollInput(), which hands them over after SDL's
@@ -18,6 +18,9 @@ class PageInput {
 public:
     // The game's back key, as Escape or a phone's Back key released (ends the game).
     void pressBack();
+    // The game paused and going on again, as the page hidden and shown (Background, Foreground).
+    void pause();
+    void resume();
     // Sound off or on, as the M key (remembered in the store as MUTED).
     void toggleSound();
     // The colour-blind symbols on or off, as the S key (remembered as SYMBOLS).

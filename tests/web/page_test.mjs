@@ -1,15 +1,19 @@
 // The page's own parts, in Debian's chromium, headless, as a phone (touch), driven through the
-// DevTools protocol: the back button as the game's back key, the settings control, the host
-// cards, the home-screen icons, and which saved copy the game starts from.
+// DevTools protocol: the back button as the game's back key (a pause during play on a touch
+// screen), what the page paints before the game's first frame, its ended screen, the settings
+// control, the host cards, the landscape note, the home-screen icons, which saved copy the game
+// starts from, and a plain static host (python3's http.server) answering every request.
 //
 // node tests/web/page_test.mjs SITE_DIR
 //
 // Each check prints "ok: ..." or "FAILED: ..."; the last line counts them.
+import {spawn} from 'node:child_process';
 import {mkdtempSync, readFileSync, rmSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import {join} from 'node:path';
 
 import {Browser} from './cdp.mjs';
+import {firstFrameOfNewDocument, recordPaints} from './paints.mjs';
 import {decodePng} from './png.mjs';
 import {serve} from './serve.mjs';
 import {check, finish, sleep} from './checks.mjs';
@@ -22,33 +26,43 @@ if (!site) {
 
 
 // ---- the page
-const problems = [];  // console errors and uncaught exceptions
+const problems = [];  // console errors, uncaught exceptions and failed requests
 const consoleLines = [];  // everything the page printed
+let trace = [];  // the trace lines (--trace -) of the pages, parsed
 
-// A new page as a phone of `width` x `height` CSS px (2 device pixels a px, touch).
-async function phonePage(browser, width = 390, height = 844) {
+// A new page as a phone of `width` x `height` CSS px (2 device pixels a px, touch), or, with
+// `touch` false, as a desktop window of that size.
+async function phonePage(browser, width = 390, height = 844, touch = true) {
   const page = await browser.newPage();
   page.on((method, params) => {
     if (method === 'Runtime.consoleAPICalled') {
       const text = params.args.map((a) => a.value ?? a.description ?? '').join(' ');
       consoleLines.push(text);
+      if (text.startsWith('{"frame"')) {
+        try { trace.push(JSON.parse(text)); } catch { /* not a trace line */ }
+      }
       if (params.type === 'error' || params.type === 'assert') problems.push(`console: ${text}`);
     } else if (method === 'Runtime.exceptionThrown') {
       problems.push(`exception: ${params.exceptionDetails.exception?.description || params.exceptionDetails.text}`);
     } else if (method === 'Log.entryAdded' && params.entry.level === 'error' &&
-               !/favicon\.ico$/.test(params.entry.url || '') && !/\/api\/health$/.test(params.entry.url || '')) {
-      // (The page before the game, the manifest, names no icon: chromium asks for favicon.ico.
-      // The page asks whether a score server serves it; this one answers 404: none.)
+               !/favicon\.ico$/.test(params.entry.url || '')) {
+      // (The page before the game, the manifest, names no icon: chromium asks for favicon.ico.)
       problems.push(`log: ${params.entry.text} ${params.entry.url || ''}`);
+    } else if (method === 'Network.responseReceived' && params.response.status >= 400 &&
+               !/favicon\.ico$/.test(params.response.url)) {
+      problems.push(`request: ${params.response.status} ${params.response.url}`);
+    } else if (method === 'Network.loadingFailed' && !params.canceled) {
+      problems.push(`request failed: ${params.errorText} (${params.type})`);
     }
   });
   await page.send('Runtime.enable');
   await page.send('Log.enable');
   await page.send('Page.enable');
+  await page.send('Network.enable');
   await page.send('Page.addScriptToEvaluateOnNewDocument', {source:
     "window.tiltEnded = 0; addEventListener('tiltorbit-ended', () => ++tiltEnded);"});
-  await page.send('Emulation.setDeviceMetricsOverride', {width, height, deviceScaleFactor: 2, mobile: true});
-  await page.send('Emulation.setTouchEmulationEnabled', {enabled: true, maxTouchPoints: 1});
+  await page.send('Emulation.setDeviceMetricsOverride', {width, height, deviceScaleFactor: 2, mobile: touch});
+  if (touch) await page.send('Emulation.setTouchEmulationEnabled', {enabled: true, maxTouchPoints: 1});
   return page;
 }
 
@@ -77,6 +91,35 @@ async function tap(page, x, y) {
 async function tapOn(page, selector) {
   const r = await rectOf(page, selector);
   await tap(page, r.x + r.width / 2, r.y + r.height / 2);
+}
+
+async function until(what, pred, timeoutMs = 20000) {
+  for (const end = Date.now() + timeoutMs; ;) {
+    const v = await pred();
+    if (v) return v;
+    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
+    await sleep(50);
+  }
+}
+// A key pressed and released (Input.dispatchKeyEvent).
+async function press(page, key, keyCode, modifiers = 0) {
+  for (const type of ['keyDown', 'keyUp']) {
+    await page.send('Input.dispatchKeyEvent', {type, key, code: key, windowsVirtualKeyCode: keyCode, modifiers});
+  }
+}
+const timeOriginOf = (page) => page.evaluate('performance.timeOrigin');
+// The paints from a start to the game's first frame: none is mostly black (the WebGL canvas
+// before its first frame), and there were some.
+function checkPaints(frames, what) {
+  const black = frames.filter((f) => f.dark > 0.3);
+  check(frames.length >= 2 && black.length === 0, `${what}: the page is white until the game's first frame`,
+    `${frames.length} frames painted, ${black.length} mostly black: ${frames.map((f) => f.dark.toFixed(2)).join(' ')}`);
+}
+// Opens the page before the game (the manifest), so that a back step out of the game has
+// somewhere to go.
+async function openBefore(page, base) {
+  await page.send('Page.navigate', {url: `${base}manifest.webmanifest`});
+  await page.waitFor(`location.pathname === '/manifest.webmanifest' && document.readyState === 'complete'`, 'the page before');
 }
 
 // Leaves the game's page and drops every saved copy of the site: the mirror in localStorage and
@@ -152,6 +195,157 @@ async function testBackButton(browser, base) {
   check(leftAfterKey === true, 'after a game ended by a key, one back step leaves the page');
   await page.send('Target.closeTarget', {targetId: page.targetId}).catch(() => {});
   return best;
+}
+
+// ---- the back key during play
+async function testBackInPlay(browser, base) {
+  const game = `${base}?args=${encodeURIComponent('--seed 7 --autoplay --trace -')}`;
+  const before = `${base}manifest.webmanifest`;
+  const nodes = async (page) => JSON.stringify((await dumpOf(page)).scene.nodes);
+
+  // A touch screen: the first back step during play pauses the game with a note; a tap goes on.
+  const page = await phonePage(browser);
+  await openBefore(page, base);
+  trace = [];
+  await openGame(page, game);
+  check(await page.evaluate(`matchMedia('(pointer: coarse)').matches`), 'the phone is a touch screen to the page');
+  await until('a point in play', async () => (await dumpOf(page)).universal.SCORE >= 1);
+  await tap(page, 300, 600);  // the player's touch: the page keeps a history entry from now on
+  await page.evaluate('history.back(), true');
+  const pausedNote = `(() => { const p = document.getElementById('paused');
+    return p !== null && getComputedStyle(p).display === 'flex'; })()`;
+  await page.waitFor(pausedNote, 'the pause', 5000).catch(() => {});
+  await until('the game paused', () => trace.some((e) => e.event === 'background'), 5000).catch(() => {});
+  const shown = await page.evaluate(`[document.getElementById('paused')?.innerText, location.href, tiltEnded,
+    JSON.parse(Module.UTF8ToString(Module._tilt_dump())).stack.pop()]`);
+  if (!check(/Back again to leave/.test(shown[0]) && shown[1] === game && shown[2] === 0 && shown[3] === 'GameScene',
+    'on a touch screen the first back step during play pauses the game: "Back again to leave"', JSON.stringify(shown))) {
+    await page.send('Target.closeTarget', {targetId: page.targetId}).catch(() => {});
+    return;
+  }
+  const frozen = await nodes(page);
+  const frame = (await dumpOf(page)).frame;
+  await until('game frames while paused', async () => (await dumpOf(page)).frame >= frame + 30, 10000);
+  check(await nodes(page) === frozen, 'the paused game stands still');
+  await tapOn(page, '#paused');
+  await page.waitFor(`getComputedStyle(document.getElementById('paused')).display === 'none'`, 'the pause gone', 5000);
+  await until('the game going on', async () => await nodes(page) !== frozen, 10000);
+  check(trace.some((e) => e.event === 'foreground') && await page.evaluate('tiltEnded') === 0,
+    'a tap on the note goes on with the game');
+
+  // Paused again by a back step, the next one ends the game and leaves the page.
+  await page.evaluate('history.back(), true');
+  await page.waitFor(`getComputedStyle(document.getElementById('paused')).display === 'flex'`, 'the second pause', 5000);
+  await page.evaluate('history.back(), true');
+  const left = await page.waitFor(`location.href === ${JSON.stringify(before)}`, 'the page before', 10000)
+    .catch(() => false);
+  check(left === true, 'the back step after the pause ends the game and leaves the page');
+  await page.send('Target.closeTarget', {targetId: page.targetId}).catch(() => {});
+
+  // No touch screen: the back step during play is the game's back key, as ever.
+  const desk = await phonePage(browser, 800, 700, false);
+  await openBefore(desk, base);
+  await openGame(desk, game);
+  check(!await desk.evaluate(`matchMedia('(pointer: coarse)').matches`), 'the desktop window is no touch screen to the page');
+  await until('a point in play', async () => (await dumpOf(desk)).universal.SCORE >= 1);
+  const r = await rectOf(desk, '#canvas');
+  for (const type of ['mousePressed', 'mouseReleased']) {
+    await desk.send('Input.dispatchMouseEvent', {type, x: r.x + r.width / 2, y: r.y + r.height / 2, button: 'left', clickCount: 1});
+  }
+  await desk.evaluate('history.back(), true');
+  const ended = await desk.waitFor('tiltEnded', 'the end of the game', 5000).catch(() => 0);
+  check(ended === 1 && await desk.evaluate(`!document.getElementById('paused') ||
+    getComputedStyle(document.getElementById('paused')).display === 'none'`),
+    'without a touch screen the back step during play ends the game, as the back key');
+  await desk.send('Target.closeTarget', {targetId: desk.targetId}).catch(() => {});
+}
+
+// ---- the first paint, and the ended screen
+async function testStartAndEnded(browser, base) {
+  const page = await phonePage(browser);
+  await openBefore(page, base);
+  let paints = await recordPaints(page);
+  let origin = await timeOriginOf(page);
+  await page.send('Page.navigate', {url: `${base}?args=${encodeURIComponent('--seed 2')}`});
+  await firstFrameOfNewDocument(page, paints, origin, 'the first frame');
+  checkPaints(await paints.stop(), 'a start');
+
+  // Ended by a key: "Play again" has the focus and the keys, in the game's font.
+  await press(page, 'Escape', 27);
+  await page.waitFor('tiltEnded', 'the end of the game by a key', 5000);
+  const focus = () => page.evaluate('document.activeElement ? document.activeElement.id : ""');
+  check(await focus() === 'again', '"Play again" takes the focus when the game ends', await focus());
+  await press(page, 'Tab', 9);
+  await press(page, 'Tab', 9, 8);  // Shift+Tab
+  check(await focus() === 'again', 'Tab and Shift+Tab keep to "Play again"', await focus());
+  const font = await page.waitFor(`document.fonts.check('20px tiltorbit') &&
+    [...document.fonts].some((f) => f.family === 'tiltorbit' && f.status === 'loaded') &&
+    getComputedStyle(document.getElementById('ended')).fontFamily`, 'the game\'s font', 5000).catch(() => '');
+  check(/^"?tiltorbit"?,/.test(font), 'the ended screen is in the game\'s font', font);
+  paints = await recordPaints(page);
+  origin = await timeOriginOf(page);
+  await press(page, 'Enter', 13);
+  const again = await firstFrameOfNewDocument(page, paints, origin, 'the game again after Enter', 15000)
+    .then(() => true, () => false);
+  if (!again) {
+    check(false, 'Enter on "Play again" starts the game again');
+    await tapOn(page, '#again');
+    await firstFrameOfNewDocument(page, paints, origin, 'the game again after a tap');
+  }
+  checkPaints(await paints.stop(), '"Play again"');
+  await page.send('Target.closeTarget', {targetId: page.targetId}).catch(() => {});
+}
+
+// ---- a phone on its side
+async function testUpright(browser, base) {
+  const upright = (page) => page.evaluate(`(() => { const u = document.getElementById('upright');
+    if (!u) return '';
+    const hit = document.elementFromPoint(innerWidth / 2, innerHeight / 2);
+    return getComputedStyle(u).display !== 'none' && u.contains(hit) ? u.innerText : ''; })()`);
+  const page = await phonePage(browser, 844, 390);
+  await openGame(page, `${base}?args=${encodeURIComponent('--seed 2')}`);
+  check(await upright(page) === 'Turn your phone upright', 'a phone on its side says "Turn your phone upright"',
+    await upright(page));
+  await page.send('Emulation.setDeviceMetricsOverride', {width: 390, height: 844, deviceScaleFactor: 2, mobile: true});
+  await page.waitFor(`!document.getElementById('upright') ||
+    getComputedStyle(document.getElementById('upright')).display === 'none'`, 'the note gone upright', 5000).catch(() => {});
+  check(await upright(page) === '', 'upright, the note is gone');
+  await page.send('Target.closeTarget', {targetId: page.targetId}).catch(() => {});
+  const desk = await phonePage(browser, 1000, 700, false);
+  await openGame(desk, `${base}?args=${encodeURIComponent('--seed 2')}`);
+  check(await upright(desk) === '', 'a wide desktop window gets no such note');
+  await desk.send('Target.closeTarget', {targetId: desk.targetId}).catch(() => {});
+}
+
+// ---- a plain static host (python3 -m http.server): no score server, and no failed request
+async function testPlainHost(browser) {
+  const child = spawn('python3', ['-u', '-m', 'http.server', '0', '--bind', '127.0.0.1', '--directory', site],
+    {stdio: ['ignore', 'pipe', 'pipe']});
+  let log = '';
+  child.stderr.on('data', (d) => { log += d; });
+  try {
+    const port = await new Promise((resolve, reject) => {
+      let out = '';
+      child.stdout.on('data', (d) => {
+        out += d;
+        const m = /port ([0-9]+)/.exec(out);
+        if (m) resolve(Number(m[1]));
+      });
+      child.on('exit', (code) => reject(new Error(`python3 -m http.server exited ${code}: ${log}`)));
+    });
+    const page = await phonePage(browser);
+    const before = problems.length;
+    await openGame(page, `http://127.0.0.1:${port}/?args=${encodeURIComponent('--seed 2')}`);
+    await page.waitFor(`localStorage.getItem('tiltorbit-scores-server:' + location.origin) === 'no'`, 'no score server', 10000)
+      .catch(() => check(false, 'the plain host is known to have no score server'));
+    const refused = log.split('\n').filter((l) => /" [45][0-9][0-9] /.test(l) && !/favicon\.ico/.test(l));
+    check(problems.length === before && refused.length === 0,
+      'on a plain static host the page learns there is no score server with no error and no failed request',
+      [...problems.slice(before), ...refused].join(' | '));
+    await page.send('Target.closeTarget', {targetId: page.targetId}).catch(() => {});
+  } finally {
+    child.kill('SIGTERM');
+  }
 }
 
 // ---- which saved copy the game starts from
@@ -238,12 +432,19 @@ async function testSettings(browser, base) {
     button.x + button.width <= 60 && button.y + button.height <= 60,
     'the settings button is finger-sized, in the top left corner', JSON.stringify(button));
   check(await settings() === 1, 'the game starts with sound on and no symbols');
+  // Its icon stands out from the white page: a contrast of 4.5:1 at least.
+  const contrast = await page.evaluate(`(() => {
+    const c = getComputedStyle(document.getElementById('settings')).color.match(/[0-9.]+/g).map(Number);
+    const lin = (v) => { v /= 255; return v <= 0.03928 ? v / 12.92 : Math.pow((v + 0.055) / 1.055, 2.4); };
+    const l = 0.2126 * lin(c[0]) + 0.7152 * lin(c[1]) + 0.0722 * lin(c[2]);
+    return 1.05 / (l + 0.05); })()`);
+  check(contrast >= 4.5, 'the settings icon has a contrast of 4.5:1 or more on white', contrast.toFixed(2));
 
   // Tapped, it opens; the tap does not reach the game (on the title a tap starts a game).
   await tapOn(page, '#settings');
   await sleep(200);
   const open = await page.evaluate("getComputedStyle(document.getElementById('settings-panel')).display");
-  check(open === 'flex' && await labels() === 'Sound: on true, Symbols: off false', 'the settings open, showing the state',
+  check(open === 'flex' && await labels() === 'Sound: on true, Colour-blind symbols: off false', 'the settings open, showing the state',
     `${open}; ${await labels()}`);
   consoleLines.length = 0;
   await tapOn(page, '#symbols');
@@ -252,7 +453,7 @@ async function testSettings(browser, base) {
   await page.waitFor('Module._tilt_settings() === 2', 'the sound off', 3000).catch(() => {});
   await sleep(100);
   check(await settings() === 2, 'the control turns the symbols on and the sound off', `${await settings()}`);
-  check(await labels() === 'Sound: off false, Symbols: on true', 'the control shows the new state', await labels());
+  check(await labels() === 'Sound: off false, Colour-blind symbols: on true', 'the control shows the new state', await labels());
   check(consoleLines.includes('tiltorbit: symbols: on') && consoleLines.includes('tiltorbit: sound: off'),
     "the game's own toggles did it (its log lines)", consoleLines.join(' | '));
   check(await scenesOf(page) === 'IntroScene', 'taps on the control never reach the game', await scenesOf(page));
@@ -277,12 +478,16 @@ async function testSettings(browser, base) {
   check(await settings() === 2, 'after a reload the sound is still off and the symbols on', `${await settings()}`);
   await tapOn(page, '#settings');
   await sleep(200);
-  check(await labels() === 'Sound: off false, Symbols: on true', 'after a reload the control shows it', await labels());
-  // A tap elsewhere closes it.
+  check(await labels() === 'Sound: off false, Colour-blind symbols: on true', 'after a reload the control shows it', await labels());
+  // A tap elsewhere, on the game, only closes it: on the title it would start a game.
   await tap(page, 180, 400);
-  await sleep(200);
+  await page.waitFor("getComputedStyle(document.getElementById('settings-panel')).display === 'none'",
+    'the settings closed', 5000).catch(() => {});
+  const tappedAt = (await dumpOf(page)).frame;
+  await until('game frames after the tap', async () => (await dumpOf(page)).frame >= tappedAt + 30, 10000);
   const closed = await page.evaluate("getComputedStyle(document.getElementById('settings-panel')).display");
-  check(closed === 'none', 'a tap elsewhere closes the settings', closed);
+  check(closed === 'none' && await scenesOf(page) === 'IntroScene', 'a tap on the game only closes the settings',
+    `${closed}, ${await scenesOf(page)}`);
 
   // Under a status bar and a notch (chromium's emulated insets, as an iPhone's in portrait) the
   // button keeps inside the safe area.
@@ -406,6 +611,10 @@ const base = `http://127.0.0.1:${server.address().port}/`;
 const browser = await Browser.launch(profile);
 try {
   const best = await testBackButton(browser, base);
+  await testBackInPlay(browser, base);
+  await testStartAndEnded(browser, base);
+  await testUpright(browser, base);
+  await testPlainHost(browser);
   await testSaves(browser, base, best);
   await testSettings(browser, base);
   await testCards(browser, base);

@@ -28,8 +28,18 @@ self.addEventListener('activate', function(event) {
 });
 
 // The cache first (the site's files never change within a build), the network otherwise.
+// scores.json (whether a score server serves the site) only from the network: a score server
+// answers it itself. Unreachable, it is answered {} ("not heard"), so the page keeps what it
+// heard last and logs no failed request.
 self.addEventListener('fetch', function(event) {
   if (event.request.method !== 'GET') return;
+  var url = new URL(event.request.url);
+  if (url.origin === location.origin && /\/scores\.json$/.test(url.pathname)) {
+    event.respondWith(fetch(event.request).catch(function() {
+      return new Response('{}', {headers: {'Content-Type': 'application/json'}});
+    }));
+    return;
+  }
   event.respondWith(caches.open(CACHE).then(function(cache) {
     return cache.match(event.request, {ignoreSearch: true}).then(function(hit) {
       return hit || fetch(event.request);
