@@ -83,9 +83,7 @@ async function openGame(browser, url, dpr = 2) {
       if (params.type === 'log' && text.startsWith('{"frame"')) trace.push(JSON.parse(text));
     } else if (method === 'Runtime.exceptionThrown') {
       problems.push(`exception: ${params.exceptionDetails.exception?.description || params.exceptionDetails.text}`);
-    } else if (method === 'Log.entryAdded' && params.entry.level === 'error' &&
-               !/\/api\/health$/.test(params.entry.url || '')) {
-      // (The page asks once whether a score server serves it; this one answers 404: none.)
+    } else if (method === 'Log.entryAdded' && params.entry.level === 'error') {
       problems.push(`log: ${params.entry.text} ${params.entry.url || ''}`);
     }
   });

@@ -13,7 +13,7 @@ import {tmpdir} from 'node:os';
 import {join} from 'node:path';
 
 import {Browser} from './cdp.mjs';
-import {firstFrameOfNewDocument, recordPaints} from './paints.mjs';
+import {checkPaints, firstFrameOfNewDocument, recordPaints} from './paints.mjs';
 import {decodePng} from './png.mjs';
 import {serve} from './serve.mjs';
 import {check, finish, sleep} from './checks.mjs';
@@ -108,13 +108,6 @@ async function press(page, key, keyCode, modifiers = 0) {
   }
 }
 const timeOriginOf = (page) => page.evaluate('performance.timeOrigin');
-// The paints from a start to the game's first frame: none is mostly black (the WebGL canvas
-// before its first frame), and there were some.
-function checkPaints(frames, what) {
-  const black = frames.filter((f) => f.dark > 0.3);
-  check(frames.length >= 2 && black.length === 0, `${what}: the page is white until the game's first frame`,
-    `${frames.length} frames painted, ${black.length} mostly black: ${frames.map((f) => f.dark.toFixed(2)).join(' ')}`);
-}
 // Opens the page before the game (the manifest), so that a back step out of the game has
 // somewhere to go.
 async function openBefore(page, base) {

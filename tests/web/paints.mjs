@@ -1,7 +1,9 @@
 // What the page paints while a game starts, for the web tests: the compositor's frames
 // (Page.startScreencast), each as the browser put it on the screen. recordPaints(page) starts
 // recording; its stop() ends it and answers the frames, each {dark, time}: the share of its
-// pixels that are near black, and when it was painted (s, the browser's clock).
+// pixels that are near black, and when it was painted (s, the browser's clock). checkPaints()
+// judges them.
+import {check} from './checks.mjs';
 import {decodePng} from './png.mjs';
 
 export async function recordPaints(page) {
@@ -38,4 +40,12 @@ export async function firstFrameOfNewDocument(page, paints, timeOrigin, what, ti
   for (const end = Date.now() + 5000; paints.frames.length < seen + 3 && Date.now() < end;) {
     await new Promise((r) => setTimeout(r, 50));
   }
+}
+
+// The paints from a start to the game's first frame: none is mostly black (the WebGL canvas
+// before its first frame), and there were some.
+export function checkPaints(frames, what) {
+  const black = frames.filter((f) => f.dark > 0.3);
+  return check(frames.length >= 2 && black.length === 0, `${what}: the page is white until the game's first frame`,
+    `${frames.length} frames painted, ${black.length} mostly black: ${frames.map((f) => f.dark.toFixed(2)).join(' ')}`);
 }

@@ -1,10 +1,12 @@
 // The page with its score server: the built site served by a real tiltorbit-scores (SQLite in a
 // scratch folder, a free port), in Debian's chromium, headless, as a phone, driven through the
 // DevTools protocol. A name is chosen once in the page's dialog; a lost game is stored under it
-// with exactly its score; the leaderboard card lists it, names as text; "Watch" plays its replay
-// in the canvas to the same loss; back at play, a game lost while the server is down waits in the
-// page's storage and goes when the page is online again; a page without a score server keeps
-// its local card.
+// with exactly its score, and the page says "Sent: rank N"; the leaderboard card lists it, names
+// as text, and says what is going on (no name chosen, games waiting, the last one sent); "Watch"
+// plays its replay in the canvas to the same loss, and one back step leaves a watch for the game,
+// the next the page; every start is white until its first frame; a game lost while the server is
+// down waits in the page's storage and goes when the server is back (the page online) or when
+// the page is online again; a page without a score server keeps its local card.
 //
 // node tests/web/scores_test.mjs SITE_DIR SERVER_BINARY ASSETS_DIR
 //
@@ -17,6 +19,7 @@ import {join} from 'node:path';
 import {Browser} from './cdp.mjs';
 import {serve} from './serve.mjs';
 import {check, finish, sleep} from './checks.mjs';
+import {checkPaints, firstFrameOfNewDocument, recordPaints} from './paints.mjs';
 
 const [site, serverBin, assets] = process.argv.slice(2);
 if (!site || !serverBin || !assets) {
@@ -62,6 +65,16 @@ async function stopServer() {
   child.kill('SIGTERM');
   await gone;
 }
+// The open leaderboard card's words, row by row.
+const cardOf = (page) => page.evaluate(`(() => { const b = document.getElementById('board');
+  const r = b.getBoundingClientRect(); const s = getComputedStyle(b);
+  return {shown: s.display === 'block',
+    rows: [...b.querySelectorAll('li')].map((li) => [...li.children].map((c) => c.textContent)),
+    lines: [...b.querySelectorAll('.heading, .sub, .status, .own')].filter((d) => getComputedStyle(d).display !== 'none')
+      .map((d) => d.textContent),
+    markup: b.querySelector('i') !== null, width: r.width, background: s.backgroundColor}; })()`);
+const showLeaderboard = (page) => page.evaluate(`window.dispatchEvent(new CustomEvent('tiltorbit-host',
+  {detail: {json: '{}', message: {calling_method_name: 'ShowLeaderboard'}}})), true`);
 const top = async (origin, mode) => (await (await fetch(`${origin}/api/top?mode=${mode}&limit=100`)).json()).scores;
 
 // ---- the page
@@ -85,8 +98,17 @@ async function phonePage(browser) {
   await page.send('Runtime.enable');
   await page.send('Page.enable');
   await page.send('Network.enable');
-  await page.send('Page.addScriptToEvaluateOnNewDocument', {source:
-    "window.tiltFinished = 0; addEventListener('tiltorbit-finished', () => ++tiltFinished);"});
+  // The test counts the watched games' ends, and keeps each short note the page shows.
+  await page.send('Page.addScriptToEvaluateOnNewDocument', {source: `
+    window.tiltFinished = 0; addEventListener('tiltorbit-finished', () => ++tiltFinished);
+    window.tiltNotes = [];
+    addEventListener('DOMContentLoaded', () => {
+      const note = document.getElementById('note');
+      if (!note) return;  // not the game's page
+      new MutationObserver(() => {
+        if (note.textContent) tiltNotes.push([...note.children].map((c) => c.textContent));
+      }).observe(note, {childList: true});
+    });`});
   await page.send('Emulation.setDeviceMetricsOverride', {width: 390, height: 844, deviceScaleFactor: 2, mobile: true});
   await page.send('Emulation.setTouchEmulationEnabled', {enabled: true, maxTouchPoints: 1});
   return page;
@@ -151,6 +173,16 @@ try {
   await openGame(page, play);
   await page.waitFor(`document.getElementById('name').hidden === false`, 'the score server found');
 
+  // No name chosen yet, and so nothing sent: the card says why its list is empty.
+  await showLeaderboard(page);
+  const unnamed = await until('the card\'s list', async () => {
+    const c = await cardOf(page);
+    return c.lines.some((l) => /^Loading/.test(l)) ? null : c;
+  });
+  check(unnamed.shown && unnamed.rows.length === 0 && unnamed.lines.includes('Choose a name to send your scores'),
+    'with no name chosen the card says "Choose a name to send your scores"', JSON.stringify(unnamed.lines));
+  await tapOn(page, '#board .close');
+
   // The first lost game asks for the name, once; it goes under it with exactly its score.
   const first = await loseAGame(page, false);
   await page.waitFor(`getComputedStyle(document.getElementById('name-dialog')).display === 'block'`, 'the name dialog');
@@ -167,32 +199,40 @@ try {
   check(stored.length === 1 && stored[0].name === name && stored[0].score === first.score,
     'the server stored exactly the lost game\'s score under the chosen name', `${JSON.stringify(stored)} vs ${first.score}`);
   check(await page.evaluate('globalScores.waiting()') === 0, 'nothing is left waiting');
+  const notes = await page.waitFor(`tiltNotes.some((n) => n.includes('Sent: rank 1')) && tiltNotes`, 'the note', 5000)
+    .catch(async () => page.evaluate('tiltNotes'));
+  check(notes.some((n) => JSON.stringify(n) === JSON.stringify(['Score saved', 'Sent: rank 1'])),
+    'the page says the game was saved, and its rank', JSON.stringify(notes));
 
   // The leaderboard button: the card lists the mode's best ten beside the player's own best.
   await sleep(1500);  // the buttons slid in
   await tapPicture(page, 'scores.png');
   await page.waitFor(`document.querySelectorAll('#board li').length > 0`, 'the global list', 5000);
-  const card = await page.evaluate(`(() => { const b = document.getElementById('board');
-    const r = b.getBoundingClientRect(); const s = getComputedStyle(b);
-    return {rows: [...b.querySelectorAll('li')].map((li) => [...li.children].map((c) => c.textContent)),
-      lines: [...b.children].filter((c) => c.tagName === 'DIV').map((c) => c.textContent),
-      markup: b.querySelector('i') !== null, width: r.width, background: s.backgroundColor}; })()`);
+  const card = await cardOf(page);
   check(JSON.stringify(card.rows) === JSON.stringify([['1.', name, String(first.score), 'Watch']]) && !card.markup,
     'the leaderboard shows the stored game, its name as text, with a way to watch it', JSON.stringify(card));
   check(card.lines.includes('One way: the best ten') && card.lines.some((l) => l.startsWith(`Your best: ${first.score}`)),
     'the card names the mode and the player\'s own best', JSON.stringify(card.lines));
+  check(card.lines.includes('Sent: rank 1') && !card.lines.some((l) => /waiting|Choose a name/.test(l)),
+    'the card says the last game went, and its rank', JSON.stringify(card.lines));
   check(card.width >= 0.8 * 390 && /^rgb\(34, 34, 34\)$/.test(card.background), 'the card is opaque and at least 80 % wide',
     `${card.width} px, ${card.background}`);
 
   // Watching it: the canvas plays its replay, frame by frame, to the same loss.
+  let paints = await recordPaints(page);
+  let timeOrigin = await page.evaluate('performance.timeOrigin');
   await tapOn(page, '#board li button.watch');
   await page.waitFor(`/[?&]watch=/.test(location.search) && window.tiltorbitFirstFrame`, 'the watched game', 20000);
+  await firstFrameOfNewDocument(page, paints, timeOrigin, 'the watched game');
+  checkPaints(await paints.stop(), 'a watch');
   const a = (await dumpOf(page)).frame;
   await sleep(300);
   const b = (await dumpOf(page)).frame;
   check(b > a && await page.evaluate(`document.getElementById('watching').style.display`) === 'flex',
     'the watched game plays in the canvas, its frames advancing', `${a} -> ${b}`);
   await page.waitFor('window.tiltFinished', 'the end of the watched game', 30000);
+  paints = await recordPaints(page);
+  timeOrigin = await page.evaluate('performance.timeOrigin');
   const watched = await dumpOf(page);
   const watchedLoss = traced('push', (e) => e.scene === 'GameOver');
   check(watched.universal.SCORE === first.score && watchedLoss.length === 1 && watchedLoss[0].frame === first.frame,
@@ -200,10 +240,59 @@ try {
     `score ${watched.universal.SCORE} vs ${first.score}, lost at ${JSON.stringify(watchedLoss.map((e) => e.frame))} vs ${first.frame}`);
   await page.waitFor(`!/[?&]watch=/.test(location.search) && window.tiltorbitFirstFrame`, 'back to playing', 20000);
   check(true, 'after watching, the page is back at play');
+  await firstFrameOfNewDocument(page, paints, timeOrigin, 'back to playing');
+  checkPaints(await paints.stop(), 'back to the game after a watch');
+
+  // One back step leaves a watch for the game, and the next one leaves the page.
+  const pageBefore = `${origin}/manifest.webmanifest`;
+  await page.send('Page.navigate', {url: pageBefore});
+  await page.waitFor(`location.pathname === '/manifest.webmanifest' && document.readyState === 'complete'`, 'the page before');
+  await openGame(page, play);
+  await page.waitFor(`document.getElementById('name').hidden === false`, 'the score server found');
+  await tapOn(page, '#settings');  // the player's touches: open and close the settings
+  await tapOn(page, '#settings');
+  await showLeaderboard(page);
+  await page.waitFor(`document.querySelectorAll('#board li').length > 0`, 'the global list', 10000);
+  await tapOn(page, '#board li button.watch');
+  await page.waitFor(`/[?&]watch=/.test(location.search) && window.tiltorbitFirstFrame`, 'the watched game', 20000);
+  paints = await recordPaints(page);
+  timeOrigin = await page.evaluate('performance.timeOrigin');
+  await page.evaluate('history.back(), true');
+  const backAtGame = await firstFrameOfNewDocument(page, paints, timeOrigin, 'the game after a back step', 20000)
+    .then(async () => !/[?&]watch=/.test(await page.evaluate('location.search')), () => false);
+  checkPaints(await paints.stop(), 'back to the game by the back button');
+  await page.evaluate('history.back(), true');
+  const leftPage = await page.waitFor(`location.href === ${JSON.stringify(pageBefore)}`, 'the page before', 10000)
+    .catch(() => false);
+  check(backAtGame && leftPage === true, 'one back step leaves a watch for the game, the next leaves the page',
+    `${backAtGame}, ${await page.evaluate('location.href')}`);
+
+  // The server down while the page is online: the lost game waits, the card says so, and it goes
+  // once the server is back, tried again by the page itself (no "online" event).
+  const port = new URL(origin).port;
+  await openGame(page, `${origin}/?args=${encodeURIComponent('--seed 9 --autoplay --trace -')}`);
+  await page.waitFor(`document.getElementById('name').hidden === false`, 'the score server found');
+  await stopServer();
+  const third = await loseAGame(page);
+  await page.waitFor('globalScores.waiting() === 1', 'the game kept', 10000);
+  await showLeaderboard(page);
+  const down = await until('the card\'s answer', async () => {
+    const c = await cardOf(page);
+    return c.lines.some((l) => /^Loading/.test(l)) ? null : c;
+  });
+  check(down.lines.includes('The score server does not answer now.') &&
+    down.lines.some((l) => /^1 game waiting to go/.test(l)),
+  'with the server down the card says so, and how many games wait', JSON.stringify(down.lines));
+  await tapOn(page, '#board .close');
+  await startServer(`127.0.0.1:${port}`);
+  const three = await until('the waiting game stored', async () => (await top(origin, 0)).length > 1 && top(origin, 0), 90000)
+    .catch(() => []);
+  check(three.some((s) => s.score === third.score && s.name === name) && await page.evaluate('globalScores.waiting()') === 0,
+    'the waiting game goes once the server is back, the page online all along', JSON.stringify(three.map((s) => [s.name, s.score])));
 
   // Offline: a game lost while the server is down waits in storage, and goes once the page is
   // online again (and the server up).
-  const port = new URL(origin).port;
+  const stored2 = (await top(origin, 0)).length;
   await openGame(page, `${origin}/?args=${encodeURIComponent('--seed 8 --autoplay --trace -')}`);
   await page.waitFor(`document.getElementById('name').hidden === false`, 'the score server found');
   await stopServer();
@@ -215,8 +304,8 @@ try {
     'offline, the lost game waits in the page\'s storage', JSON.stringify(kept.map((g) => [g.name, g.score])));
   await startServer(`127.0.0.1:${port}`);
   await page.send('Network.emulateNetworkConditions', {offline: false, latency: 0, downloadThroughput: -1, uploadThroughput: -1});
-  const both = await until('the kept game stored', async () => (await top(origin, 0)).length > 1 && top(origin, 0));
-  check(both.length === 2 && both.filter((s) => s.score === second.score && s.name === name).length >= 1 &&
+  const both = await until('the kept game stored', async () => (await top(origin, 0)).length > stored2 && top(origin, 0));
+  check(both.length === stored2 + 1 && both.filter((s) => s.score === second.score && s.name === name).length >= 1 &&
     await page.evaluate('globalScores.waiting()') === 0, 'online again, the kept game goes to the server',
   JSON.stringify(both.map((s) => [s.name, s.score])));
 
