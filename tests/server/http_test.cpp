@@ -331,6 +331,12 @@ TEST(ScoresHttp, SiteFolderServesFilesWithTheirTypesAndNothingOutside) {
         EXPECT_EQ(r->body.find("SECRET"), std::string::npos) << path;
     }
     EXPECT_EQ(c.Get("/api/health")->status, 200);  // the API stays beside the site
+    // The page's question, whether a score server serves it: answered before the site's file.
+    writeFile(root.file("site/scores.json"), "{\"server\": false}");
+    auto asked = c.Get("/scores.json");
+    ASSERT_TRUE(asked);
+    EXPECT_EQ(asked->status, 200);
+    EXPECT_EQ(json::parse(asked->body), json({{"server", true}}));
 
     // The game's code and data go gzipped to a browser that takes it (cpp-httplib compresses
     // only text by itself), as they are otherwise and for a range.
