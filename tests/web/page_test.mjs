@@ -204,11 +204,12 @@ async function testBackInPlay(browser, base) {
   check(await page.evaluate(`matchMedia('(pointer: coarse)').matches`), 'the phone is a touch screen to the page');
   await until('a point in play', async () => (await dumpOf(page)).universal.SCORE >= 1);
   await tap(page, 300, 600);  // the player's touch: the page keeps a history entry from now on
+  const seen = trace.filter((e) => e.event === 'background').length;  // (a new tab shown at the start)
   await page.evaluate('history.back(), true');
   const pausedNote = `(() => { const p = document.getElementById('paused');
     return p !== null && getComputedStyle(p).display === 'flex'; })()`;
   await page.waitFor(pausedNote, 'the pause', 5000).catch(() => {});
-  await until('the game paused', () => trace.some((e) => e.event === 'background'), 5000).catch(() => {});
+  await until('the game paused', () => trace.filter((e) => e.event === 'background').length > seen, 5000).catch(() => {});
   const shown = await page.evaluate(`[document.getElementById('paused')?.innerText, location.href, tiltEnded,
     JSON.parse(Module.UTF8ToString(Module._tilt_dump())).stack.pop()]`);
   if (!check(/Back again to leave/.test(shown[0]) && shown[1] === game && shown[2] === 0 && shown[3] === 'GameScene',
@@ -223,7 +224,7 @@ async function testBackInPlay(browser, base) {
   await tapOn(page, '#paused');
   await page.waitFor(`getComputedStyle(document.getElementById('paused')).display === 'none'`, 'the pause gone', 5000);
   await until('the game going on', async () => await nodes(page) !== frozen, 10000);
-  check(trace.some((e) => e.event === 'foreground') && await page.evaluate('tiltEnded') === 0,
+  check(trace.filter((e) => e.event === 'foreground').length > seen && await page.evaluate('tiltEnded') === 0,
     'a tap on the note goes on with the game');
 
   // Paused again by a back step, the next one ends the game and leaves the page.
@@ -303,6 +304,29 @@ async function testUpright(browser, base) {
   await page.waitFor(`!document.getElementById('upright') ||
     getComputedStyle(document.getElementById('upright')).display === 'none'`, 'the note gone upright', 5000).catch(() => {});
   check(await upright(page) === '', 'upright, the note is gone');
+
+  // Turned on its side during play, the game pauses; upright again, a tap goes on.
+  trace = [];
+  await openGame(page, `${base}?args=${encodeURIComponent('--seed 7 --autoplay --trace -')}`);
+  await until('a point in play', async () => (await dumpOf(page)).universal.SCORE >= 1);
+  const backgrounds = () => trace.filter((e) => e.event === 'background').length;
+  const seen = backgrounds();  // (the page's start may have been one: a new tab shown)
+  await page.send('Emulation.setDeviceMetricsOverride', {width: 844, height: 390, deviceScaleFactor: 2, mobile: true});
+  const paused = await until('the game paused', () => backgrounds() > seen, 5000).catch(() => false);
+  await page.send('Emulation.setDeviceMetricsOverride', {width: 390, height: 844, deviceScaleFactor: 2, mobile: true});
+  const note = await page.waitFor(`(() => { const p = document.getElementById('paused');
+    return p !== null && getComputedStyle(p).display === 'flex' && getComputedStyle(document.getElementById('upright')).display === 'none'; })()`,
+  'the pause upright', 5000).catch(() => false);
+  check(paused && note && await page.evaluate('tiltEnded') === 0,
+    'a phone turned on its side during play pauses the game, which waits upright for a tap',
+    JSON.stringify([paused, note, (await dumpOf(page)).stack]));
+  if (note) {
+    const foregrounds = trace.filter((e) => e.event === 'foreground').length;
+    await tapOn(page, '#paused');
+    const on = await until('the game going on', () => trace.filter((e) => e.event === 'foreground').length > foregrounds, 5000)
+      .catch(() => false);
+    check(on && (await dumpOf(page)).stack.pop() === 'GameScene', 'the tap goes on with the game');
+  }
   await page.send('Target.closeTarget', {targetId: page.targetId}).catch(() => {});
   const desk = await phonePage(browser, 1000, 700, false);
   await openGame(desk, `${base}?args=${encodeURIComponent('--seed 2')}`);
