@@ -219,12 +219,17 @@ try {
     const r = spawnSync(nativeBin, ['--headless', '--assets', nativeAssets, '--replay',
       join(replayDir, 'lost.replay'), '--trace', '-'], {encoding: 'utf8'});
     rmSync(replayDir, {recursive: true, force: true});
-    const pushes = (text) => text.split('\n').filter((l) => l.includes('"event":"push"'))
-      .map((l) => `${JSON.parse(l).scene}@${JSON.parse(l).frame}`).join(' ');
-    const inPage = traced('push').map((e) => `${e.scene}@${e.frame}`).join(' ');
-    check(r.status === 0 && pushes(r.stdout) === inPage,
-      'the lost game replayed natively reaches the same scenes at the same frames',
-      `${r.status} ${r.stderr} native ${pushes(r.stdout || '')} page ${inPage}`);
+    // The replay holds the game alone, its frames counted from its play scene: the native run
+    // shows the title, then the game from frame 0; the page's game began later in its run.
+    const native = r.stdout.split('\n').filter((l) => l.includes('"event":"push"'))
+      .map((l) => JSON.parse(l)).filter((e) => e.scene !== 'IntroScene');
+    const played = traced('push').filter((e) => e.scene !== 'IntroScene');
+    const start = played.length ? played[0].frame : 0;
+    const pushes = () => native.map((e) => `${e.scene}@${e.frame}`).join(' ');
+    const inPage = played.map((e) => `${e.scene}@${e.frame - start}`).join(' ');
+    check(r.status === 0 && pushes() === inPage && native.length === 2,
+      'the lost game replayed natively reaches the same scenes at the same frames of its game',
+      `${r.status} ${r.stderr} native ${pushes()} page ${inPage}`);
   }
   // Each host message reaches the page as an event: its text as the game sent it, and parsed.
   const heard = await page.evaluate('tiltHost');
