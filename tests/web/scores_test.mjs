@@ -142,7 +142,10 @@ async function loseAGame(page, autoplay = true) {
     if (t > 20000) throw new Error('the game did not end under our taps in 20 s');
     await tap(page, 300, 600);
   }
-  return {score: (await dumpOf(page)).universal.SCORE, frame: traced('push', (e) => e.scene === 'GameOver')[0].frame};
+  // The frame of the loss within its game: a replay holds the game alone, from its play scene.
+  const start = traced('push', (e) => e.scene === 'GameScene')[0].frame;
+  const lost = traced('push', (e) => e.scene === 'GameOver')[0].frame;
+  return {score: (await dumpOf(page)).universal.SCORE, frame: lost - start};
 }
 // Taps a button of the game by its picture, at its place in the dump (design units, y up).
 async function tapPicture(page, texture) {
@@ -236,7 +239,7 @@ try {
   const watched = await dumpOf(page);
   const watchedLoss = traced('push', (e) => e.scene === 'GameOver');
   check(watched.universal.SCORE === first.score && watchedLoss.length === 1 && watchedLoss[0].frame === first.frame,
-    'the watched game is lost with the same score in the same frame',
+    'the watched game is lost with the same score in the same frame of its game',
     `score ${watched.universal.SCORE} vs ${first.score}, lost at ${JSON.stringify(watchedLoss.map((e) => e.frame))} vs ${first.frame}`);
   await page.waitFor(`!/[?&]watch=/.test(location.search) && window.tiltorbitFirstFrame`, 'back to playing', 20000);
   check(true, 'after watching, the page is back at play');
