@@ -11,6 +11,8 @@
 
 namespace platform {
 
+class TextMetricsTable;
+
 // What every backend of the table is created from.
 struct BackendDef {
     // Screen or window size in pixels; 0 x 0 (the default): the backend's own (headless
@@ -36,6 +38,9 @@ struct HeadlessDef {
     // Screen size in pixels; default engine::kDesignScreen, 750 x 1334 (one pixel per design
     // unit).
     engine::Size pixels = engine::kDesignScreen;
+    // A text-metrics table already read, shared read-only (it must outlive the backend); null
+    // (the default): the asset folder's table, read on first use.
+    const TextMetricsTable* textMetrics = nullptr;
 };
 
 }  // namespace platform

@@ -1,6 +1,9 @@
 #include "replay/verify.h"
 
+#include <fstream>
 #include <memory>
+#include <sstream>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <variant>
@@ -8,6 +11,7 @@
 #include "app/startup.h"
 #include "game/game.h"
 #include "platform/headless/headless_platform.h"
+#include "platform/headless/text_metrics.h"
 #include "platform/posix/paths.h"
 #include "runner/options.h"
 #include "runner/replay_rules.h"
@@ -44,6 +48,9 @@ struct Reached {
     std::uint32_t playingSeed = 0;
 };
 
+Verdict play(const std::string& replayText, const VerifyLimits& limits,
+             const std::string& assetsDir, const platform::TextMetricsTable* textMetrics);
+
 }  // namespace
 
 Verdict verify(const std::string& replayText, const VerifyLimits& limits) {
@@ -52,6 +59,37 @@ Verdict verify(const std::string& replayText, const VerifyLimits& limits) {
 
 Verdict verify(const std::string& replayText, const VerifyLimits& limits,
                const std::string& assetsDir) {
+    return play(replayText, limits, assetsDir, nullptr);
+}
+
+Verdict verify(const std::string& replayText, const VerifyLimits& limits,
+               const VerifyAssets& assets) {
+    return play(replayText, limits, assets.dir(), &assets.textMetrics());
+}
+
+VerifyAssets::VerifyAssets(const std::string& assetsDir)
+    : dir_(assetsDir.empty() ? defaultAssets() : assetsDir) {
+    const std::string file = dir_ + "/" + platform::TextMetricsTable::kFileName;
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    if (!in.is_open() || text.fail()) {
+        throw std::runtime_error("cannot read " + file +
+                                 "; give the folder of the game's assets (--assets DIR)");
+    }
+    auto table = std::make_unique<platform::TextMetricsTable>();
+    std::string error;
+    if (!table->parse(text.str(), error)) throw std::runtime_error(file + ": " + error);
+    textMetrics_ = std::move(table);
+}
+
+VerifyAssets::~VerifyAssets() = default;
+
+namespace {
+
+// One verification: `textMetrics` null reads the folder's table for this call alone.
+Verdict play(const std::string& replayText, const VerifyLimits& limits,
+             const std::string& assetsDir, const platform::TextMetricsTable* textMetrics) {
     // The same composition as every run of the game, headless, with the replay given as text.
     runner::Options options;
     options.headless = true;
@@ -63,8 +101,9 @@ Verdict verify(const std::string& replayText, const VerifyLimits& limits,
     def.replayLimits.oneGame = true;
     def.quietLog = true;
     def.assetsDir = assetsDir;
-    def.openBackendFor = [](const runner::Options& run, std::string&) {
+    def.openBackendFor = [textMetrics](const runner::Options& run, std::string&) {
         platform::HeadlessDef screen;
+        screen.textMetrics = textMetrics;
         if (run.size) {
             screen.pixels = {static_cast<float>(run.size->width),
                              static_cast<float>(run.size->height)};
@@ -115,6 +154,8 @@ Verdict verify(const std::string& replayText, const VerifyLimits& limits,
     }
     return v;
 }
+
+}  // namespace
 
 Verdict verifyChain(const std::vector<std::string>& replays, const VerifyLimits& limits) {
     Verdict last;

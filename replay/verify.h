@@ -11,13 +11,20 @@
 //   game is lost within the replay and reaches what its "#replay game" line claims; then `mode`,
 //   `score` and `seed` are that game's.
 // - A refusal's reason is one line, written for the client that sent the replay.
+// - What VerifyAssets holds is read once and never changed after, so one VerifyAssets may serve
+//   every verification of a process, on any number of threads at once.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+namespace platform {
+class TextMetricsTable;
+}
 
 namespace replay {
 
@@ -68,5 +75,31 @@ Verdict verify(const std::string& replayText, const VerifyLimits& limits,
 // continuing the lost game before it (its mode, score and seed). The verdict is the last game's;
 // a refusal names the game ("game 2: ...").
 Verdict verifyChain(const std::vector<std::string>& replays, const VerifyLimits& limits = {});
+
+// The part of an asset folder that every verification would otherwise read again, read once:
+// the text-metrics table (platform/headless/text_metrics.h), most of a short game's cost.
+// Immutable after construction; share one between threads.
+class VerifyAssets {
+public:
+    // Reads the table of `assetsDir` (empty: the folder this build's binaries find). Throws
+    // std::runtime_error naming the file and what is wrong when it cannot be read.
+    explicit VerifyAssets(const std::string& assetsDir = "");
+    ~VerifyAssets();
+    VerifyAssets(const VerifyAssets&) = delete;
+    VerifyAssets& operator=(const VerifyAssets&) = delete;
+
+    // The asset folder the game plays with.
+    const std::string& dir() const { return dir_; }
+    // The table read from it.
+    const platform::TextMetricsTable& textMetrics() const { return *textMetrics_; }
+
+private:
+    std::string dir_;
+    std::unique_ptr<const platform::TextMetricsTable> textMetrics_;
+};
+
+// As above, with the assets of `assets` (its folder and its table, which no call reads again).
+Verdict verify(const std::string& replayText, const VerifyLimits& limits,
+               const VerifyAssets& assets);
 
 }  // namespace replay

@@ -38,6 +38,7 @@ bool HeadlessPlatform::imageSize(const std::string& name, engine::Size& out) {
 }
 
 const TextMetricsTable* HeadlessPlatform::metrics() {
+    if (def_.textMetrics != nullptr) return def_.textMetrics;
     const std::string& dir = link_.assets().dir();
     auto it = metrics_.find(dir);
     if (it != metrics_.end()) return it->second.get();

@@ -60,8 +60,8 @@ protected:
     const BackendLink& link() const { return link_; }
 
 private:
-    // The text-metrics table of the asset folder, read on first use; null when it cannot be
-    // read (logged once per folder).
+    // The table the def gives, else the asset folder's, read on first use; null when it cannot
+    // be read (logged once per folder).
     const TextMetricsTable* metrics();
 
     HeadlessDef def_;

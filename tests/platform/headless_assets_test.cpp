@@ -154,7 +154,8 @@ TEST(TextMetricsTable, AMalformedTableIsRefusedNamingTheLine) {
 // The backend made as a build without SDL makes it, serving the assets below `dir`, and the
 // lines it logs.
 struct Headless {
-    explicit Headless(const std::string& dir) {
+    explicit Headless(const std::string& dir, const platform::HeadlessDef& def = {})
+        : backend(def) {
         trace.addObserver(
             [this](const engine::TraceEvent& e) { lines.push_back(e.json.value("text", "")); });
         log.setQuiet(true);
@@ -163,7 +164,7 @@ struct Headless {
     engine::Trace trace;
     engine::Log log{&trace};
     std::vector<std::string> lines;
-    platform::HeadlessPlatform backend{platform::HeadlessDef{}};
+    platform::HeadlessPlatform backend;
 };
 
 TEST(HeadlessAssets, PictureSizesComeFromTheFilesHeaders) {
@@ -229,6 +230,23 @@ TEST(HeadlessAssets, AFolderWithoutATableMeasuresNothingAndSaysSoOnce) {
     EXPECT_NE(h.lines[0].find("text: cannot read " + folder.file("text-metrics.txt")),
               std::string::npos)
         << h.lines[0];
+}
+
+TEST(HeadlessAssets, ATableGivenInTheDefIsUsedAndTheFoldersIsNeverRead) {
+    scenario::TempFolder folder;
+    std::filesystem::copy_file(kAssets + "/Avenir.ttf", folder.file("Avenir.ttf"));
+    writeFile(folder.file("text-metrics.txt"), "not a table\n");
+    platform::TextMetricsTable table;
+    std::string error;
+    ASSERT_TRUE(table.parse("font Avenir.ttf 40 30 40\ntext 123 45 Best\n", error)) << error;
+    platform::HeadlessDef def;
+    def.textMetrics = &table;
+    Headless h(folder.path(), def);
+    engine::TextMetrics size;
+    ASSERT_TRUE(h.backend.measureText("Avenir.ttf", 40, "Best", size));
+    EXPECT_EQ(size.size.width, 123);
+    EXPECT_EQ(size.size.height, 45);
+    EXPECT_TRUE(h.lines.empty()) << "the folder's malformed table was read: " << h.lines[0];
 }
 
 TEST(HeadlessAssets, WithoutAScreenshotWriterAScreenshotFailsInOneLine) {
