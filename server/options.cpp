@@ -96,6 +96,7 @@ std::string usage() {
     return "usage: tiltorbit-scores [--listen HOST:PORT] [--db sqlite:FILE|postgresql://...]\n"
            "                        [--site DIR] [--workers N] [--queue N] [--rate N]\n"
            "                        [--connections N] [--assets DIR]\n"
+           "       tiltorbit-scores backup [--db sqlite:FILE] DEST\n"
            "  --listen HOST:PORT   address to serve (default 127.0.0.1:8080; port 0: a free one)\n"
            "  --db URL             sqlite:FILE, or postgresql://USER@HOST:PORT/DATABASE to share\n"
            "                       the scores between servers (default: sqlite: scores.sqlite in\n"
@@ -106,7 +107,10 @@ std::string usage() {
            "  --rate N             submissions a minute per address; 0: no limit (default 30)\n"
            "  --connections N      PostgreSQL connections kept open (default 4)\n"
            "  --assets DIR         the game's assets for replaying (default: where the game finds\n"
-           "                       them)\n";
+           "                       them)\n"
+           "  backup DEST          copy the SQLite database of --db to the file DEST, safely "
+           "while\n"
+           "                       servers use it (PostgreSQL: use pg_dump)\n";
 }
 
 }  // namespace scores

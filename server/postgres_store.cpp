@@ -1,5 +1,6 @@
 #include "server/postgres_store.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <pqxx/pqxx>
@@ -161,6 +162,7 @@ public:
     }
 
     const char* kind() const override { return "postgresql"; }
+    long long reconnects() const override { return reconnects_; }
 
 private:
     // Lends a connection to `call`. A connection that broke is dropped and the call fails; the
@@ -173,6 +175,7 @@ private:
             give(std::move(c));
             return result;
         } catch (const pqxx::broken_connection& e) {
+            ++lost_;
             drop();
             throw StoreError("PostgreSQL connection lost: " + oneLine(e.what()));
         } catch (const pqxx::failure& e) {
@@ -197,6 +200,8 @@ private:
         try {
             auto c = std::make_unique<pqxx::connection>(url_);
             prepare(*c);
+            // Until as many were opened again as were lost, a new connection replaces a lost one.
+            if (reconnects_ < lost_) ++reconnects_;
             return c;
         } catch (const pqxx::failure& e) {
             drop();
@@ -230,6 +235,8 @@ private:
     std::vector<std::unique_ptr<pqxx::connection>> idle_;
     int open_ = 0;
     int max_ = 1;
+    std::atomic<long long> lost_{0};        // connections found broken
+    std::atomic<long long> reconnects_{0};  // connections opened in place of a lost one
 };
 
 }  // namespace

@@ -1,10 +1,12 @@
 #include "server/run_scores.h"
 
+#include <malloc.h>
 #include <pthread.h>
 #include <signal.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <iostream>
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "platform/posix/paths.h"
+#include "server/backup.h"
 #include "server/options.h"
 #include "server/score_store.h"
 #include "server/scores_server.h"
@@ -22,6 +25,9 @@
 namespace scores {
 
 namespace {
+
+// Malloc arenas the server's threads share (glibc's M_ARENA_MAX).
+constexpr int kMallocArenas = 4;
 
 // "sqlite:<data folder>/scores.sqlite", the folder made when missing; empty with `why` set
 // when there is no data folder.
@@ -41,6 +47,10 @@ std::string defaultDatabase(std::string& why) {
 }  // namespace
 
 int runScores(int argc, char** argv, const MakeVerifier& makeVerifier) {
+    if (argc > 1 && std::string(argv[1]) == "backup") {
+        return runBackup(std::vector<std::string>(argv + 2, argv + argc), defaultDatabase,
+                         std::cout, std::cerr);
+    }
     Options options;
     std::string error;
     if (!parseOptions(std::vector<std::string>(argv + 1, argv + argc), options, error)) {
@@ -67,6 +77,10 @@ int runScores(int argc, char** argv, const MakeVerifier& makeVerifier) {
     sigaddset(&stopSignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     signal(SIGPIPE, SIG_IGN);
+    // glibc gives each thread that allocates its own arena, up to 8 per core, and keeps what
+    // they grew to: with over a hundred threads the server's memory climbs with every game it
+    // plays. A few arenas keep it flat (docs/scores.md); MALLOC_ARENA_MAX still overrides.
+    if (std::getenv("MALLOC_ARENA_MAX") == nullptr) mallopt(M_ARENA_MAX, kMallocArenas);
 
     std::unique_ptr<ScoreStore> store;
     try {
@@ -81,7 +95,14 @@ int runScores(int argc, char** argv, const MakeVerifier& makeVerifier) {
     VerifyPoolDef poolDef;
     poolDef.workers = static_cast<unsigned>(options.workers);
     poolDef.queueLimit = static_cast<std::size_t>(options.queue);
-    VerifyPool pool(poolDef, makeVerifier(options));
+    Verifier verifier;
+    try {
+        verifier = makeVerifier(options);
+    } catch (const std::exception& e) {
+        std::cerr << "tiltorbit-scores: " << e.what() << "\n";
+        return 1;
+    }
+    VerifyPool pool(poolDef, std::move(verifier));
 
     ServerDef serverDef;
     serverDef.siteDir = options.site;

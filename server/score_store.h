@@ -82,6 +82,9 @@ public:
     virtual bool healthy() = 0;
     // "sqlite" or "postgresql".
     virtual const char* kind() const = 0;
+    // Connections made again after one was lost, from the start (0 for a database that keeps
+    // none, as SQLite's file).
+    virtual long long reconnects() const { return 0; }
 };
 
 // The unique key of a replay: the SHA-256 (hex) of its text as the game reads it: comments cut

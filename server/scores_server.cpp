@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
+#include "server/metrics.h"
 #include "server/names.h"
 #include "server/score_store.h"
 #include "server/site_gzip.h"
@@ -97,7 +98,8 @@ ScoresServer::ScoresServer(const ServerDef& def, ScoreStore& store, VerifyPool& 
       log_(log),
       limiter_(def.rateLimit),
       http_(std::make_unique<httplib::Server>()),
-      gzip_(std::make_unique<SiteGzip>()) {
+      gzip_(std::make_unique<SiteGzip>()),
+      metrics_(std::make_unique<ServerMetrics>()) {
     const auto threads = static_cast<std::size_t>(std::max(2, def_.httpThreads));
     http_->new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
     http_->set_payload_max_length(def_.maxBodyBytes);
@@ -189,6 +191,7 @@ void ScoresServer::routes() {
         });
 
     http_->set_logger([this](const httplib::Request& req, const httplib::Response& res) {
+        metrics_->request(req.method, req.path, res.status, !requestNote.empty());
         std::string error;
         if (res.status >= 400) {
             const json body = json::parse(res.body, nullptr, false);
@@ -321,6 +324,16 @@ void ScoresServer::routes() {
                     {"database", store_.kind()},
                     {"workers", pool_.workers()},
                     {"waiting", pool_.waiting()}});
+    });
+
+    http_->Get("/metrics", [this](const httplib::Request&, httplib::Response& res) {
+        MetricsGauges gauges;
+        gauges.queueDepth = pool_.waiting();
+        gauges.verifying = pool_.playing();
+        gauges.workers = pool_.workers();
+        gauges.verification = &pool_.playTimes();
+        gauges.databaseReconnects = store_.reconnects();
+        res.set_content(metrics_->text(gauges), "text/plain; version=0.0.4; charset=utf-8");
     });
 
     // Anything else under /api/ is a JSON 404 (the site, if any, is not searched there).

@@ -4,6 +4,7 @@
 //   GET  /api/top?mode=M&limit=N   -> {"mode", "scores": [{"rank","name","score","id","when"}]}
 //   GET  /api/replays/ID      the stored replay's text
 //   GET  /api/health          {"status": "ok", ...}, 503 when the database does not answer
+//   GET  /metrics             the server's counts in Prometheus' text format (server/metrics.h)
 //   GET  /...                 with a site folder: its files (the browser build)
 //
 // Invariants: a score is stored only after its replay was played by the verification pool and
@@ -30,6 +31,7 @@ class Server;
 namespace scores {
 
 class ScoreStore;
+class ServerMetrics;
 class SiteGzip;
 class VerifyPool;
 
@@ -82,6 +84,7 @@ private:
     RateLimiter limiter_;
     std::unique_ptr<httplib::Server> http_;
     std::unique_ptr<SiteGzip> gzip_;  // the site's binary files, gzipped once
+    std::unique_ptr<ServerMetrics> metrics_;
 };
 
 }  // namespace scores

@@ -1,6 +1,7 @@
 #include "server/verify_pool.h"
 
 #include <algorithm>
+#include <chrono>
 #include <exception>
 #include <stdexcept>
 #include <utility>
@@ -53,6 +54,8 @@ void VerifyPool::work() {
             queue_.pop_front();
         }
         Verdict verdict;
+        playing_.fetch_add(1, std::memory_order_relaxed);
+        const auto start = std::chrono::steady_clock::now();
         try {
             verdict = verifier_(job.replay);
         } catch (const std::exception& e) {
@@ -62,6 +65,9 @@ void VerifyPool::work() {
             verdict = Verdict{};
             verdict.reason = "the replay could not be played";
         }
+        playTimes_.observe(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        playing_.fetch_sub(1, std::memory_order_relaxed);
         job.result.set_value(std::move(verdict));
     }
 }

@@ -3,9 +3,11 @@
 // Invariants: at most `workers` replays are played at once and at most `queueLimit` wait; a
 // submission beyond that is refused at once (the caller answers 503) instead of piling up.
 // Every accepted submission gets exactly one Verdict, also when the verifier throws. The
-// destructor plays what is queued, then joins the workers.
+// destructor plays what is queued, then joins the workers. Each play's duration is counted in
+// playTimes().
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -16,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "server/metrics.h"
 #include "server/verdict.h"
 
 namespace scores {
@@ -41,6 +44,10 @@ public:
     unsigned workers() const { return static_cast<unsigned>(threads_.size()); }
     // Replays waiting for a worker now.
     std::size_t waiting() const;
+    // Replays being played now.
+    unsigned playing() const { return playing_.load(std::memory_order_relaxed); }
+    // How long each verification took, from the pool's start.
+    const Histogram& playTimes() const { return playTimes_; }
 
 private:
     struct Job {
@@ -55,6 +62,8 @@ private:
     std::condition_variable wake_;
     std::deque<Job> queue_;
     bool stopping_ = false;
+    std::atomic<unsigned> playing_{0};
+    Histogram playTimes_{Histogram::verificationBounds()};
     std::vector<std::thread> threads_;
 };
 

@@ -21,6 +21,8 @@ public:
     ServerProcess& operator=(const ServerProcess&) = delete;
 
     int port() const { return port_; }
+    // The process's id (-1 once stopped).
+    pid_t pid() const { return pid_; }
     // Sends `signal` and waits for the process; returns its wait status.
     int stop(int signal);
 
