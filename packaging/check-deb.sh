@@ -4,7 +4,9 @@
 # (appstreamcli validate-tree, which also finds the desktop entry and icons), the whole package
 # (lintian). Fails on any error; prints the validators' warnings. With --install (as root, on a
 # machine that may change: CI), also installs it with apt-get, runs the installed game headless
-# from another folder, and removes it again.
+# from another folder, and removes it again. A build with the score server also makes
+# tiltorbit-scores_*.deb, checked by scores/check-scores-deb.sh the same way (its unit with
+# systemd-analyze verify; installed, the service's program serving from its own folder).
 #   check-deb.sh BUILD_DIR [--install]
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -14,7 +16,7 @@ tmp="$(mktemp -d)"
 trap 'rm -rf "$tmp"' EXIT
 fail() { echo "check-deb: $*" >&2; exit 1; }
 
-rm -f "$build"/tiltorbit_*.deb
+rm -f "$build"/tiltorbit_*.deb "$build"/tiltorbit-scores_*.deb
 (cd "$build" && cpack -G DEB >"$tmp/cpack.log") || { cat "$tmp/cpack.log" >&2; fail "cpack failed"; }
 debs=("$build"/tiltorbit_*.deb)
 deb="${debs[0]}"
@@ -48,6 +50,11 @@ if grep -q '^ *E:' "$tmp/appstream.txt"; then fail "appstreamcli reports errors"
 lintian --tag-display-limit 0 "$deb" >"$tmp/lintian.txt" 2>&1 || true
 grep -v 'running with root privileges' "$tmp/lintian.txt" || true
 if grep -q '^E:' "$tmp/lintian.txt"; then fail "lintian reports errors"; fi
+
+scores_debs=("$build"/tiltorbit-scores_*.deb)
+if [ -e "${scores_debs[0]}" ]; then
+  bash "$here/scores/check-scores-deb.sh" "${scores_debs[0]}" "$deb" "$install"
+fi
 
 if [ "$install" = --install ]; then
   export DEBIAN_FRONTEND=noninteractive

@@ -2,6 +2,8 @@
 # Installs a build under a fresh prefix and checks what a player gets: every file of layout.txt,
 # and the installed game running headless from another folder, finding its assets from its own
 # folder, also after the whole prefix is moved. Without its data folder it refuses (exit 2).
+# With the score server built, every file of scores/layout.txt too, and the installed server's
+# verifier finds the game's assets from its own folder (it reads them before it listens).
 #   check-install.sh BUILD_DIR
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -18,6 +20,19 @@ done <"$here/layout.txt"
 
 mkdir "$tmp/elsewhere"
 cd "$tmp/elsewhere"
+if [ -e "$tmp/prefix/sbin/tiltorbit-scores" ]; then
+  while read -r f; do
+    case "$f" in ''|'#'*) continue ;; esac
+    [ -s "$tmp/prefix/$f" ] || fail "missing from the installation: $f"
+  done <"$here/scores/layout.txt"
+  # A port that cannot be had ends it after the assets are read: exit 1 naming the address.
+  set +e
+  "$tmp/prefix/sbin/tiltorbit-scores" --listen 192.0.2.1:1 --db "sqlite:$tmp/s.sqlite" 2>scores.txt
+  code=$?
+  set -e
+  [ "$code" -eq 1 ] && grep -q "cannot listen on 192.0.2.1:1" scores.txt ||
+    fail "the installed server did not get as far as listening: $(cat scores.txt)"
+fi
 run() {  # run PREFIX: a short headless game with a screenshot, from the current folder
   local exe="$1/bin/tiltorbit"
   "$exe" --headless --autoplay --seed 5 --frames 240 --screenshot shot.png --trace trace.jsonl \

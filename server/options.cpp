@@ -108,8 +108,8 @@ std::string usage() {
            "  --connections N      PostgreSQL connections kept open (default 4)\n"
            "  --assets DIR         the game's assets for replaying (default: where the game finds\n"
            "                       them)\n"
-           "  backup DEST          copy the SQLite database of --db to the file DEST, safely "
-           "while\n"
+           "  --help, -h           print this and exit\n"
+           "  backup DEST          copy the SQLite database of --db to DEST, safely while\n"
            "                       servers use it (PostgreSQL: use pg_dump)\n";
 }
 

@@ -316,4 +316,46 @@ TEST(ScoresService, BackupRefusesWhatItCannotCopyAndKeepsTheOldBackup) {
     }
 }
 
+// The flags (and commands) a text names: "--name" words, and "backup" after the program's name.
+std::set<std::string> flagsIn(const std::string& text) {
+    std::set<std::string> flags;
+    const std::regex flag(R"((^|[\s\[|,])(--[a-z][a-z-]*|-h)\b)");
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), flag);
+         it != std::sregex_iterator(); ++it) {
+        flags.insert((*it)[2]);
+    }
+    if (std::regex_search(text, std::regex(R"(tiltorbit-scores backup)"))) flags.insert("backup");
+    return flags;
+}
+
+TEST(ScoresService, TheManualPageAndHelpNameTheSameFlags) {
+    std::string help;
+    {
+        FILE* p = ::popen((std::string(TILT_SCORES_BINARY) + " --help").c_str(), "r");
+        ASSERT_NE(p, nullptr);
+        char buffer[512];
+        while (std::fgets(buffer, sizeof buffer, p) != nullptr) help += buffer;
+        ASSERT_EQ(::pclose(p), 0) << help;
+    }
+    // The page's synopsis, options and commands, its "\-" made "-" (the examples after them
+    // show other programs' flags).
+    std::string page = readFile(TILT_SCORES_MAN);
+    ASSERT_FALSE(page.empty()) << TILT_SCORES_MAN;
+    page = page.substr(0, page.find(".SH THE SERVICE"));
+    page = std::regex_replace(page, std::regex(R"(\\-)"), "-");
+    page = std::regex_replace(page, std::regex(R"(\\f[BIRP])"), "");
+    page = std::regex_replace(page, std::regex(R"(\n\.B[IR]? )"), "\n");
+    const std::set<std::string> inHelp = flagsIn(help);
+    const std::set<std::string> inPage = flagsIn(page);
+    for (const std::string& f : inHelp) {
+        EXPECT_TRUE(inPage.count(f))
+            << f << " is in --help but not in " << TILT_SCORES_MAN << "; describe it there";
+    }
+    for (const std::string& f : inPage) {
+        EXPECT_TRUE(inHelp.count(f))
+            << f << " is in " << TILT_SCORES_MAN << " but not in --help (server/options.cpp)";
+    }
+    EXPECT_GE(inHelp.size(), 11u) << help;
+}
+
 }  // namespace
