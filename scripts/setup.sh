@@ -14,13 +14,13 @@ play_packages=(
   lame fonts-lato
 )
 scores_packages=(
-  libcpp-httplib-dev libpqxx-dev libsqlite3-dev libssl-dev zlib1g-dev
+  libcpp-httplib-dev libpqxx-dev libsqlite3-dev libssl-dev zlib1g-dev libbrotli-dev
 )
 test_packages=(
   libgtest-dev
   xvfb xauth x11-utils libx11-dev openbox xdotool python3 clang-format valgrind ccache
   clang libclang-rt-14-dev
-  desktop-file-utils appstream lintian
+  desktop-file-utils appstream lintian systemd man-db
   postgresql
 )
 

@@ -9,7 +9,7 @@
 #include "server/metrics.h"
 #include "server/names.h"
 #include "server/score_store.h"
-#include "server/site_gzip.h"
+#include "server/site_cache.h"
 #include "server/verify_pool.h"
 
 namespace scores {
@@ -98,7 +98,6 @@ ScoresServer::ScoresServer(const ServerDef& def, ScoreStore& store, VerifyPool& 
       log_(log),
       limiter_(def.rateLimit),
       http_(std::make_unique<httplib::Server>()),
-      gzip_(std::make_unique<SiteGzip>()),
       metrics_(std::make_unique<ServerMetrics>()) {
     const auto threads = static_cast<std::size_t>(std::max(2, def_.httpThreads));
     http_->new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
@@ -110,31 +109,8 @@ ScoresServer::ScoresServer(const ServerDef& def, ScoreStore& store, VerifyPool& 
     http_->set_tcp_nodelay(true);
     http_->set_default_headers(
         {{"Access-Control-Allow-Origin", "*"}, {"X-Content-Type-Options", "nosniff"}});
-    if (!def_.siteDir.empty()) {
-        if (!http_->set_mount_point("/", def_.siteDir)) {
-            throw std::runtime_error("--site " + def_.siteDir +
-                                     " is not a folder; give the folder of the browser build "
-                                     "(build-web/site)");
-        }
-        http_->set_file_extension_and_mimetype_mapping("wasm", "application/wasm");
-        http_->set_file_extension_and_mimetype_mapping("data", "application/octet-stream");
-        http_->set_file_extension_and_mimetype_mapping("webmanifest", "application/manifest+json");
-        // The game's code and data gzipped (cpp-httplib compresses only text on its own). Not
-        // for a range of a file: the range is of the file's own bytes.
-        http_->set_file_request_handler(
-            [this](const httplib::Request& req, httplib::Response& res) {
-                if (req.has_header("Range") ||
-                    !SiteGzip::wanted(res.get_header_value("Content-Type")) ||
-                    !SiteGzip::accepted(req.get_header_value("Accept-Encoding"))) {
-                    return;
-                }
-                std::string gz = gzip_->of(req.path, res.body);
-                if (gz.empty()) return;
-                res.body = std::move(gz);
-                res.set_header("Content-Encoding", "gzip");
-                res.set_header("Vary", "Accept-Encoding");
-            });
-    }
+    // The site's files from memory, each compressed once (server/site_cache.h).
+    if (!def_.siteDir.empty()) site_ = std::make_unique<SiteCache>(def_.siteDir);
     routes();
 }
 
@@ -340,6 +316,40 @@ void ScoresServer::routes() {
     http_->Get(R"(/api/.*)", [](const httplib::Request&, httplib::Response& res) {
         refuse(res, 404, "there is no such call; see /api/health, /api/top, /api/replays/ID");
     });
+
+    // Any other GET or HEAD: a file of the site, with its validators; 304 when the browser has
+    // it already. The kept bytes go out as they are: a sized provider, which cpp-httplib
+    // neither copies nor compresses again.
+    if (site_) {
+        http_->Get(R"(/.*)", [this](const httplib::Request& req, httplib::Response& res) {
+            SiteRequest ask;
+            ask.path = req.path;
+            ask.acceptEncoding = req.get_header_value("Accept-Encoding");
+            ask.ifNoneMatch = req.get_header_value("If-None-Match");
+            ask.ifModifiedSince = req.get_header_value("If-Modified-Since");
+            ask.range = req.has_header("Range");
+            SiteAnswer a = site_->answer(ask);
+            if (a.status == 400) return refuse(res, 400, "the path holds control characters");
+            if (a.status == 404) return refuse(res, 404, statusLine(404));
+            res.set_header("ETag", a.etag);
+            res.set_header("Last-Modified", a.lastModified);
+            res.set_header("Cache-Control", a.cacheControl);
+            if (a.varies) res.set_header("Vary", "Accept-Encoding");
+            if (a.status == 304) {
+                res.status = 304;
+                return;
+            }
+            if (!a.contentEncoding.empty()) res.set_header("Content-Encoding", a.contentEncoding);
+            res.status = req.ranges.empty() ? 200 : 206;
+            std::shared_ptr<const std::string> body = std::move(a.body);
+            res.set_content_provider(
+                body->size(), a.contentType,
+                [body](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                    sink.write(body->data() + offset, std::min(length, body->size() - offset));
+                    return true;
+                });
+        });
+    }
 }
 
 void ScoresServer::logRequest(const std::string& address, const std::string& method,

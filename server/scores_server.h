@@ -5,7 +5,8 @@
 //   GET  /api/replays/ID      the stored replay's text
 //   GET  /api/health          {"status": "ok", ...}, 503 when the database does not answer
 //   GET  /metrics             the server's counts in Prometheus' text format (server/metrics.h)
-//   GET  /...                 with a site folder: its files (the browser build)
+//   GET  /...                 with a site folder: its files (the browser build), from memory,
+//                             compressed once, with ETag and Last-Modified (304 when unchanged)
 //
 // Invariants: a score is stored only after its replay was played by the verification pool and
 // ended in a lost game of the mode asked for; the score stored is the one the replay reached.
@@ -32,7 +33,7 @@ namespace scores {
 
 class ScoreStore;
 class ServerMetrics;
-class SiteGzip;
+class SiteCache;
 class VerifyPool;
 
 struct ServerDef {
@@ -83,7 +84,7 @@ private:
     std::mutex logMutex_;
     RateLimiter limiter_;
     std::unique_ptr<httplib::Server> http_;
-    std::unique_ptr<SiteGzip> gzip_;  // the site's binary files, gzipped once
+    std::unique_ptr<SiteCache> site_;  // the site's files, compressed once; null: no site
     std::unique_ptr<ServerMetrics> metrics_;
 };
 

@@ -338,13 +338,13 @@ TEST(ScoresHttp, SiteFolderServesFilesWithTheirTypesAndNothingOutside) {
     EXPECT_EQ(asked->status, 200);
     EXPECT_EQ(json::parse(asked->body), json({{"server", true}}));
 
-    // The game's code and data go gzipped to a browser that takes it (cpp-httplib compresses
-    // only text by itself), as they are otherwise and for a range.
+    // The game's code and data go compressed to a browser that takes it (brotli before gzip),
+    // as they are otherwise, for a range, and when compressing saves nothing.
     const std::string code = std::string("\0asm", 4) + std::string(20000, 'x');
     writeFile(root.file("site/tiltorbit.wasm"), code);
     const std::vector<std::tuple<std::string, httplib::Headers, std::string>> encodings = {
-        {"/tiltorbit.wasm", {{"Accept-Encoding", "gzip, deflate, br"}}, "gzip"},
-        {"/sub/a.data", {{"Accept-Encoding", "gzip"}}, "gzip"},
+        {"/tiltorbit.wasm", {{"Accept-Encoding", "gzip, deflate, br"}}, "br"},
+        {"/sub/a.data", {{"Accept-Encoding", "gzip"}}, ""},  // 4 bytes: not worth it
         {"/tiltorbit.wasm", {{"Accept-Encoding", "identity"}}, ""},
         {"/tiltorbit.wasm", {{"Accept-Encoding", "gzip;q=0"}}, ""},
         {"/tiltorbit.wasm", {{"Accept-Encoding", "gzip"}, {"Range", "bytes=0-3"}}, ""},

@@ -2,7 +2,9 @@
 // /metrics counts what was asked and answered in Prometheus' text format, with labels from fixed
 // lists whatever clients send; database errors and reconnects on a PostgreSQL whose connections
 // are cut; `backup` copies a SQLite database while a server writes to it, one whole snapshot,
-// and refuses what it cannot copy without touching an older backup.
+// and refuses what it cannot copy without touching an older backup; the manual page and --help
+// agree; the site's files carry validators, go compressed in each form and are answered 304
+// when the browser has them.
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <sys/wait.h>
@@ -11,6 +13,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -356,6 +359,148 @@ TEST(ScoresService, TheManualPageAndHelpNameTheSameFlags) {
             << f << " is in " << TILT_SCORES_MAN << " but not in --help (server/options.cpp)";
     }
     EXPECT_GE(inHelp.size(), 11u) << help;
+}
+
+}  // namespace
+
+namespace {
+
+// A site folder of each kind of file: text, the game's code, a picture, and a link out of it.
+struct Site {
+    Site() {
+        std::filesystem::create_directories(dir.file("site/sub"));
+        index = "<!doctype html><title>t</title>" + std::string(2000, 'p');
+        code = std::string("\0asm", 4) + std::string(30000, 'c');
+        writeFile(dir.file("site/index.html"), index);
+        writeFile(dir.file("site/sub/game.wasm"), code);
+        writeFile(dir.file("site/icon.png"), std::string("\x89PNG") + std::string(600, '\x01'));
+        writeFile(dir.file("secret.txt"), "SECRET");
+        std::filesystem::create_symlink(dir.file("secret.txt"), dir.file("site/out.txt"));
+    }
+    TempDir dir;
+    std::string index;
+    std::string code;
+};
+
+TEST(ScoresService, SiteFilesCarryValidatorsAndAreAnswered304WhenTheBrowserHasThem) {
+    Site site;
+    std::vector<std::string> args = serverArgs("sqlite:" + site.dir.file("s.sqlite"));
+    args.insert(args.end(), {"--site", site.dir.file("site")});
+    scores_test::ServerProcess server(TILT_SCORES_FAKE, args, site.dir.file("log"));
+    httplib::Client c("127.0.0.1", server.port());
+
+    // Each form of each file, its validators and its bytes (the client decodes them).
+    struct Form {
+        std::string path;
+        std::string acceptEncoding;
+        std::string encoding;  // expected Content-Encoding
+        std::string etagEnd;   // how the ETag ends
+        const std::string* body;
+    };
+    const std::string png = std::string("\x89PNG") + std::string(600, '\x01');
+    const std::vector<Form> forms = {
+        {"/", "gzip, deflate, br", "br", "-br\"", &site.index},
+        {"/index.html", "gzip", "gzip", "-gz\"", &site.index},
+        {"/sub/game.wasm", "br;q=0, gzip", "gzip", "-gz\"", &site.code},
+        {"/sub/game.wasm", "identity", "", "\"", &site.code},
+        {"/sub/game.wasm", "", "", "\"", &site.code},
+        {"/icon.png", "gzip, br", "", "\"", &png},
+    };
+    std::map<std::string, std::string> etags;
+    for (const Form& f : forms) {
+        SCOPED_TRACE(f.path + " " + f.acceptEncoding);
+        httplib::Headers headers;
+        if (!f.acceptEncoding.empty()) headers.emplace("Accept-Encoding", f.acceptEncoding);
+        auto r = c.Get(f.path, headers);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->status, 200);
+        EXPECT_EQ(r->get_header_value("Content-Encoding"), f.encoding);
+        const std::string etag = r->get_header_value("ETag");
+        EXPECT_TRUE(std::regex_match(etag, std::regex(R"("[0-9a-f]{24}(-br|-gz)?")"))) << etag;
+        EXPECT_EQ(etag.substr(etag.size() - f.etagEnd.size()), f.etagEnd);
+        EXPECT_TRUE(std::regex_match(r->get_header_value("Last-Modified"),
+                                     std::regex(R"([A-Z][a-z]{2}, \d\d [A-Z][a-z]{2} \d{4} )"
+                                                R"(\d\d:\d\d:\d\d GMT)")))
+            << r->get_header_value("Last-Modified");
+        EXPECT_EQ(r->get_header_value("Cache-Control"), "no-cache");
+        EXPECT_EQ(r->body, *f.body);
+        etags[f.path + " " + f.encoding] = etag;
+    }
+    c.set_decompress(false);
+    auto raw = c.Get("/sub/game.wasm", {{"Accept-Encoding", "br"}});
+    ASSERT_TRUE(raw);
+    EXPECT_LT(raw->body.size(), site.code.size() / 20) << "sent compressed";
+    EXPECT_EQ(raw->get_header_value("Vary"), "Accept-Encoding");
+    EXPECT_EQ(c.Get("/sub/game.wasm", {{"Accept-Encoding", "br"}})->body, raw->body)
+        << "the same bytes for every request";
+
+    // What a browser that has a file sends back, and what it gets.
+    const std::string brTag = etags["/ br"];
+    const std::string plainTag = etags["/sub/game.wasm "];
+    const std::string lastModified = c.Get("/")->get_header_value("Last-Modified");
+    struct Conditional {
+        const char* what;
+        std::string path;
+        httplib::Headers headers;
+        int status;
+    };
+    const std::vector<Conditional> conditionals = {
+        {"its ETag", "/", {{"If-None-Match", brTag}, {"Accept-Encoding", "br"}}, 304},
+        {"another form's ETag", "/", {{"If-None-Match", etags["/index.html gzip"]}}, 304},
+        {"a weak ETag", "/sub/game.wasm", {{"If-None-Match", "W/" + plainTag}}, 304},
+        {"one of a list", "/sub/game.wasm", {{"If-None-Match", "\"x\", " + plainTag}}, 304},
+        {"any", "/icon.png", {{"If-None-Match", "*"}}, 304},
+        {"another file's ETag", "/sub/game.wasm", {{"If-None-Match", brTag}}, 200},
+        {"the time it was changed", "/", {{"If-Modified-Since", lastModified}}, 304},
+        {"an older time", "/", {{"If-Modified-Since", "Sat, 01 Jan 2000 00:00:00 GMT"}}, 200},
+        {"not a time", "/", {{"If-Modified-Since", "yesterday"}}, 200},
+        {"an ETag that does not match beats the time",
+         "/",
+         {{"If-None-Match", "\"x\""}, {"If-Modified-Since", lastModified}},
+         200},
+    };
+    for (const Conditional& q : conditionals) {
+        SCOPED_TRACE(q.what);
+        auto r = c.Get(q.path, q.headers);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->status, q.status);
+        if (q.status == 304) {
+            EXPECT_TRUE(r->body.empty());
+            EXPECT_FALSE(r->get_header_value("ETag").empty());
+        }
+    }
+    auto range = c.Get("/sub/game.wasm", {{"Range", "bytes=0-3"}, {"Accept-Encoding", "br"}});
+    ASSERT_TRUE(range);
+    EXPECT_EQ(range->status, 206);
+    EXPECT_EQ(range->body, std::string("\0asm", 4));
+    EXPECT_EQ(range->get_header_value("Content-Encoding"), "");
+    auto head = c.Head("/sub/game.wasm");
+    ASSERT_TRUE(head);
+    EXPECT_EQ(head->status, 200);
+    EXPECT_TRUE(head->body.empty());
+
+    // A changed file is read and compressed again: new bytes, a new ETag, the old one stale.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));  // another modification time
+    const std::string changed = site.index + "changed";
+    writeFile(site.dir.file("site/index.html"), changed);
+    c.set_decompress(true);
+    auto fresh = c.Get("/", {{"If-None-Match", brTag}, {"Accept-Encoding", "br"}});
+    ASSERT_TRUE(fresh);
+    EXPECT_EQ(fresh->status, 200);
+    EXPECT_EQ(fresh->body, changed);
+    EXPECT_NE(fresh->get_header_value("ETag"), brTag);
+
+    // Nothing outside the folder, nothing of a malformed path, the API beside the site.
+    for (const char* path : {"/out.txt", "/../secret.txt", "/sub/%2e%2e/%2e%2e/secret.txt"}) {
+        auto r = c.Get(path);
+        if (!r) continue;
+        EXPECT_NE(r->status, 200) << path;
+        EXPECT_EQ(r->body.find("SECRET"), std::string::npos) << path;
+    }
+    EXPECT_EQ(c.Get("/index.html%01")->status, 400);
+    EXPECT_EQ(c.Get("/nothing.html")->status, 404);
+    EXPECT_EQ(c.Get("/api/health")->status, 200);
+    EXPECT_EQ(c.Get("/api/nothing")->get_header_value("Content-Type"), "application/json");
 }
 
 }  // namespace
