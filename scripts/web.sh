@@ -7,7 +7,8 @@
 # Usage: scripts/web.sh            build the site
 #        scripts/web.sh --serve    build it, then serve it at http://localhost:8000/
 #        scripts/web.sh --test     build it, then run the node comparison, the browser, page and
-#                                  scores tests and the start-up figures
+#                                  scores tests, the site's cost through the score server and
+#                                  the start-up figures
 # Env:   BUILD_DIR       the native build folder whose assets are used (default build/)
 #        WEB_BUILD_DIR   the web build folder (default build-web/)
 #        TILT_WEB_CACHE  where the emcc-built libraries are kept (default ~/.cache/tiltorbit-web)
@@ -142,6 +143,7 @@ case "$mode" in
     node "$root/tests/web/page_test.mjs" "$site"
     if [ -x "$native/server/tiltorbit-scores" ]; then
       node "$root/tests/web/scores_test.mjs" "$site" "$native/server/tiltorbit-scores" "$native/assets"
+      node "$root/tests/web/site_cost_test.mjs" "$site" "$native/server/tiltorbit-scores" "$native/assets"
     else
       echo "web: the scores test is skipped: $native has no tiltorbit-scores (configure with -DTILT_SCORES=ON)" >&2
     fi
