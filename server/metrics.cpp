@@ -52,6 +52,13 @@ void sample(std::string& out, const std::string& name, const std::string& labels
     out += " " + number(value) + "\n";
 }
 
+// A metric of one sample without labels: its HELP, its TYPE and its value.
+void single(std::string& out, const std::string& name, const char* type, const std::string& help,
+            double value) {
+    header(out, name, type, help);
+    sample(out, name, "", value);
+}
+
 // The process's resident set, in bytes (0 when /proc cannot be read).
 double residentBytes() {
     std::ifstream statm("/proc/self/statm");
@@ -156,9 +163,8 @@ std::string ServerMetrics::text(const MetricsGauges& gauges) const {
                    static_cast<double>(n));
         }
     }
-    header(out, "tiltorbit_scores_games_stored_total", "counter",
-           "Games whose replay was verified and stored (answered 201).");
-    sample(out, "tiltorbit_scores_games_stored_total", "",
+    single(out, "tiltorbit_scores_games_stored_total", "counter",
+           "Games whose replay was verified and stored (answered 201).",
            static_cast<double>(stored_.load(std::memory_order_relaxed)));
     header(out, "tiltorbit_scores_games_refused_total", "counter",
            "Submissions refused, by reason (every reason listed, 0 included).");
@@ -172,22 +178,19 @@ std::string ServerMetrics::text(const MetricsGauges& gauges) const {
         gauges.verification->write(out, "tiltorbit_scores_verification_seconds",
                                    "Time one replay took to play, in seconds.");
     }
-    header(out, "tiltorbit_scores_queue_depth", "gauge", "Replays waiting for a worker.");
-    sample(out, "tiltorbit_scores_queue_depth", "", static_cast<double>(gauges.queueDepth));
-    header(out, "tiltorbit_scores_verifying", "gauge", "Replays being played now.");
-    sample(out, "tiltorbit_scores_verifying", "", gauges.verifying);
-    header(out, "tiltorbit_scores_workers", "gauge", "Verification workers.");
-    sample(out, "tiltorbit_scores_workers", "", gauges.workers);
-    header(out, "tiltorbit_scores_database_errors_total", "counter",
-           "Requests answered 503 because the database failed.");
-    sample(out, "tiltorbit_scores_database_errors_total", "",
+    single(out, "tiltorbit_scores_queue_depth", "gauge", "Replays waiting for a worker.",
+           static_cast<double>(gauges.queueDepth));
+    single(out, "tiltorbit_scores_verifying", "gauge", "Replays being played now.",
+           gauges.verifying);
+    single(out, "tiltorbit_scores_workers", "gauge", "Verification workers.", gauges.workers);
+    single(out, "tiltorbit_scores_database_errors_total", "counter",
+           "Requests answered 503 because the database failed.",
            static_cast<double>(databaseErrors_.load(std::memory_order_relaxed)));
-    header(out, "tiltorbit_scores_database_reconnects_total", "counter",
-           "Database connections made again after one was lost.");
-    sample(out, "tiltorbit_scores_database_reconnects_total", "",
+    single(out, "tiltorbit_scores_database_reconnects_total", "counter",
+           "Database connections made again after one was lost.",
            static_cast<double>(gauges.databaseReconnects));
-    header(out, "process_resident_memory_bytes", "gauge", "Resident memory size in bytes.");
-    sample(out, "process_resident_memory_bytes", "", residentBytes());
+    single(out, "process_resident_memory_bytes", "gauge", "Resident memory size in bytes.",
+           residentBytes());
     return out;
 }
 

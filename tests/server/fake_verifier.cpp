@@ -1,6 +1,7 @@
 #include "tests/server/fake_verifier.h"
 
 #include <cstdio>
+#include <nlohmann/json.hpp>
 
 namespace scores_test {
 
@@ -24,6 +25,12 @@ scores::Verdict fakeVerify(const std::string& replayText) {
 std::string fakeReplay(int mode, int score, const std::string& tag) {
     return "fake mode=" + std::to_string(mode) + " score=" + std::to_string(score) +
            " frames=600 " + tag + "\n";
+}
+
+std::string fakeSubmission(int mode, int score, const std::string& tag) {
+    return nlohmann::json{
+        {"name", "p " + tag}, {"mode", mode}, {"replay", fakeReplay(mode, score, tag)}}
+        .dump();
 }
 
 }  // namespace scores_test

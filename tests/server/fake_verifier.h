@@ -14,4 +14,7 @@ scores::Verdict fakeVerify(const std::string& replayText);
 // A fake replay (the tag makes it a different game with the same score).
 std::string fakeReplay(int mode, int score, const std::string& tag);
 
+// A POST /api/scores body of a fake replay, under the name "p TAG".
+std::string fakeSubmission(int mode, int score, const std::string& tag);
+
 }  // namespace scores_test

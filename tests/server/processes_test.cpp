@@ -22,11 +22,7 @@ namespace {
 
 using json = nlohmann::json;
 
-std::string submission(int mode, int score, const std::string& tag) {
-    return json{
-        {"name", "p " + tag}, {"mode", mode}, {"replay", scores_test::fakeReplay(mode, score, tag)}}
-        .dump();
-}
+using scores_test::fakeSubmission;
 
 const std::vector<std::string> kServerArgs = {"--rate", "0", "--workers", "2", "--queue", "200"};
 
@@ -40,7 +36,7 @@ TEST(ScoresProcesses, ARestartAfterSigkillLosesNoStoredGame) {
         scores_test::ServerProcess server(TILT_SCORES_FAKE, args, dir.file("log"));
         httplib::Client c("127.0.0.1", server.port());
         for (int i = 0; i < 8; ++i) {
-            auto r = c.Post("/api/scores", submission(0, i * 3, "r" + std::to_string(i)),
+            auto r = c.Post("/api/scores", fakeSubmission(0, i * 3, "r" + std::to_string(i)),
                             "application/json");
             ASSERT_TRUE(r);
             ASSERT_EQ(r->status, 201);
@@ -113,7 +109,7 @@ TEST(ScoresProcesses, TwoServersOnOnePostgresOneKilledMidStream) {
             if (g % 3 == 0) owners.push_back((k + 1) % kClients);
             for (int owner : owners) {
                 const std::string tag = std::to_string(owner) + "-" + std::to_string(g);
-                const std::string body = submission(g % 2, (owner * 7 + g) % 50, tag);
+                const std::string body = fakeSubmission(g % 2, (owner * 7 + g) % 50, tag);
                 // Alternate between the servers; a submission that B never answered (it was
                 // killed) goes to A again, as a client would retry.
                 bool useB = (g + k) % 2 == 1 && !bKilled;

@@ -33,11 +33,7 @@ namespace {
 
 using json = nlohmann::json;
 
-std::string submission(int mode, int score, const std::string& tag) {
-    return json{
-        {"name", "p " + tag}, {"mode", mode}, {"replay", scores_test::fakeReplay(mode, score, tag)}}
-        .dump();
-}
+using scores_test::fakeSubmission;
 
 std::vector<std::string> serverArgs(const std::string& db) {
     return {"--db", db, "--rate", "0", "--workers", "2"};
@@ -92,9 +88,9 @@ TEST(ScoresService, MetricsCountRequestsGamesAndVerificationsWithBoundedLabels) 
         int status;
     };
     const std::vector<Sent> sent = {
-        {submission(0, 5, "a"), 201},
-        {submission(1, 9, "b"), 201},
-        {submission(0, 5, "a"), 409},
+        {fakeSubmission(0, 5, "a"), 201},
+        {fakeSubmission(1, 9, "b"), 201},
+        {fakeSubmission(0, 5, "a"), 409},
         {"not json", 400},
         {json{{"name", "x"}, {"mode", 0}, {"replay", "a forgery"}}.dump(), 422},
         {json{{"name", "x"}, {"mode", 0}, {"replay", std::string(300 * 1024, 'x')}}.dump(), 413},
@@ -166,7 +162,7 @@ TEST(ScoresService, MetricsCountDatabaseErrorsAndReconnects) {
     args.insert(args.end(), {"--connections", "1"});
     scores_test::ServerProcess server(TILT_SCORES_FAKE, args, dir.file("log"));
     httplib::Client c("127.0.0.1", server.port());
-    ASSERT_EQ(c.Post("/api/scores", submission(0, 3, "a"), "application/json")->status, 201);
+    ASSERT_EQ(c.Post("/api/scores", fakeSubmission(0, 3, "a"), "application/json")->status, 201);
     // Every connection of the server's is cut, as a database restart does.
     {
         pqxx::connection admin(db);
@@ -179,7 +175,7 @@ TEST(ScoresService, MetricsCountDatabaseErrorsAndReconnects) {
     int failed = 0;
     bool storedAgain = false;
     for (int i = 0; i < 20 && !storedAgain; ++i) {
-        auto r = c.Post("/api/scores", submission(0, 4, "b"), "application/json");
+        auto r = c.Post("/api/scores", fakeSubmission(0, 4, "b"), "application/json");
         ASSERT_TRUE(r);
         if (r->status == 503) ++failed;
         storedAgain = r->status == 201;
@@ -232,7 +228,7 @@ TEST(ScoresService, BackupCopiesOneWholeSnapshotWhileAServerWrites) {
     std::thread writer([&] {
         httplib::Client c("127.0.0.1", server.port());
         for (int i = 0; i < 5000 && !stop; ++i) {
-            auto r = c.Post("/api/scores", submission(0, i % 300, "w" + std::to_string(i)),
+            auto r = c.Post("/api/scores", fakeSubmission(0, i % 300, "w" + std::to_string(i)),
                             "application/json");
             if (r && r->status == 201) ++stored;
         }
@@ -283,7 +279,8 @@ TEST(ScoresService, BackupRefusesWhatItCannotCopyAndKeepsTheOldBackup) {
     {
         scores_test::ServerProcess server(TILT_SCORES_FAKE, serverArgs(db), dir.file("log"));
         httplib::Client c("127.0.0.1", server.port());
-        ASSERT_EQ(c.Post("/api/scores", submission(0, 1, "a"), "application/json")->status, 201);
+        ASSERT_EQ(c.Post("/api/scores", fakeSubmission(0, 1, "a"), "application/json")->status,
+                  201);
     }
     const std::string old = dir.file("old.sqlite");
     std::ofstream(old) << "the previous backup";
