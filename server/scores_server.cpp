@@ -175,7 +175,9 @@ void ScoresServer::routes() {
                 error = body["error"].get<std::string>();
             }
         }
-        logRequest(req.remote_addr, req.method, req.path, res.status, res.body.size(), error);
+        // A site file goes from a sized provider: its length, not the (empty) body's.
+        const std::size_t bytes = res.body.empty() ? res.content_length_ : res.body.size();
+        logRequest(req.remote_addr, req.method, req.path, res.status, bytes, error);
     });
 
     http_->Options(R"(/api/.*)", [](const httplib::Request&, httplib::Response& res) {

@@ -430,6 +430,10 @@ TEST(ScoresService, SiteFilesCarryValidatorsAndAreAnswered304WhenTheBrowserHasTh
     EXPECT_EQ(raw->get_header_value("Vary"), "Accept-Encoding");
     EXPECT_EQ(c.Get("/sub/game.wasm", {{"Accept-Encoding", "br"}})->body, raw->body)
         << "the same bytes for every request";
+    EXPECT_NE(readFile(site.dir.file("log"))
+                  .find("GET \"/sub/game.wasm\" 200 " + std::to_string(raw->body.size()) + "B "),
+              std::string::npos)
+        << "the log line counts the bytes sent";
 
     // What a browser that has a file sends back, and what it gets.
     const std::string brTag = etags["/ br"];
