@@ -194,6 +194,12 @@ SiteCache::SiteCache(const std::string& folder, const SiteCacheDef& def) : def_(
          it.increment(ec), ++count) {
         if (it->is_regular_file(ec) && !it->is_symlink(ec)) file(it->path().string());
     }
+    if (full_) {
+        throw std::runtime_error("--site " + folder + " holds more than " +
+                                 std::to_string(def_.maxKeptBytes >> 20) +
+                                 " MB to keep in memory; give the folder of the browser build "
+                                 "(build-web/site)");
+    }
 }
 
 SiteCache::~SiteCache() = default;
@@ -253,8 +259,20 @@ std::shared_ptr<const SiteCache::File> SiteCache::file(const std::string& real) 
         f->gzip = gzipOf(*f->identity, def_.gzipLevel);
         if (f->gzip && f->gzip->size() > worth) f->gzip.reset();
     }
+    const auto bytesOf = [](const File& k) {
+        return (k.identity ? k.identity->size() : 0) + (k.brotli ? k.brotli->size() : 0) +
+               (k.gzip ? k.gzip->size() : 0);
+    };
     std::lock_guard<std::mutex> lock(mutex_);
-    files_[real] = f;
+    auto& slot = files_[real];
+    const std::size_t before = slot ? bytesOf(*slot) : 0;
+    if (keptBytes_ - before + bytesOf(*f) > def_.maxKeptBytes) {
+        full_ = true;
+        if (!slot) files_.erase(real);
+        return nullptr;
+    }
+    keptBytes_ = keptBytes_ - before + bytesOf(*f);
+    slot = f;
     return f;
 }
 

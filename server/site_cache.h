@@ -46,6 +46,9 @@ struct SiteAnswer {
 struct SiteCacheDef {
     // Files larger than this are not served (bytes; default 64 MB).
     std::size_t maxFileBytes = 64u << 20;
+    // All the files kept, in every form, at most (bytes; default 512 MB): a folder larger at
+    // start is refused; a file that would pass it later is not served.
+    std::size_t maxKeptBytes = 512u << 20;
     // Brotli's quality (0-11; default 11, the smallest) and gzip's level (1-9; default 9).
     int brotliQuality = 11;
     int gzipLevel = 9;
@@ -56,8 +59,9 @@ struct SiteCacheDef {
 
 class SiteCache {
 public:
-    // Serves `folder`; throws std::runtime_error when it is not a folder. Reads and compresses
-    // every file below it at once, so the first visitor waits for no compression.
+    // Serves `folder`; throws std::runtime_error when it is not a folder or holds more than
+    // maxKeptBytes. Reads and compresses every file below it at once, so the first visitor
+    // waits for no compression.
     SiteCache(const std::string& folder, const SiteCacheDef& def = {});
     ~SiteCache();
     SiteCache(const SiteCache&) = delete;
@@ -79,6 +83,8 @@ private:
     std::string root_;  // the folder's real path
     std::mutex mutex_;
     std::map<std::string, std::shared_ptr<const File>> files_;  // by real path
+    std::size_t keptBytes_ = 0;                                 // of files_, every form
+    bool full_ = false;  // a file was left out for maxKeptBytes
 };
 
 }  // namespace scores

@@ -24,6 +24,7 @@
 #include <thread>
 
 #include "server/metrics.h"
+#include "server/site_cache.h"
 #include "tests/server/databases.h"
 #include "tests/server/fake_verifier.h"
 #include "tests/server/server_process.h"
@@ -502,6 +503,29 @@ TEST(ScoresService, SiteFilesCarryValidatorsAndAreAnswered304WhenTheBrowserHasTh
     EXPECT_EQ(c.Get("/nothing.html")->status, 404);
     EXPECT_EQ(c.Get("/api/health")->status, 200);
     EXPECT_EQ(c.Get("/api/nothing")->get_header_value("Content-Type"), "application/json");
+}
+
+TEST(ScoresService, TheSiteKeptInMemoryIsBounded) {
+    TempDir dir;
+    writeFile(dir.file("a.html"), std::string(40000, 'a'));
+    scores::SiteCacheDef def;
+    def.maxKeptBytes = 30000;
+    try {
+        scores::SiteCache tooBig(dir.path(), def);
+        ADD_FAILURE() << "a folder over the bound was taken";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("to keep in memory"), std::string::npos) << e.what();
+    }
+    def.maxKeptBytes = 60000;  // the file and its compressed forms
+    scores::SiteCache site(dir.path(), def);
+    scores::SiteRequest ask;
+    ask.path = "/a.html";
+    EXPECT_EQ(site.answer(ask).status, 200);
+    writeFile(dir.file("b.html"), std::string(40000, 'b'));
+    ask.path = "/b.html";
+    EXPECT_EQ(site.answer(ask).status, 404) << "a file past the bound is not kept";
+    ask.path = "/a.html";
+    EXPECT_EQ(site.answer(ask).status, 200);
 }
 
 }  // namespace
