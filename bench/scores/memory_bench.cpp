@@ -2,8 +2,8 @@
 //   cmake --build build --target scores_bench && ./build/bench/scores/tiltorbit_scores_memory_bench
 //   [--games N] [--server PATH]
 // - A short genuine game is recorded by the game binary; N (default 10,000) different replays of
-//   it (each with one tap of its own in a corner of the results screen, which changes nothing
-//   of the game but makes it another replay) go to tiltorbit-scores (SQLite, one worker per
+//   it (each from saved records with another count of games played, which the game only shows,
+//   so each is another replay of the same game) go to tiltorbit-scores (SQLite, one worker per
 //   core, no rate limit) from 16 clients; the server's resident memory (VmRSS) is read as they
 //   go. Once with the server's own malloc arena limit and once with MALLOC_ARENA_MAX=64 (about
 //   glibc's default here), for comparison. --server runs another build's binary instead.
@@ -38,27 +38,33 @@ std::string slurp(const std::string& path) {
     return text.str();
 }
 
-// The short scripted game of the scores bench, recorded for 300 frames: lost at about frame
-// 130, the rest on the results screen.
+// The short scripted game of the scores bench, the replay of its one game (--record-games).
 std::string shortGame(const TempDir& dir) {
     const std::string script = dir.file("short.txt");
     std::ofstream(script) << "30 tap 375 667\n80 tap 375 667\n95 tap 375 667\n";
     const std::string command = std::string(TILT_BINARY) + " --headless --seed 3 --assets '" +
                                 TILT_ASSETS_DIR + "' --script '" + script +
-                                "' --frames 300 --record '" + dir.file("short.replay") +
+                                "' --frames 300 --record-games '" + dir.file("games") +
                                 "' >/dev/null 2>&1";
     if (std::system(command.c_str()) != 0) {
         std::fprintf(stderr, "the game binary failed to record\n");
         std::exit(1);
     }
-    return slurp(dir.file("short.replay"));
+    return slurp(dir.file("games/game-1.replay"));
 }
 
-// The `i`th variant: one tap along the top edge of the results screen, late in the replay.
+// The `i`th variant: the same game from saved records that differ in a count the game only
+// shows (games played), so each is another replay with the same score.
 std::string variant(const std::string& game, int i) {
-    const int frame = 280 + i / 750;
-    const int x = i % 750;
-    return game + std::to_string(frame) + " tap " + std::to_string(x) + " 3\n";
+    const std::string empty = "#replay store {}";
+    const std::size_t at = game.find(empty);
+    if (at == std::string::npos) {
+        std::fprintf(stderr, "the short game's replay has no empty store line\n");
+        std::exit(1);
+    }
+    std::string out = game;
+    out.replace(at, empty.size(), "#replay store {\"GAMESPLAYED\":" + std::to_string(i) + "}");
+    return out;
 }
 
 long residentKb(int pid) {
