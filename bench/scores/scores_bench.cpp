@@ -7,7 +7,9 @@
 // - verifications per second of ten-minute games in each mode (the built-in player for 36,000
 //   frames, then taps it cannot keep up with make it lose; recorded by the game binary): on one
 //   thread, and on the server's verification pool with one worker per core; and a short scripted
-//   game, for what every verification costs whatever its length.
+//   game, for what every verification costs whatever its length. Each game is the replay of that
+//   one game (--record-games), verified as the server does: one text-metrics table shared
+//   (replay::VerifyAssets).
 #include <httplib.h>
 #include <sched.h>
 #include <sys/wait.h>
@@ -119,7 +121,7 @@ int runGame(const std::vector<std::string>& args) {
 }
 
 // A ten-minute game of `mode` recorded by the game binary: the built-in player plays, a script
-// makes it lose after 36,000 frames of play; the recording stops in the frame after the loss.
+// makes it lose after 36,000 frames of play; the replay of that one game (--record-games).
 std::string tenMinuteGame(int mode, const TempDir& dir) {
     const int from = 36000 + (mode == 1 ? 130 : 30);  // after the title (and mode 1's switch)
     std::string script;
@@ -151,17 +153,17 @@ std::string tenMinuteGame(int mode, const TempDir& dir) {
         std::fprintf(stderr, "no ten-minute game in mode %d (loss at %ld)\n", mode, loss);
         std::exit(1);
     }
+    const std::string games = dir.file("games-" + std::to_string(mode));
     std::vector<std::string> second = common;
-    second.insert(second.end(),
-                  {"--frames", std::to_string(loss + 1), "--record", dir.file("game.replay")});
+    second.insert(second.end(), {"--frames", std::to_string(loss + 1), "--record-games", games});
     runGame(second);
-    return readAll(dir.file("game.replay"));
+    return readAll(games + (mode == 1 ? "/game-2.replay" : "/game-1.replay"));
 }
 
-void measureVerify(int mode, const TempDir& dir, bool quick) {
+void measureVerify(int mode, const TempDir& dir, bool quick, const replay::VerifyAssets& assets) {
     std::fprintf(stderr, "verifying a ten-minute game of mode %d ...\n", mode);
     const std::string text = tenMinuteGame(mode, dir);
-    const replay::Verdict check = replay::verify(text);
+    const replay::Verdict check = replay::verify(text, {}, assets);
     if (!check.accepted) {
         std::fprintf(stderr, "the ten-minute game was refused: %s\n", check.reason.c_str());
         std::exit(1);
@@ -174,15 +176,15 @@ void measureVerify(int mode, const TempDir& dir, bool quick) {
 
     const int n = quick ? 5 : 20;
     auto t0 = Clock::now();
-    for (int i = 0; i < n; ++i) replay::verify(text);
+    for (int i = 0; i < n; ++i) replay::verify(text, {}, assets);
     const double one = std::chrono::duration<double>(Clock::now() - t0).count() / n;
     std::snprintf(value, sizeof value, "%.1f ms (%.1f a second)", one * 1000, 1 / one);
     g_rows.push_back({"verify a ten-minute game, " + m + ", one thread", value,
                       one <= 0.1 ? "<= 100 ms (met)" : "<= 100 ms (not met)"});
 
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    scores::VerifyPool pool(scores::VerifyPoolDef{cores, 100000}, [](const std::string& t) {
-        const replay::Verdict v = replay::verify(t);
+    scores::VerifyPool pool(scores::VerifyPoolDef{cores, 100000}, [&assets](const std::string& t) {
+        const replay::Verdict v = replay::verify(t, {}, assets);
         scores::Verdict out;
         out.accepted = v.accepted;
         return out;
@@ -199,26 +201,31 @@ void measureVerify(int mode, const TempDir& dir, bool quick) {
                       value, ""});
 }
 
-// The fixed cost of a verification: a scripted game lost after a few seconds.
-void measureShortGame(const TempDir& dir, bool quick) {
+// The fixed cost of a verification: a scripted game lost after a few seconds, verified with the
+// table shared as the server does (and reading it each time, for comparison).
+void measureShortGame(const TempDir& dir, bool quick, const replay::VerifyAssets& assets) {
     std::fprintf(stderr, "verifying a short game ...\n");
     const std::string scriptFile = dir.file("short.txt");
     std::ofstream(scriptFile) << "30 tap 375 667\n80 tap 375 667\n95 tap 375 667\n";
     runGame({"--headless", "--seed", "3", "--assets", TILT_ASSETS_DIR, "--script", scriptFile,
-             "--frames", "300", "--record", dir.file("short.replay")});
-    const std::string text = readAll(dir.file("short.replay"));
-    const replay::Verdict check = replay::verify(text);
+             "--frames", "300", "--record-games", dir.file("short")});
+    const std::string text = readAll(dir.file("short/game-1.replay"));
+    const replay::Verdict check = replay::verify(text, {}, assets);
     if (!check.accepted) {
         std::fprintf(stderr, "the short game was refused: %s\n", check.reason.c_str());
         std::exit(1);
     }
     const int n = quick ? 20 : 100;
-    const auto t0 = Clock::now();
-    for (int i = 0; i < n; ++i) replay::verify(text);
+    auto t0 = Clock::now();
+    for (int i = 0; i < n; ++i) replay::verify(text, {}, assets);
     const double one = std::chrono::duration<double>(Clock::now() - t0).count() / n;
+    t0 = Clock::now();
+    for (int i = 0; i < n; ++i) replay::verify(text, {}, assets.dir());
+    const double reading = std::chrono::duration<double>(Clock::now() - t0).count() / n;
     char value[64];
-    std::snprintf(value, sizeof value, "%.1f ms", one * 1000);
-    g_rows.push_back({"verify a short game (300 frames, scripted), one thread", value, ""});
+    std::snprintf(value, sizeof value, "%.2f ms (the table read each time: %.2f ms)", one * 1000,
+                  reading * 1000);
+    g_rows.push_back({"verify a short game (scripted), one thread", value, ""});
 }
 
 }  // namespace
@@ -234,9 +241,11 @@ int main(int argc, char** argv) {
     if (cores > 1) sched_setaffinity(0, sizeof others, &others);
 
     TempDir dir;
-    measureShortGame(dir, quick);
-    measureVerify(0, dir, quick);
-    measureVerify(1, dir, quick);
+    // The text-metrics table read once, as the server reads it.
+    const replay::VerifyAssets assets(TILT_ASSETS_DIR);
+    measureShortGame(dir, quick, assets);
+    measureVerify(0, dir, quick, assets);
+    measureVerify(1, dir, quick, assets);
     measureTop("SQLite", "sqlite:" + dir.file("scores.sqlite"), dir, seconds);
     if (scores_test::postgres() != nullptr) {
         measureTop("PostgreSQL", scores_test::newDatabase("postgresql", dir.path()), dir, seconds);
