@@ -145,7 +145,10 @@ async function loseAGame(page, autoplay = true) {
   // The frame of the loss within its game: a replay holds the game alone, from its play scene.
   const start = traced('push', (e) => e.scene === 'GameScene')[0].frame;
   const lost = traced('push', (e) => e.scene === 'GameOver')[0].frame;
-  return {score: (await dumpOf(page)).universal.SCORE, frame: lost - start};
+  // The score the game itself says it lost with: a tap still on its way may already be on the
+  // results screen, and the dump read now could show what came after.
+  const score = traced('game', (e) => e.kind === 'lost')[0].score;
+  return {score, frame: lost - start};
 }
 // Taps a button of the game by its picture, at its place in the dump (design units, y up).
 async function tapPicture(page, texture) {
