@@ -294,7 +294,7 @@ try {
   const three = await until('the waiting game stored', async () => (await top(origin, 0)).length > 1 && top(origin, 0), 90000)
     .catch(() => []);
   check(three.some((s) => s.score === third.score && s.name === name) && await page.evaluate('globalScores.waiting()') === 0,
-    'the waiting game goes once the server is back, the page online all along', JSON.stringify(three.map((s) => [s.name, s.score])));
+    'the waiting game goes once the server is back, the page online all along', JSON.stringify([third, three.map((s) => [s.name, s.score])]));
 
   // Offline: a game lost while the server is down waits in storage, and goes once the page is
   // online again (and the server up).
