@@ -10,6 +10,7 @@
 #include "app/lost_games.h"
 #include "game/modes.h"
 #include "game/rules_version.h"
+#include "game/store_merges.h"
 #include "game/text_styles.h"
 #include "game/universal_record.h"
 #include "runner/autoplay_factory.h"
@@ -235,6 +236,7 @@ Startup makeEngine(const runner::Options& given, StartupDef& def) {
     } else if (def.interactive) {
         engineDef.storeFile = backend->persistence().defaultStorePath(noStoreReason);
     }
+    engineDef.storeMerges = game::storeMerges();
     engineDef.assetsDir = options.assets.empty() ? def.assetsDir : options.assets;
     engineDef.symbols = options.symbols;
     // The note that a setting changed, in the game's own font and words.

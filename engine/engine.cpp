@@ -57,6 +57,7 @@ Engine::Engine(std::unique_ptr<Platform> platform, const EngineDef& def)
     store.log = &log_;
     store.trace = &trace_;
     store.initial = def.initialRecords;
+    store.merges = def.storeMerges;
     store_ = std::make_unique<Store>(store);
     sound_.setMuted(store_->getInt(kMutedStoreKey) != 0);
     setSymbols(def.symbols || store_->getInt(kSymbolsStoreKey) != 0);

@@ -59,6 +59,9 @@ struct EngineDef {
     std::string assetsDir = "assets";
     // The records a store without a file starts with (StoreDef::initial); default none.
     std::map<std::string, int> initialRecords{};
+    // How the store's keys merge with another process's writes of the same file
+    // (StoreDef::merges); default none: the last writer of each key wins.
+    std::map<std::string, StoreMerge> storeMerges{};
     // Draw the colour-blind symbols from the start (default off: the store's kSymbolsStoreKey
     // decides). Not saved; only a toggle (InputEvent::Type::ToggleSymbols) is.
     bool symbols = false;

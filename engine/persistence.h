@@ -8,12 +8,21 @@
 //   never a mix, and a replace that reports success has reached the disk.
 // - Nothing here logs. Every failure comes back with a short reason; the caller logs it once.
 // - A running replace() is never disturbed by removeLeftovers() in another process.
+// - While one process holds lock(path), no other process's lock(path) returns: a store that reads,
+//   merges and replaces under it loses no other process's write.
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 
 namespace engine {
+
+// A lock taken by Persistence::lock; released when destroyed.
+class StoreLock {
+public:
+    virtual ~StoreLock() = default;
+};
 
 // What read() found at a path.
 struct StoredText {
@@ -50,6 +59,11 @@ public:
     // Removes what replace() calls on `path` left behind when their process died mid-way, but
     // nothing that a running process is writing now. Returns how many files went.
     virtual int removeLeftovers(const std::string& path) = 0;
+    // Waits for, then takes, the lock that orders every process's writes of the file at `path`
+    // (a store holds it from reading the file to replacing it). Leaves nothing on disk that was
+    // not there, but may create the file's folder. Null, with `error` set, when it cannot be
+    // taken.
+    virtual std::unique_ptr<StoreLock> lock(const std::string& path, std::string& error) = 0;
     // The store file to use when none is given; empty when there is no place for one (the store
     // then lives in memory; `why` says why).
     virtual std::string defaultStorePath(std::string& why) const = 0;

@@ -14,7 +14,9 @@
 //   something that is not a file is left alone and the store detaches;
 // - starting removes the temporary files dead writers left, and nothing else;
 // - a flush leaves the old file or the new one, and no temporary file of its own; what it wrote
-//   is read back by the next start with the same values and is not set aside.
+//   is read back by the next start with the same values and is not set aside;
+// - a flush keeps what another store wrote to the file since this one read it (a key only the
+//   other one set), and its lock (the folder's) leaves nothing behind.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -261,8 +263,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (isFile && store.detached()) fail("detached from a file it could set aside");
     if (!isFile && !store.values().empty()) fail("values without a file");
 
+    // Another game on the same file writes first (when this one can write at all).
+    const bool writable = !store.detached() && !layout.ownTmpTaken;
+    if (writable) {
+        engine::Store other(def);
+        other.setInt("FUZZ_OTHER", 1);
+        if (!other.flush()) fail("the other store's flush failed");
+        after = entriesOf(dir);
+    }
     const bool flushed = store.flush();
     const Entries written = entriesOf(dir);
+    if (writable && store.getInt("FUZZ_OTHER") != 1) fail("the flush lost the other store's key");
     if (written.count(own) != 0 && !layout.ownTmpTaken) fail("the flush left its temporary file");
     if (store.detached() || layout.ownTmpTaken) {
         if (flushed) fail("a flush succeeded that could not write");

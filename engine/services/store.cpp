@@ -1,6 +1,8 @@
 #include "engine/services/store.h"
 
+#include <algorithm>
 #include <limits>
+#include <memory>
 #include <nlohmann/json.hpp>
 
 #include "engine/misuse.h"
@@ -105,7 +107,11 @@ std::string storeTextProblem(const std::string& text) {
 }
 
 Store::Store(const StoreDef& def)
-    : path_(def.path), persistence_(def.persistence), log_(def.log), trace_(def.trace) {
+    : path_(def.path),
+      persistence_(def.persistence),
+      log_(def.log),
+      trace_(def.trace),
+      merges_(def.merges) {
     if (!path_.empty() && persistence_ == nullptr) {
         misuse(
             "a store with a file needs a persistence: set StoreDef::persistence (the platform's)");
@@ -129,43 +135,50 @@ int Store::getInt(const std::string& key) const {
 
 void Store::setInt(const std::string& key, int value) {
     values_[key] = value;
+    setSinceRead_.insert(key);
     if (trace_ != nullptr) trace_->storeSet(key, value);
 }
 
 void Store::load() {
     if (path_.empty()) return;
     persistence_->removeLeftovers(path_);
+    if (readFile(values_)) read_ = values_;
+}
+
+bool Store::readFile(std::map<std::string, int>& out) {
+    out.clear();
     const StoredText file = persistence_->read(path_, kMaxStoreBytes);
     switch (file.state) {
         case StoredText::State::Absent:
             // Nothing saved yet, nothing to protect; a failing flush will say so.
-            return;
+            return true;
         case StoredText::State::NotAFile:
             detached_ = true;
             logLine("store: " + path_ + " is " + file.reason +
                     "; keeping the store in memory only");
-            return;
+            return false;
         case StoredText::State::Unreadable:
             // Its content is unknown, so it may hold the best scores (a file left owned by
             // another user): leave it where it is, untouched.
             detached_ = true;
             logLine("store: " + path_ + " cannot be read (" + file.reason +
                     "); leaving it as it is and keeping the store in memory only");
-            return;
+            return false;
         case StoredText::State::Text:
             break;
     }
     if (file.text.size() > kMaxStoreBytes) {
         setAside("larger than " + std::to_string(kMaxStoreBytes) + " bytes");
-        return;
+        return !detached_;
     }
     std::map<std::string, int> values;
     const std::string reason = readStoreText(file.text, values);
     if (!reason.empty()) {
         setAside(reason);
-        return;
+        return !detached_;
     }
-    values_ = std::move(values);
+    out = std::move(values);
+    return true;
 }
 
 void Store::setAside(const std::string& reason) {
@@ -181,15 +194,59 @@ void Store::setAside(const std::string& reason) {
             "; starting empty");
 }
 
+std::map<std::string, int> Store::merged(const std::map<std::string, int>& theirs) const {
+    std::map<std::string, int> out = theirs;
+    for (const auto& [key, mine] : values_) {
+        const auto rule = merges_.find(key);
+        const StoreMerge merge = rule == merges_.end() ? StoreMerge::Latest : rule->second;
+        const auto file = theirs.find(key);
+        if (file == theirs.end()) {
+            out[key] = mine;
+            continue;
+        }
+        switch (merge) {
+            case StoreMerge::Latest:
+                if (setSinceRead_.count(key) != 0) out[key] = mine;
+                break;
+            case StoreMerge::Highest:
+                out[key] = std::max(mine, file->second);
+                break;
+            case StoreMerge::Count: {
+                const auto before = read_.find(key);
+                const long long added =
+                    static_cast<long long>(mine) - (before == read_.end() ? 0 : before->second);
+                const long long sum = static_cast<long long>(file->second) + added;
+                out[key] = static_cast<int>(
+                    std::clamp<long long>(sum, std::numeric_limits<int>::min(),
+                                          std::numeric_limits<int>::max()));
+                break;
+            }
+        }
+    }
+    return out;
+}
+
 bool Store::flush() {
     if (trace_ != nullptr) trace_->storeFlush();
     if (path_.empty()) return true;
     if (detached_) return false;  // logged once when the file was found unusable
     std::string error;
-    if (!persistence_->replace(path_, nlohmann::json(values_).dump() + "\n", error)) {
+    // From reading what the others wrote to replacing the file, no other process writes it.
+    const std::unique_ptr<StoreLock> held = persistence_->lock(path_, error);
+    if (!held) {
         logLine("store: could not write " + path_ + " (" + error + ")");
         return false;
     }
+    std::map<std::string, int> theirs;
+    if (!readFile(theirs)) return false;
+    const std::map<std::string, int> next = merged(theirs);
+    if (!persistence_->replace(path_, nlohmann::json(next).dump() + "\n", error)) {
+        logLine("store: could not write " + path_ + " (" + error + ")");
+        return false;
+    }
+    values_ = next;
+    read_ = next;
+    setSinceRead_.clear();
     return true;
 }
 

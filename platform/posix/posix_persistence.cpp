@@ -109,6 +109,18 @@ int createLocked(const std::string& tmp) {
     return -1;
 }
 
+// The flock on a folder, held open until destroyed.
+class FolderLock : public engine::StoreLock {
+public:
+    explicit FolderLock(int fd) : fd_(fd) {}
+    ~FolderLock() override { ::close(fd_); }
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+private:
+    int fd_;
+};
+
 }  // namespace
 
 engine::StoredText PosixPersistence::read(const std::string& path, std::size_t maxBytes) {
@@ -255,6 +267,37 @@ int PosixPersistence::removeLeftovers(const std::string& link) {
     }
     ::closedir(dir);
     return removed;
+}
+
+std::unique_ptr<engine::StoreLock> PosixPersistence::lock(const std::string& link,
+                                                          std::string& error) {
+    std::string path;
+    if (!followLinks(link, path)) {
+        error = "follow link: " + errorText(errno);
+        return nullptr;
+    }
+    std::string folder;
+    std::string name;
+    splitPath(path, folder, name);
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (ec) {
+        error = "cannot create " + folder + ": " + ec.message();
+        return nullptr;
+    }
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        error = "lock: " + errorText(errno);
+        return nullptr;
+    }
+    // Other writers hold it only from a read to a rename, a few milliseconds.
+    while (::flock(fd, LOCK_EX) != 0) {
+        if (errno == EINTR) continue;
+        error = "lock: " + errorText(errno);
+        ::close(fd);
+        return nullptr;
+    }
+    return std::make_unique<FolderLock>(fd);
 }
 
 std::string PosixPersistence::defaultStorePath(std::string& why) const {

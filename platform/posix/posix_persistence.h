@@ -9,7 +9,10 @@
 // - A failed replace() removes its own temporary file; only a killed process leaves one.
 // - A symbolic link at `path` is followed (realpath, when flushing): the temporary file, the
 //   rename and the folder fsync happen next to the file it leads to, and the link stays. A
-//   dangling link's target is created. setAside() and removeLeftovers() follow it the same way.
+//   dangling link's target is created. setAside(), removeLeftovers() and lock() follow it the
+//   same way.
+// - lock() is an exclusive flock on the folder of the file (behind any link), so it needs no
+//   file of its own and the kernel drops it when its process dies.
 #pragma once
 
 #include "engine/persistence.h"
@@ -22,6 +25,7 @@ public:
     bool replace(const std::string& path, const std::string& bytes, std::string& error) override;
     std::string setAside(const std::string& path, std::string& error) override;
     int removeLeftovers(const std::string& path) override;
+    std::unique_ptr<engine::StoreLock> lock(const std::string& path, std::string& error) override;
     // $XDG_DATA_HOME/tiltorbit/store.json, else $HOME/.local/share/tiltorbit/store.json
     // (platform/posix/paths.h).
     std::string defaultStorePath(std::string& why) const override;

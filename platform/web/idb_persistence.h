@@ -21,6 +21,9 @@ public:
     bool replace(const std::string& path, const std::string& bytes, std::string& error) override;
     std::string setAside(const std::string& path, std::string& error) override;
     int removeLeftovers(const std::string& path) override { return files_.removeLeftovers(path); }
+    std::unique_ptr<engine::StoreLock> lock(const std::string& path, std::string& error) override {
+        return files_.lock(path, error);
+    }
     std::string defaultStorePath(std::string& why) const override;
 
 private:

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
 
@@ -435,6 +436,53 @@ TEST_F(StoreTest, ACorruptFileBehindALinkIsSetAsideAndTheLinkStays) {
     EXPECT_EQ(readFile(target + ".corrupt-1"), "garbage");
 }
 
+// Two stores on one file, as two games are: each flush merges what the other wrote since.
+TEST_F(StoreTest, TwoStoresOnOneFileMergeKeyByKey) {
+    using engine::StoreMerge;
+    std::ofstream(path) << R"({"GAMESPLAYED":3,"HIGHSCORE":10,"MUTED":0,"OTHER":7})";
+    const std::map<std::string, StoreMerge> merges = {{"GAMESPLAYED", StoreMerge::Count},
+                                                      {"HIGHSCORE", StoreMerge::Highest}};
+    engine::StoreDef def{path, &files};
+    def.merges = merges;
+    Store a(def);
+    Store b(def);
+    const auto file = [&] { return nlohmann::json::parse(readFile(path)); };
+
+    a.setInt("GAMESPLAYED", 4);  // A's game
+    a.setInt("HIGHSCORE", 12);
+    ASSERT_TRUE(a.flush());
+    b.setInt("MUTED", 1);  // B knows nothing of A's game yet
+    ASSERT_TRUE(b.flush());
+    EXPECT_EQ(file(), (nlohmann::json{
+                          {"GAMESPLAYED", 4}, {"HIGHSCORE", 12}, {"MUTED", 1}, {"OTHER", 7}}));
+    // A flush leaves the store with what the file holds.
+    EXPECT_EQ(b.getInt("GAMESPLAYED"), 4);
+    EXPECT_EQ(b.getInt("HIGHSCORE"), 12);
+
+    b.setInt("GAMESPLAYED", 5);  // B's game, a lower score than A's best
+    b.setInt("HIGHSCORE", 11);
+    ASSERT_TRUE(b.flush());
+    a.setInt("GAMESPLAYED", 5);  // A's second game, counted from what A last read (4)
+    a.setInt("OTHER", 7);        // set again, to the same value: still A's choice
+    ASSERT_TRUE(a.flush());
+    EXPECT_EQ(file(), (nlohmann::json{
+                          {"GAMESPLAYED", 6}, {"HIGHSCORE", 12}, {"MUTED", 1}, {"OTHER", 7}}));
+    b.setInt("OTHER", 8);
+    ASSERT_TRUE(b.flush());
+    a.setInt("MUTED", 0);  // the last one set wins
+    ASSERT_TRUE(a.flush());
+    EXPECT_EQ(file(), (nlohmann::json{
+                          {"GAMESPLAYED", 6}, {"HIGHSCORE", 12}, {"MUTED", 0}, {"OTHER", 8}}));
+
+    // A count stops at the largest int.
+    std::ofstream(path) << R"({"GAMESPLAYED":2147483646})";
+    b.setInt("GAMESPLAYED", b.getInt("GAMESPLAYED") + 2);
+    ASSERT_TRUE(b.flush());
+    EXPECT_EQ(file()["GAMESPLAYED"], 2147483647);
+    // The lock is the folder's: nothing is left beside the file.
+    EXPECT_EQ(dir.entries(), std::vector<std::string>{"store.json"});
+}
+
 // The store's rules over a persistence that answers as told, for the answers real files give
 // only with effort (a read error, a rename that fails).
 class ScriptedPersistence : public engine::Persistence {
@@ -453,13 +501,20 @@ public:
     }
     std::string setAside(const std::string& path, std::string& error) override {
         calls.push_back("setAside");
-        if (setAsideWorks) return path + ".corrupt-1";
+        if (setAsideWorks) {
+            answer = {};  // the path is free now
+            return path + ".corrupt-1";
+        }
         error = "Read-only file system";
         return "";
     }
     int removeLeftovers(const std::string&) override {
         calls.push_back("removeLeftovers");
         return 0;
+    }
+    std::unique_ptr<engine::StoreLock> lock(const std::string&, std::string&) override {
+        calls.push_back("lock");
+        return std::make_unique<engine::StoreLock>();
     }
     std::string defaultStorePath(std::string&) const override { return ""; }
 };
@@ -484,7 +539,7 @@ TEST(StoreRules, AnUnusableFileIsNeverWrittenOverAndEachProblemIsLoggedOnce) {
         {"corrupt, set aside",
          {State::Text, "[]", ""},
          true,
-         {"removeLeftovers", "read", "setAside", kFresh, kFresh},
+         {"removeLeftovers", "read", "setAside", "lock", "read", kFresh, "lock", "read", kFresh},
          "tiltorbit: store: s.json could not be read (not a JSON object); set aside as "
          "s.json.corrupt-1; starting empty\n"},
         {"corrupt, cannot be set aside",
