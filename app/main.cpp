@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/startup.h"
+#include "game/text_styles.h"
 #include "platform/backends.h"
 #if TILT_HAVE_SCORE_CLIENT
 #include <sys/stat.h>
@@ -182,6 +183,9 @@ int main(int argc, char** argv) {
 #endif
     // Whether the backend that will open draws screenshots (none in a build without SDL).
     const platform::Backend* row = platform::firstBackend(/*interactive=*/!options.headless);
+    // The window, from one run to the next: watching a game and playing on after it happen in
+    // the window as the player has it. Declared before every run, so it outlives them.
+    std::unique_ptr<platform::KeptWindow> keptWindow;
     // One run of `runOptions`; `watching`: a game fetched to watch, which sends nothing.
     auto startRun = [&](const runner::Options& runOptions, bool watching) {
         app::StartupDef startup;
@@ -201,18 +205,29 @@ int main(int argc, char** argv) {
         startup.assetsDir = assets;
         startup.screenshots = row == nullptr || row->screenshots;
         // The backend, once: the first row of the table of the wanted kind that opens.
-        startup.openBackendFor = [&assets, &globalTop, &watch, &watchFailure, watching](
-                                     const runner::Options& run, std::string& why) {
+        startup.openBackendFor = [&assets, &globalTop, &watch, &watchFailure, &keptWindow,
+                                  watching](const runner::Options& run, std::string& why) {
             platform::BackendDef backendDef;
             backendDef.iconFile = assets + "/icon.png";
+            backendDef.keptWindow = &keptWindow;
             if (!watching) {
                 backendDef.globalTop = globalTop;
                 backendDef.watch = watch;
                 backendDef.watchFailure = watchFailure;
             }
+            const bool replay = !run.replay.empty();
+            if (replay && !run.headless) {
+                // A replay in a window: the window stays as it is, any key or click ends it.
+                backendDef.watching.on = true;
+                backendDef.watching.note = watching ? game::kWatchBackNote : game::kWatchEndNote;
+                backendDef.watching.font = game::kWatchNoteText.font;
+                backendDef.watching.fontSize = game::kWatchNoteText.size;
+            }
             if (run.size) {
-                backendDef.pixels = {static_cast<float>(run.size->width),
-                                     static_cast<float>(run.size->height)};
+                const engine::Size size{static_cast<float>(run.size->width),
+                                        static_cast<float>(run.size->height)};
+                // A replay keeps the screen it was recorded on, drawn into the window as it is.
+                (replay && !run.headless ? backendDef.framePixels : backendDef.pixels) = size;
             }
             return platform::openBackend(/*interactive=*/!run.headless, backendDef, why).platform;
         };
@@ -220,8 +235,9 @@ int main(int argc, char** argv) {
     };
 
     // A window whose player chose a global game to watch ends its run, plays that game as
-    // --replay does (the window closes and opens again between runs), then starts a run to play
-    // again; the same after that run. Every other run is the only one.
+    // --replay does (in the same window, as it is), then starts a run to play again; the same
+    // after that run. Closing the window while watching ends the program. Every other run is the
+    // only one.
     runner::Options runOptions = options;
     bool watching = false;
     for (;;) {
@@ -267,6 +283,7 @@ int main(int argc, char** argv) {
         const std::string claim = started.run->replayClaim();
 #if TILT_HAVE_SCORE_CLIENT
         scores.run = nullptr;
+        const bool closed = started.run->closed();
 #endif
         started.run.reset();
         if (!claim.empty()) {
@@ -290,6 +307,7 @@ int main(int argc, char** argv) {
             watching = true;
             continue;
         }
+        if (watching && closed) return code;
         if (watching) {
             std::cerr << "tiltorbit: back to the game\n";
             runOptions = playAgainOptions(options);

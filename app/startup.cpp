@@ -114,12 +114,14 @@ int frameLimit(const runner::Options& options, const StartupDef& def,
     return def.interactive ? -1 : runner::kDefaultHeadlessFrames;
 }
 
-// While a replay plays, the platform's own input only ends it: a key's release or the window
-// closing becomes the end of the run; everything else the player does is dropped.
-void onlyTheWayOut(std::vector<engine::InputEvent>& events) {
+// While a replay plays, the platform's own input only ends it: a key's release (a window that
+// watches makes one of every release: platform/backend_defs.h, WatchingDef) or the window
+// closing (which sets `closed`) becomes the end of the run; everything else is dropped.
+void onlyTheWayOut(std::vector<engine::InputEvent>& events, bool& closed) {
     using Type = engine::InputEvent::Type;
     bool out = false;
     for (const engine::InputEvent& ev : events) {
+        closed = closed || ev.type == Type::Quit;
         out = out || ev.type == Type::Quit || ev.type == Type::KeyUp;
     }
     events.clear();
@@ -255,7 +257,11 @@ Startup makeEngine(const runner::Options& given, StartupDef& def) {
     }
     traceGameEvents(*run->game_, engine.trace());
     if (def.engineMade) def.engineMade(engine, *run->game_);
-    if (!options.replay.empty()) engine.setPlatformInputFilter(onlyTheWayOut);
+    if (!options.replay.empty()) {
+        bool* closed = &run->closed_;
+        engine.setPlatformInputFilter(
+            [closed](std::vector<engine::InputEvent>& events) { onlyTheWayOut(events, *closed); });
+    }
     // What a replay starts from: the records as read, before the game writes any.
     run->record_.rules = kRulesVersion;
     run->record_.seed = engineDef.seed;

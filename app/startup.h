@@ -147,6 +147,9 @@ public:
     std::string replayClaim() const;
     // The header of the replay played (all unset for a run that plays none).
     const runner::ReplayHeader& replayHeader() const { return script_.header(); }
+    // Whether a replay's run ended because the window was closed (or the program was asked to
+    // stop), not by the player's way out of watching.
+    bool closed() const { return closed_; }
 
 private:
     friend Startup makeEngine(const runner::Options& options, StartupDef& def);
@@ -165,6 +168,7 @@ private:
     std::unique_ptr<engine::InputSource> player_;
     std::unique_ptr<engine::Engine> engine_;
     std::unique_ptr<runner::Runner> runner_;
+    bool closed_ = false;
 };
 
 // Why the replay `text` may not be played under the replay rules and `limits` (its header, its

@@ -27,6 +27,9 @@ inline constexpr TextStyle kResultsNumberText{"Avenir-Black.ttf", 145.0f};
 // Over every screen: the note that a setting changed (engine::NoticeDef).
 inline constexpr TextStyle kNoteText{"Avenir.ttf", 40.0f};
 
+// The line a window shows while a game is watched (drawn by the window, not measured).
+inline constexpr TextStyle kWatchNoteText{"Avenir.ttf", 30.0f};
+
 // Every style above, for the generator and its test.
 inline constexpr TextStyle kTextStyles[] = {kBestText, kScoreText, kResultsTitleText,
                                             kResultsNumberText, kNoteText};
@@ -41,6 +44,11 @@ inline constexpr const char* kSoundOffNote = "Sound off";
 inline constexpr const char* kSoundOnNote = "Sound on";
 inline constexpr const char* kSymbolsOnNote = "Symbols on";
 inline constexpr const char* kSymbolsOffNote = "Symbols off";
+
+// The line a window shows while it watches a game: one chosen on the leaderboard card, then
+// plain --replay.
+inline constexpr const char* kWatchBackNote = "Any key or click: back to the game";
+inline constexpr const char* kWatchEndNote = "Any key or click: stop watching";
 
 // A fixed text in its style.
 struct FixedText {

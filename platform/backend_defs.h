@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "engine/design.h"
@@ -12,6 +13,30 @@
 namespace platform {
 
 class TextMetricsTable;
+
+// What a window backend leaves behind when it goes, for the next run the program makes (a
+// watched game, then playing on), so that the next window backend takes the same window: its
+// size and place never change from one run to the next. Owned by the program for as long as it
+// makes runs; destroying it closes the window.
+class KeptWindow {
+public:
+    virtual ~KeptWindow() = default;
+};
+
+// How a window shows a game being watched (a replay): only the way out works, and a line says
+// what it is.
+struct WatchingDef {
+    // Whether the window is watching; default false (the player plays). While it watches, the
+    // release of any key, mouse button, finger or pad button is the back key and nothing else
+    // reaches the game; closing the window is Quit, as ever.
+    bool on = false;
+    // The line drawn over the bottom of every frame (e.g. "Any key or click: back to the game");
+    // empty (the default): none.
+    std::string note{};
+    // Its font asset and its size in design units; default none and 30.
+    std::string font{};
+    float fontSize = 30.0f;
+};
 
 // What every backend of the table is created from.
 struct BackendDef {
@@ -31,6 +56,16 @@ struct BackendDef {
     std::function<void(const GlobalEntry& entry)> watch{};
     // Why that game could not be fetched, once (DesktopHostDef::watchFailure); null: never.
     std::function<std::string()> watchFailure{};
+    // A window draws frames of this many pixels, scaled to fit and letterboxed, whatever its own
+    // size (a replay at the screen it was recorded on); 0 x 0 (the default): the window's own
+    // drawable size. Headless, `pixels` is the screen.
+    engine::Size framePixels{0, 0};
+    // Whether, and how, a window watches a game (WatchingDef); default not.
+    WatchingDef watching{};
+    // Where a window backend leaves its window when it goes, and takes it from when it opens
+    // (KeptWindow); not owned, outlives the backend. Null (the default): the window opens and
+    // closes with the backend.
+    std::unique_ptr<KeptWindow>* keptWindow = nullptr;
 };
 
 // How to create the headless backend.

@@ -38,6 +38,9 @@ std::unique_ptr<engine::Platform> openWindow(const BackendDef& def, std::string&
     window.globalTop = def.globalTop;
     window.watch = def.watch;
     window.watchFailure = def.watchFailure;
+    window.framePixels = def.framePixels;
+    window.watching = def.watching;
+    window.keptWindow = def.keptWindow;
     return createSdlPlatform(window, error);
 }
 #endif

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <utility>
 
 #include "platform/posix/posix_persistence.h"
 #include "platform/sdl/sdl_draw.h"
@@ -24,6 +25,10 @@ constexpr const char* kNoDisplay = "no display to open the game's window on";
 // Share of the display's usable height the fitted window takes.
 constexpr float kDisplayShare = 0.9f;
 constexpr int kMixChannels = 16;
+// Where the watching note's centre lies above the bottom, design units, and its colour (the
+// game's notes' dark grey).
+constexpr float kWatchNoteY = 50.0f;
+constexpr engine::Color3 kWatchNoteColor{70, 70, 70};
 // The picture that must stay whole in the window.
 constexpr const char* kHeptagonPicture = "heptagon.png";
 
@@ -49,6 +54,32 @@ private:
     int saved_ = -1;
 };
 
+// A window and its renderer between two backends, and SDL with them: closed when it goes,
+// unless a backend took them.
+class SdlKeptWindow : public KeptWindow {
+public:
+    SdlKeptWindow(SDL_Window* window, SDL_Renderer* renderer)
+        : window_(window), renderer_(renderer) {}
+    ~SdlKeptWindow() override {
+        if (window_ == nullptr) return;
+        if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+        SDL_DestroyWindow(window_);
+        SDL_Quit();
+    }
+    SdlKeptWindow(const SdlKeptWindow&) = delete;
+    SdlKeptWindow& operator=(const SdlKeptWindow&) = delete;
+
+    // Hands the window, the renderer and SDL over to the caller.
+    void release(SDL_Window*& window, SDL_Renderer*& renderer) {
+        window = std::exchange(window_, nullptr);
+        renderer = std::exchange(renderer_, nullptr);
+    }
+
+private:
+    SDL_Window* window_;
+    SDL_Renderer* renderer_;
+};
+
 }  // namespace
 
 SdlPlatform::SdlPlatform() : assets_(link_.assets()), canvas_(&assets_.fonts(), &link_) {}
@@ -62,11 +93,34 @@ std::unique_ptr<SdlPlatform> SdlPlatform::create(const WindowDef& def, std::stri
     host.watch = def.watch;
     host.watchFailure = def.watchFailure;
     p->host_ = DesktopHost(std::move(host));
+    p->framePixels_ = def.framePixels;
+    p->watching_ = def.watching;
+    p->keptWindow_ = def.keptWindow;
     if (!p->open(def, error)) return nullptr;
     return p;
 }
 
+bool SdlPlatform::takeKeptWindow(std::unique_ptr<KeptWindow>* kept) {
+    if (kept == nullptr) return false;
+    auto* window = dynamic_cast<SdlKeptWindow*>(kept->get());
+    if (window == nullptr) return false;
+    window->release(window_, renderer_);
+    kept->reset();
+    sdlStarted_ = true;
+    tookWindow_ = true;
+    // What the player pressed between the runs was meant for neither.
+    SDL_FlushEvents(SDL_KEYDOWN, SDL_MOUSEWHEEL);
+    SDL_FlushEvents(SDL_FINGERDOWN, SDL_FINGERMOTION);
+    return true;
+}
+
 bool SdlPlatform::open(const WindowDef& def, std::string& error) {
+    if (takeKeptWindow(def.keptWindow)) {
+        if (!openRenderer(error)) return false;
+        openAudio();
+        openPads();
+        return true;
+    }
     // Fingers are handled as fingers; mouse presses are not turned into fingers.
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     // The video drivers SDL tries print lines of their own on standard error (Wayland's
@@ -127,6 +181,16 @@ void SdlPlatform::openPads() {
     pads_ = std::make_unique<Gamepads>(link_);
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
         link_.log(std::string("no gamepads: ") + SDL_GetError());
+        return;
+    }
+    if (!tookWindow_) return;
+    // SDL was started before: its pads arrived then, so they are opened here.
+    for (int i = 0; i < SDL_NumJoysticks(); ++i) {
+        if (SDL_IsGameController(i) != SDL_TRUE) continue;
+        SDL_Event added{};
+        added.type = SDL_CONTROLLERDEVICEADDED;
+        added.cdevice.which = i;
+        pads_->handle(added);
     }
 }
 
@@ -136,12 +200,22 @@ bool SdlPlatform::openRenderer(std::string& error) {
     // 1080x1920 window then misses 60 frames/s). SDL_FRAMEBUFFER_ACCELERATION in the environment
     // still decides.
     SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
-    renderer_ =
-        SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (renderer_ == nullptr) {
+        renderer_ =
+            SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    }
     if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (renderer_ == nullptr) {
         error = std::string("cannot draw in the window: ") + SDL_GetError();
         return false;
+    }
+    // A frame of its own size is scaled to fit and letterboxed: the clear fills the bars.
+    const int frameW = static_cast<int>(std::lround(framePixels_.width));
+    const int frameH = static_cast<int>(std::lround(framePixels_.height));
+    if (frameW > 0 && frameH > 0) {
+        SDL_RenderSetLogicalSize(renderer_, frameW, frameH);
+    } else {
+        SDL_RenderSetLogicalSize(renderer_, 0, 0);
     }
     drawer_ = std::make_unique<Drawer>(renderer_, &assets_.fonts(), &link_);
     pacer_ = std::make_unique<FramePacer>(SDL_GetPerformanceFrequency());
@@ -186,12 +260,21 @@ SdlPlatform::~SdlPlatform() {
     }
     pads_.reset();  // before SDL closes them itself
     drawer_.reset();
+    if (keptWindow_ != nullptr && window_ != nullptr && renderer_ != nullptr && sdlStarted_) {
+        // The next backend takes the window as it is; SDL goes with it.
+        SDL_RenderSetLogicalSize(renderer_, 0, 0);
+        *keptWindow_ = std::make_unique<SdlKeptWindow>(window_, renderer_);
+        return;
+    }
     if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
     if (window_ != nullptr) SDL_DestroyWindow(window_);
     if (sdlStarted_) SDL_Quit();
 }
 
 engine::Size SdlPlatform::screenPixels() const {
+    if (framePixels_.width >= 1.0f && framePixels_.height >= 1.0f) {
+        return {std::round(framePixels_.width), std::round(framePixels_.height)};
+    }
     int w = 0;
     int h = 0;
     if (renderer_ != nullptr) SDL_GetRendererOutputSize(renderer_, &w, &h);
@@ -201,21 +284,34 @@ engine::Size SdlPlatform::screenPixels() const {
 // ---------------------------------------------------------------------------------------------
 // Frames
 
-const engine::DrawList& SdlPlatform::withHostCard(const engine::DrawList& frame) {
-    if (!host_.showing()) return frame;
+const engine::DrawList& SdlPlatform::withOverlays(const engine::DrawList& frame) {
+    const bool note = watching_.on && !watching_.note.empty() && !watching_.font.empty();
+    if (!host_.showing() && !note) return frame;
     framed_ = frame;
     host_.appendDrawing(framed_);
+    if (note) {
+        engine::DrawCommand c;
+        c.kind = engine::DrawCommand::Kind::Label;
+        c.font = watching_.font;
+        c.fontSize = watching_.fontSize;
+        c.text = watching_.note;
+        // Below the play area, under where a setting's note shows.
+        c.position = {frame.visibleSize.width / 2.0f, kWatchNoteY};
+        c.anchor = {0.5f, 0.5f};
+        c.color = kWatchNoteColor;
+        framed_.commands.push_back(std::move(c));
+    }
     return framed_;
 }
 
 void SdlPlatform::present(const engine::DrawList& frame) {
-    drawer_->draw(withHostCard(frame), screenPixels());
+    drawer_->draw(withOverlays(frame), screenPixels());
     SDL_RenderPresent(renderer_);
     host_.frameShown();
 }
 
 bool SdlPlatform::screenshot(const engine::DrawList& frame, const std::string& pngPath) {
-    return canvas_.writePng(withHostCard(frame), screenPixels(), pngPath);
+    return canvas_.writePng(withOverlays(frame), screenPixels(), pngPath);
 }
 
 void SdlPlatform::hostMessage(const std::string& json, const engine::Store& saved) {
@@ -292,7 +388,39 @@ int SdlPlatform::waitForFrames() {
 // ---------------------------------------------------------------------------------------------
 // Input
 
+void SdlPlatform::pollWatching(std::vector<engine::InputEvent>& out) {
+    SDL_Event e;
+    while (SDL_PollEvent(&e) != 0) {
+        pads_->handle(e);
+        engine::InputEvent ev;
+        switch (e.type) {
+            case SDL_QUIT:
+                ev.type = engine::InputEvent::Type::Quit;
+                out.push_back(ev);
+                break;
+            // On the release, so that nothing of the press is left for the run after.
+            case SDL_KEYUP:
+            case SDL_MOUSEBUTTONUP:
+            case SDL_FINGERUP:
+            case SDL_CONTROLLERBUTTONUP:
+                ev.type = engine::InputEvent::Type::KeyUp;
+                ev.key = SDLK_AC_BACK;
+                out.push_back(ev);
+                break;
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) updateMinimumSize();
+                break;
+            default:
+                break;
+        }
+    }
+}
+
 void SdlPlatform::pollInput(std::vector<engine::InputEvent>& out, const engine::Size& visible) {
+    if (watching_.on) {
+        pollWatching(out);
+        return;
+    }
     const Viewport v = makeViewport(screenPixels(), visible.width);
     int ww = 0;
     int wh = 0;

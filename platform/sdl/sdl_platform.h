@@ -21,6 +21,10 @@
 //   window and in the window's screenshots, and its frames count down per presented frame.
 // - Without an audio device the game runs silently after one plain line; the audio libraries'
 //   own messages while the device is looked for are kept off the terminal.
+// - With WindowDef::framePixels the engine sees a screen of that size: every frame is drawn at
+//   it and scaled into the window, letterboxed (SDL's logical size), whatever the window's size.
+// - With WindowDef::keptWindow the window outlives the backend: the next backend takes it as it
+//   is (size, place, fullscreen), so runs one after the other never move or resize it.
 #pragma once
 
 #include <functional>
@@ -30,6 +34,7 @@
 #include <string>
 
 #include "engine/platform.h"
+#include "platform/backend_defs.h"
 #include "platform/backend_link.h"
 #include "platform/global_top.h"
 #include "platform/sdl/desktop_host.h"
@@ -67,6 +72,14 @@ struct WindowDef {
     std::function<void(const GlobalEntry& entry)> watch{};
     // Why that game could not be fetched, once (DesktopHostDef::watchFailure); null: never.
     std::function<std::string()> watchFailure{};
+    // Frames of this many pixels, scaled into the window and letterboxed (BackendDef::
+    // framePixels); 0 x 0 (the default): the window's drawable size.
+    engine::Size framePixels{0, 0};
+    // Whether, and how, the window watches a game (BackendDef::watching); default not.
+    WatchingDef watching{};
+    // Where the window is left when the backend goes and taken from when it opens
+    // (BackendDef::keptWindow); null (the default): it closes with the backend.
+    std::unique_ptr<KeptWindow>* keptWindow = nullptr;
 };
 
 // The windowed backend; null, with a one-line reason in `error`, when no window can be opened
@@ -127,6 +140,11 @@ public:
 private:
     SdlPlatform();
     bool open(const WindowDef& def, std::string& error);
+    // Takes the window (and renderer) a backend before this one left in `kept`; false when
+    // there is none.
+    bool takeKeptWindow(std::unique_ptr<KeptWindow>* kept);
+    // While watching: the release of anything is the back key, closing is Quit.
+    void pollWatching(std::vector<engine::InputEvent>& out);
     // Gives the window the picture in `pngPath` as its icon; logs a file it cannot read.
     void setIcon(const std::string& pngPath);
     // Starts SDL's game controllers (pads plugged in already arrive at the first poll).
@@ -137,8 +155,9 @@ private:
     // Whether the window is still coming back from fullscreen (see the invariants): its size is
     // still the one it had in fullscreen.
     bool restoringFromFullscreen();
-    // The frame as the player sees it: the game's, with the host's card over it when one shows.
-    const engine::DrawList& withHostCard(const engine::DrawList& frame);
+    // The frame as the player sees it: the game's, with the host's card over it when one shows
+    // and the watching note.
+    const engine::DrawList& withOverlays(const engine::DrawList& frame);
     Mix_Chunk* chunk(const std::string& name);
 
     // Declared first so the link and the fonts outlive the drawer and the canvas.
@@ -155,6 +174,10 @@ private:
     std::unique_ptr<Gamepads> pads_;
     DesktopHost host_;
     engine::DrawList framed_;     // the game's frame plus the host's card, while one shows
+    engine::Size framePixels_{0, 0};  // WindowDef::framePixels
+    WatchingDef watching_;
+    std::unique_ptr<KeptWindow>* keptWindow_ = nullptr;
+    bool tookWindow_ = false;  // the window came from keptWindow_
     float heptagonUnits_ = 0.0f;  // the heptagon picture's width, design units; 0: unknown
     // Sizes in points as SDL reports them: before going fullscreen, and in fullscreen when
     // leaving it; whether the window manager has yet to give the window its size back.

@@ -13,68 +13,38 @@
 set -u
 bin=$1 assets=$2 folder=$3 trips=$4 keys=$5 size=$6
 
-openbox --sm-disable >"$folder/openbox.log" 2>&1 &
-wm=$!
+. "$(dirname "$0")/x_window.sh"
+start_wm "$folder"
 game=
 trap 'kill $game $wm 2>/dev/null; wait 2>/dev/null' EXIT
-for _ in $(seq 200); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-  sleep 0.05
-done
 
 "$bin" --assets "$assets" --store "$folder/store.json" --frames 100000000 \
   >"$folder/game.log" 2>&1 &
 game=$!
-win=$(timeout 20 xdotool search --sync --onlyvisible --name '^tiltorbit$' | head -1)
+win=$(find_window)
 if [ -z "$win" ]; then
   echo "no window"
   exit 1
 fi
 
-geometry() {
-  xwininfo -id "$win" | awk '/Absolute upper-left X/ {x = $4} /Absolute upper-left Y/ {y = $4}
-    /Width:/ {w = $2} /Height:/ {h = $2} END {print w "x" h "+" x "+" y}'
-}
-# settle BEFORE: waits (up to 5 s) for the geometry to differ from BEFORE, then for it to stay
-# the same over 10 looks 20 ms apart (up to 5 s more); prints it.
-settle() {
-  local before=$1 now same=0 last=
-  for _ in $(seq 250); do
-    [ "$(geometry)" != "$before" ] && break
-    sleep 0.02
-  done
-  for _ in $(seq 250); do
-    now=$(geometry)
-    if [ "$now" = "$last" ]; then
-      same=$((same + 1))
-      [ $same -ge 10 ] && break
-    else
-      same=0
-      last=$now
-    fi
-    sleep 0.02
-  done
-  echo "$last"
-}
-
-now=$(settle "")
+now=$(settle "$win" "")
 if [ "$size" != "-" ]; then
   xdotool windowsize "$win" "${size%x*}" "${size#*x}"
-  now=$(settle "$now")
+  now=$(settle "$win" "$now")
 fi
 echo "windowed $now"
 for t in $(seq "$trips"); do
   xdotool windowactivate --sync "$win" >/dev/null 2>&1
   xdotool key $keys
-  now=$(settle "$now")
+  now=$(settle "$win" "$now")
   echo "full $t $now"
   kill -STOP $wm
   xdotool key $keys
   sleep 0.5
   kill -CONT $wm
-  now=$(settle "$now")
+  now=$(settle "$win" "$now")
   echo "back $t $now"
 done
 height=${now#*x}
 xdotool windowsize "$win" 50 "${height%%+*}"
-echo "narrow $(settle "$now")"
+echo "narrow $(settle "$win" "$now")"

@@ -345,6 +345,105 @@ TEST(ScoresHosts, ARowsNumberKeyInTheWindowWatchesThatGameThenThePlayerPlaysOn) 
     EXPECT_EQ(server.top().size(), 1u) << "watching sends nothing";
 }
 
+// A lost game recorded on a phone's screen (1170 x 2532 pixels) that goes on for ten minutes
+// after the loss, so that it is still being watched whenever a loaded machine gets to look.
+std::string longPhoneReplay(const TempDir& dir) {
+    scenario::RunDef def;
+    def.seed = 9;
+    def.script = kLoseScript;
+    def.frames = 36000;
+    def.extraArgs = {"--size", "1170x2532", "--record", dir.file("phone.replay")};
+    const scenario::Result r = scenario::run(def);
+    EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+    return readText(dir.file("phone.replay")) + "#replay game 0 " +
+           std::to_string(r.dump["universal"].value("SCORE", -1)) + "\n";
+}
+
+// The lines watch_in_window.sh printed, by their first word.
+std::map<std::string, std::string> stepsOf(const std::string& out) {
+    std::map<std::string, std::string> steps;
+    std::istringstream in(out);
+    std::string word;
+    std::string rest;
+    while (in >> word && std::getline(in, rest)) steps[word] = rest.empty() ? "" : rest.substr(1);
+    return steps;
+}
+
+// Watching a row of the card in a window under openbox: the window's size and place are the
+// same before, during and after; a click ends the watch, SIGTERM during one ends the program.
+TEST(ScoresHosts, WatchingARowKeepsTheWindowAsItIsAndEndsOnAnyClickOrQuits) {
+    if (!xvfb::available("openbox xdotool xwininfo xprop"))
+        GTEST_SKIP() << "xvfb-run, Xvfb, openbox, xdotool, xwininfo or xprop is not installed";
+    TempDir dir;
+    Server server(dir);
+    ASSERT_GT(store(server, "Ann", longPhoneReplay(dir)), 0);
+    // As in the test above: lose, then open the card twice (the second shows the list).
+    scenario::RunDef def;
+    def.seed = 5;
+    def.script = kLoseScript;
+    def.frames = 240;
+    const scenario::Result headless = scenario::run(def);
+    int lost = -1;
+    for (const auto& e : headless.events("push")) {
+        if (e["scene"] == "GameOver") lost = e["frame"].get<int>();
+    }
+    ASSERT_GT(lost, 0);
+    const auto buttons = scenario::nodesWithTexture(headless.dump, "scores.png");
+    ASSERT_EQ(buttons.size(), 1u);
+    // The window's layout is as wide as the headless one's: --size keeps it so.
+    std::ofstream(dir.file("script.txt"))
+        << kLoseScript << lost + 20 << " tap " << buttons[0]["x"].get<float>() << " "
+        << buttons[0]["y"].get<float>() << "\n"
+        << lost + 150 << " tap " << buttons[0]["x"].get<float>() << " "
+        << buttons[0]["y"].get<float>() << "\n";
+    for (const std::string end : {"click", "term"}) {
+        SCOPED_TRACE(end);
+        TempDir run;
+        std::ostringstream cmd;
+        cmd << xvfb::prefix("1280x1600", 400, 100) << "bash '" << TILT_SOURCE_DIR
+            << "/tests/platform/watch_in_window.sh' '" << TILT_BINARY << "' '" << TILT_ASSETS_DIR
+            << "' '" << run.path() << "' card " << server.url << " '" << dir.file("script.txt")
+            << "' " << end << " >'" << run.file("steps.txt") << "' 2>&1";
+        const int status = std::system(cmd.str().c_str());
+        const std::string out = readText(run.file("steps.txt"));
+        const std::string said = readText(run.file("window.log"));
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out << said;
+        std::map<std::string, std::string> steps = stepsOf(out);
+        EXPECT_EQ(steps["exit"], "0") << out << said;
+        if (end == "click") {
+            EXPECT_NE(steps["before"], "") << out;
+            EXPECT_EQ(steps["during"], steps["before"]) << out;
+            EXPECT_EQ(steps["after"], steps["before"]) << out;
+            EXPECT_EQ(steps["back"], "1") << out << said;
+        } else {
+            EXPECT_EQ(steps["back"], "0") << "SIGTERM while watching went back to the game\n"
+                                          << out << said;
+        }
+    }
+}
+
+// --replay in a window opens the window the game would have, whatever the replay's screen, and
+// any key ends it.
+TEST(ScoresHosts, AReplayInAWindowTakesTheGamesWindowAndAnyKeyEndsIt) {
+    if (!xvfb::available("openbox xdotool xwininfo xprop"))
+        GTEST_SKIP() << "xvfb-run, Xvfb, openbox, xdotool, xwininfo or xprop is not installed";
+    TempDir dir;
+    const std::string replay = dir.file("phone-game.replay");
+    std::ofstream(replay) << longPhoneReplay(dir);
+    std::ostringstream cmd;
+    cmd << xvfb::prefix("1280x1600", 400, 100) << "bash '" << TILT_SOURCE_DIR
+        << "/tests/platform/watch_in_window.sh' '" << TILT_BINARY << "' '" << TILT_ASSETS_DIR
+        << "' '" << dir.path() << "' replay '" << replay << "' >'" << dir.file("steps.txt")
+        << "' 2>&1";
+    const int status = std::system(cmd.str().c_str());
+    const std::string out = readText(dir.file("steps.txt"));
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
+    std::map<std::string, std::string> steps = stepsOf(out);
+    EXPECT_NE(steps["game"], "") << out;
+    EXPECT_EQ(steps["replay"], steps["game"]) << out;
+    EXPECT_EQ(steps["exit"], "0") << out << readText(dir.file("window.log"));
+}
+
 }  // namespace
 
 namespace {
