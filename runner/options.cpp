@@ -258,29 +258,23 @@ bool parseOptions(const std::vector<std::string>& args, Options& out, std::strin
     return true;
 }
 
-namespace {
-
-// The keys of a window, for the usage text (the window backend's input mapping does them).
-struct KeyHelp {
-    const char* keys;
-    const char* meaning;
-};
-constexpr KeyHelp kKeys[] = {
+// The keys of a window (the window backend's input mapping does them).
+const std::vector<KeyHelp> kKeys = {
     {"mouse, touch", "tap where pressed"},
-    {"Space, Enter", "tap the middle; results screen: press the focused button"},
-    {"Left, Right", "tap the left or the right half (the second mode's turns)"},
-    {"Tab, Shift+Tab", "results screen: move the focus over the buttons"},
-    {"Up, Down", "results screen: move the focus (Left, Right do too)"},
-    {"pad A, Start", "as Enter"},
-    {"pad B, Back", "as Escape"},
-    {"pad d-pad", "as the arrows; the shoulder buttons as Left and Right"},
-    {"Escape, Backspace", "the back key: ends the game (closes a host card first)"},
+    {"Space, Enter", "tap the middle; results: press the focused button"},
+    {"Left, Right", "tap the left or right half (the second mode's turns)"},
+    {"Tab, Shift+Tab, Up, Down", "results: move the focus over the buttons"},
+    {"Escape, Backspace, Back", "the back key: ends the game (closes a card first)"},
+    {"1 to 9, 0", "leaderboard card: watch that row's game, play on"},
+    {"any key or click", "while a game is watched: stop watching"},
     {"M", "sound off or on (remembered)"},
     {"S", "colour-blind symbols on or off (remembered)"},
     {"F11, Alt+Enter", "fullscreen on or off"},
 };
 
-}  // namespace
+const std::vector<KeyHelp>& keyHelp() {
+    return kKeys;
+}
 
 std::string usage() {
     constexpr std::size_t kWidth = 80;
@@ -305,9 +299,12 @@ std::string usage() {
     text += "\nkeys in a window (every other key does nothing):\n";
     for (const KeyHelp& k : kKeys) {
         std::string left = std::string("  ") + k.keys;
-        left.resize(std::max<std::size_t>(left.size() + 2, 22), ' ');
+        left.resize(std::max<std::size_t>(left.size() + 2, 28), ' ');
         text += left + k.meaning + "\n";
     }
+    text +=
+        "a gamepad: A, Start as Enter; B, Back as Escape; the d-pad as the arrows; the\n"
+        "  shoulder buttons as Left and Right\n";
     return text;
 }
 

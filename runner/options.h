@@ -95,8 +95,18 @@ constexpr int kDefaultHeadlessFrames = 600;
 // naming the problem ("--frames: \"abc\" is not a whole number of frames").
 bool parseOptions(const std::vector<std::string>& args, Options& out, std::string& error);
 
+// One row of a window's keys, as --help lists them; the README's keys table and the man page's
+// KEYS name the same keys in the same order.
+struct KeyHelp {
+    const char* keys;     // e.g. "Space, Enter"
+    const char* meaning;  // one short line
+};
+// The window's keys, in the order they are listed.
+const std::vector<KeyHelp>& keyHelp();
+
 // The usage text, made from flags(): a synopsis wrapped at 80 columns, then one line a flag,
-// then the keys of a window (several lines, ends with a newline).
+// then the keys of a window from keyHelp() and the gamepad's (several lines, ends with a
+// newline).
 std::string usage();
 
 }  // namespace runner

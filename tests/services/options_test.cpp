@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 #include <set>
 
@@ -263,6 +264,56 @@ TEST(Options, UsageAndParserFollowTheFlagTable) {
             EXPECT_EQ(error, std::string(f.name) + " needs a value");
         }
     }
+}
+
+// The keys of a window: --help, the README's keys table and the man page's KEYS name the same
+// keys, row for row, in the same order.
+TEST(Options, HelpReadmeAndManPageListTheSameKeys) {
+    std::vector<std::string> help;
+    for (const runner::KeyHelp& k : runner::keyHelp()) help.push_back(k.keys);
+    const std::string usage = runner::usage();
+    for (const std::string& keys : help) {
+        EXPECT_NE(usage.find("\n  " + keys + "  "), std::string::npos) << keys;
+    }
+
+    // The README: the first column of the table under "## Keys (in a window)".
+    std::vector<std::string> readme;
+    {
+        std::ifstream in(std::string(TILT_SOURCE_DIR) + "/README.md");
+        ASSERT_TRUE(in) << "README.md";
+        std::string line;
+        bool inKeys = false;
+        while (std::getline(in, line)) {
+            if (line.rfind("## ", 0) == 0) inKeys = line == "## Keys (in a window)";
+            if (!inKeys || line.rfind("| ", 0) != 0 || line == "| key | does |") continue;
+            readme.push_back(line.substr(2, line.find(" |") - 2));
+        }
+    }
+    EXPECT_EQ(readme, help) << "README.md's keys table";
+
+    // The man page: the tagged lines of KEYS, without their fonts ("\\fR", "\\fB") and dashes.
+    std::vector<std::string> man;
+    {
+        std::ifstream in(std::string(TILT_SOURCE_DIR) + "/packaging/tiltorbit.6.in");
+        ASSERT_TRUE(in) << "packaging/tiltorbit.6.in";
+        std::string line;
+        bool inKeys = false;
+        bool tag = false;
+        while (std::getline(in, line)) {
+            if (line.rfind(".SH ", 0) == 0) inKeys = line == ".SH KEYS";
+            if (inKeys && tag && line.rfind(".B ", 0) == 0) {
+                std::string keys = line.substr(3);
+                for (const char* font : {"\\fR", "\\fB", "\\"}) {
+                    for (std::size_t at; (at = keys.find(font)) != std::string::npos;) {
+                        keys.erase(at, std::string(font).size());
+                    }
+                }
+                man.push_back(keys);
+            }
+            tag = line == ".TP";
+        }
+    }
+    EXPECT_EQ(man, help) << "the man page's KEYS";
 }
 
 }  // namespace
