@@ -8,6 +8,7 @@
 #include <functional>
 #include <iostream>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -35,10 +36,41 @@ constexpr const char* kNoWindowAdvice =
     "(e.g. DISPLAY=:0); --headless is for tests and tools and shows nothing to play";
 
 #if TILT_HAVE_SCORE_CLIENT
+// The score client's lines for the player, said on the frame loop's thread between frames: its
+// worker would otherwise write while a backend has standard error captured (SDL starting up),
+// and the line would be told as the backend's.
+class ClientLines {
+public:
+    void add(const std::string& line) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        lines_.push_back(line);
+    }
+    // Writes the lines that came since the last call to standard error.
+    void say() {
+        std::vector<std::string> lines;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            lines.swap(lines_);
+        }
+        for (const std::string& line : lines) std::cerr << "tiltorbit: " << line << '\n';
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<std::string> lines_;
+};
+
 // The score server's client of this run, and the hooks that feed it (docs/scores.md, "The
 // hosts"): a window takes the server and the name it remembers, changed by --scores and --name;
 // other runs only what those flags say; a replay sends nothing.
 struct Scores {
+    ~Scores() {
+        hooks.reset();
+        client.reset();  // it may say what it could not keep
+        lines.say();
+    }
+    // Declared before the client, which writes to it until it goes.
+    ClientLines lines;
     std::unique_ptr<platform::ScoreClient> client;
     std::unique_ptr<app::ScoreHooks> hooks;
     const app::GameRun* run = nullptr;  // set once the run exists
@@ -66,6 +98,8 @@ void openScores(const runner::Options& options, Scores& scores) {
     platform::ScoreClientDef def;
     def.server = settings.server;
     def.name = settings.name;
+    ClientLines* lines = &scores.lines;
+    def.say = [lines](const std::string& line) { lines->add(line); };
     if (!file.empty()) {
         def.waitingFile = app::dataFolderOf(file) + "/scores-waiting.json";
         scores.watchFile = app::dataFolderOf(file) + "/watch.replay";
@@ -159,11 +193,13 @@ int main(int argc, char** argv) {
     Scores scores;
     openScores(options, scores);
     platform::GlobalTopSource globalTop;
+    platform::ScoreStatusSource scoreStatus;
     std::function<void(const platform::GlobalEntry&)> watch;
     std::function<std::string()> watchFailure;
     if (scores.client) {
         platform::ScoreClient* client = scores.client.get();
         globalTop = [client] { return client->top(); };
+        scoreStatus = [client] { return client->status(); };
         if (!scores.watchFile.empty()) {
             const std::string file = scores.watchFile;
             watch = [client, file](const platform::GlobalEntry& e) {
@@ -178,6 +214,7 @@ int main(int argc, char** argv) {
                      "cpp-httplib); playing with the local scores\n";
     }
     const platform::GlobalTopSource globalTop;
+    const platform::ScoreStatusSource scoreStatus;
     const std::function<void(const platform::GlobalEntry&)> watch;
     const std::function<std::string()> watchFailure;
 #endif
@@ -205,13 +242,15 @@ int main(int argc, char** argv) {
         startup.assetsDir = assets;
         startup.screenshots = row == nullptr || row->screenshots;
         // The backend, once: the first row of the table of the wanted kind that opens.
-        startup.openBackendFor = [&assets, &globalTop, &watch, &watchFailure, &keptWindow,
-                                  watching](const runner::Options& run, std::string& why) {
+        startup.openBackendFor = [&assets, &globalTop, &scoreStatus, &watch, &watchFailure,
+                                  &keptWindow, watching](const runner::Options& run,
+                                                         std::string& why) {
             platform::BackendDef backendDef;
             backendDef.iconFile = assets + "/icon.png";
             backendDef.keptWindow = &keptWindow;
             if (!watching) {
                 backendDef.globalTop = globalTop;
+                backendDef.scoreStatus = scoreStatus;
                 backendDef.watch = watch;
                 backendDef.watchFailure = watchFailure;
             }
@@ -274,6 +313,7 @@ int main(int argc, char** argv) {
         runner::Runner& run = started.run->runner();
         while (run.step()) {
 #if TILT_HAVE_SCORE_CLIENT
+            scores.lines.say();
             if (client != nullptr) watchNext = client->takeReplay();
             if (!watchNext.empty()) break;
 #endif
@@ -282,6 +322,7 @@ int main(int argc, char** argv) {
         // A replay is played before its claim can be checked: what it played to is said last.
         const std::string claim = started.run->replayClaim();
 #if TILT_HAVE_SCORE_CLIENT
+        scores.lines.say();
         scores.run = nullptr;
         const bool closed = started.run->closed();
 #endif

@@ -51,6 +51,9 @@ struct BackendDef {
     // Where a window's leaderboard card finds the global list (a score server's); unset (the
     // default): the card shows the local scores.
     GlobalTopSource globalTop{};
+    // What became of the player's games at that server, for the card to say; unset (the
+    // default): the card says nothing of it.
+    ScoreStatusSource scoreStatus{};
     // Asked for the game of a global row the player chose to watch (DesktopHostDef::watch); null
     // (the default): rows cannot be chosen.
     std::function<void(const GlobalEntry& entry)> watch{};

@@ -3,6 +3,7 @@
 // server sent them (normalised there, shown as text, never interpreted).
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -27,5 +28,21 @@ struct GlobalTop {
 // Answers the global list of the mode being played when it has arrived; unset or nothing: the
 // card shows the local scores. Called on the frame loop's thread; must not block.
 using GlobalTopSource = std::function<std::optional<GlobalTop>()>;
+
+// What became of the player's games at the score server, for the card to say.
+struct ScoreStatus {
+    // Whether a name is chosen: without one no game is sent. Default true.
+    bool named = true;
+    // Games waiting to go; default 0.
+    std::size_t waiting = 0;
+    // Whether the last try could not reach the server, or found it busy; default false.
+    bool unreachable = false;
+    // The place in its mode's list the server gave the last game that went (1 the best); 0
+    // (the default): none went yet this run.
+    long long lastRank = 0;
+};
+
+// Answers the status now; called on the frame loop's thread, must not block.
+using ScoreStatusSource = std::function<ScoreStatus()>;
 
 }  // namespace platform

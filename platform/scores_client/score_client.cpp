@@ -2,6 +2,7 @@
 
 #include <httplib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -114,6 +115,16 @@ std::size_t ScoreClient::waiting() const {
     return games_.size();
 }
 
+ScoreStatus ScoreClient::status() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ScoreStatus out;
+    out.named = !def_.name.empty();
+    out.waiting = games_.size();
+    out.unreachable = unreachable_;
+    out.lastRank = lastRank_;
+    return out;
+}
+
 bool ScoreClient::waitIdle(std::chrono::milliseconds limit) const {
     std::unique_lock<std::mutex> lock(mutex_);
     return changed_.wait_for(lock, limit, [this] {
@@ -133,16 +144,26 @@ void ScoreClient::work() {
             busy_ = true;
             lock.unlock();
             int retryAfter = 0;
-            const bool done = send(game, retryAfter);
+            long long rank = 0;
+            const bool done = send(game, retryAfter, rank);
             lock.lock();
             busy_ = false;
+            unreachable_ = !done;
             if (done) {
+                failures_ = 0;
+                if (rank > 0) lastRank_ = rank;
                 if (!games_.empty() && games_.front().replay == game.replay) games_.pop_front();
                 topsDue_.insert(game.mode);
                 tops_.erase(game.mode);  // the list has changed: the card waits for the new one
             } else {
+                // Doubling from the first delay up to the longest, so a server back after a
+                // short break gets the games soon, and one down for long is not asked often.
+                long long delay = std::max(1, def_.firstRetrySeconds);
+                for (int i = 0; i < failures_ && delay < def_.retrySeconds; ++i) delay *= 2;
+                delay = std::min<long long>(delay, std::max(1, def_.retrySeconds));
+                ++failures_;
                 retryAt_ = std::chrono::steady_clock::now() +
-                           std::chrono::seconds(retryAfter > 0 ? retryAfter : def_.retrySeconds);
+                           std::chrono::seconds(retryAfter > 0 ? retryAfter : delay);
                 if (stopping_) break;
             }
             changed_.notify_all();
@@ -184,7 +205,7 @@ void ScoreClient::work() {
     }
 }
 
-bool ScoreClient::send(const Game& game, int& retryAfter) {
+bool ScoreClient::send(const Game& game, int& retryAfter, long long& rank) {
     httplib::Client http(def_.server);
     http.set_connection_timeout(def_.timeoutSeconds, 0);
     http.set_read_timeout(def_.timeoutSeconds, 0);
@@ -196,15 +217,19 @@ bool ScoreClient::send(const Game& game, int& retryAfter) {
             "); your " + std::to_string(game.score) + " waits and goes later");
         return false;
     }
-    if (r->status == 201) {
+    if (r->status == 201 || r->status == 409) {
+        // 409: stored before (a resend after a lost answer), with its place as good.
         const nlohmann::json j = nlohmann::json::parse(r->body, nullptr, false);
-        const long long rank =
-            j.is_object() && j.value("rank", 0LL) > 0 ? j["rank"].get<long long>() : 0;
-        say("scores: your " + std::to_string(game.score) + " is stored at " + def_.server +
-            ", rank " + std::to_string(rank));
+        const nlohmann::json* place = j.is_object() && j.contains("rank") ? &j["rank"] : nullptr;
+        rank = place != nullptr && place->is_number_integer() && place->get<long long>() > 0
+                   ? place->get<long long>()
+                   : 0;
+        if (r->status == 201) {
+            say("scores: your " + std::to_string(game.score) + " is stored at " + def_.server +
+                ", rank " + std::to_string(rank));
+        }
         return true;
     }
-    if (r->status == 409) return true;  // stored before: as good
     if (r->status == 429 || r->status >= 500) {
         retryAfter = std::atoi(r->get_header_value("Retry-After").c_str());
         say("scores: " + def_.server + " is busy (" + std::to_string(r->status) + ": " +

@@ -7,8 +7,12 @@
 //   network. Everything that talks to the server runs on the worker.
 // - A game goes once: a 201 or a 409 (stored already) ends it; any other 4xx is dropped with one
 //   line saying why (the server refuses it, and would again). What cannot go now (the server
-//   unreachable, 429, 5xx) waits and is tried again later: after Retry-After, else 30 s; games
-//   still waiting when the client goes are written to its waiting file and sent by the next run.
+//   unreachable, 429, 5xx) waits and is tried again later, by itself: after Retry-After, else
+//   after a back-off that doubles from firstRetrySeconds up to retrySeconds with each failed
+//   try in a row (a try that goes starts it again); games still waiting when the client goes
+//   are written to its waiting file and sent by the next run.
+// - status() says what the card says: whether a name is chosen, how many games wait, whether
+//   the server could not be reached, and the rank the last game that went was given.
 // - Games of no points are not sent (no one's best). Without a name nothing is sent (one line).
 // - After each game stored, the list of its mode is fetched again, so the card shows it.
 // - fetchReplay() fetches one stored game at a time (a newer ask replaces one not begun): its
@@ -55,7 +59,9 @@ struct ScoreClientDef {
     // Seconds to connect, and to read or write once connected; default 5.
     int timeoutSeconds = 5;
     // Seconds before a game that could not go is tried again when the server named no
-    // Retry-After; default 30.
+    // Retry-After: firstRetrySeconds after the first failed try, twice that after the next, and
+    // so on up to retrySeconds; defaults 2 and 30.
+    int firstRetrySeconds = 2;
     int retrySeconds = 30;
 };
 
@@ -80,6 +86,8 @@ public:
     std::string takeReplayFailure();
     // Games waiting to go (for tests).
     std::size_t waiting() const;
+    // What became of the games (platform/global_top.h); never blocks on the network.
+    ScoreStatus status() const;
     // Blocks until nothing is waiting or in flight, or `limit` passed; true when idle (tests).
     bool waitIdle(std::chrono::milliseconds limit) const;
 
@@ -92,7 +100,8 @@ private:
     };
     void work();
     // One attempt at the first waiting game; false when it must wait (the lock is not held).
-    bool send(const Game& game, int& retryAfter);
+    // `rank` gets the place the server gave it, when it answered one.
+    bool send(const Game& game, int& retryAfter, long long& rank);
     void fetchTop(int mode);
     // Fetches the game and writes its file; answers the failure's line, empty when it went well.
     std::string fetchReplayNow(long long id, const std::string& path) const;
@@ -113,6 +122,9 @@ private:
     bool busy_ = false;
     bool stopping_ = false;
     bool namelessSaid_ = false;
+    bool unreachable_ = false;
+    long long lastRank_ = 0;
+    int failures_ = 0;  // failed tries in a row, for the back-off
     std::chrono::steady_clock::time_point retryAt_{};
     std::thread worker_;
 };

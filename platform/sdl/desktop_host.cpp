@@ -50,9 +50,11 @@ void DesktopHost::receive(const std::string& json, const engine::Store& saved) {
             return;
         }
         // The modes by the words of their buttons ("MODE: ONE WAY", "MODE: TWO WAYS").
-        show({"Best scores", "One way: " + number(saved, "HIGHSCORE"),
-              "Two ways: " + number(saved, "HIGHSCORETWO"),
-              "Games played: " + number(saved, "GAMESPLAYED")});
+        std::vector<std::string> lines{"Best scores", "One way: " + number(saved, "HIGHSCORE"),
+                                       "Two ways: " + number(saved, "HIGHSCORETWO"),
+                                       "Games played: " + number(saved, "GAMESPLAYED")};
+        addStatus(lines);
+        show(std::move(lines));
     } else if (method == "LoadShare") {
         const auto params = message.find("calling_method_params");
         if (params == message.end() || !params->is_object()) return;
@@ -88,10 +90,26 @@ void DesktopHost::showGlobal(const GlobalTop& top, const engine::Store& saved) {
                         std::to_string(e.score));
         if (def_.watch) rows.push_back(e);
     }
-    if (top.entries.empty()) lines.push_back("No scores yet: yours can be the first.");
+    const bool named = !def_.scoreStatus || def_.scoreStatus().named;
+    if (top.entries.empty()) {
+        lines.push_back(named ? "No scores yet: yours can be the first." : "No scores yet.");
+    }
     lines.push_back("Your best: " + number(saved, two ? "HIGHSCORETWO" : "HIGHSCORE"));
+    addStatus(lines);
     show(std::move(lines));
     rows_ = std::move(rows);
+}
+
+void DesktopHost::addStatus(std::vector<std::string>& lines) const {
+    if (!def_.scoreStatus) return;
+    const ScoreStatus status = def_.scoreStatus();
+    if (!status.named) lines.push_back("Choose a name to send your scores");
+    if (status.waiting > 0) {
+        lines.push_back(std::to_string(status.waiting) +
+                        (status.waiting == 1 ? " game waiting to go" : " games waiting to go") +
+                        (status.unreachable ? ": no connection" : ""));
+    }
+    if (status.lastRank > 0) lines.push_back("Sent: rank " + std::to_string(status.lastRank));
 }
 
 void DesktopHost::show(std::vector<std::string> lines) {

@@ -21,6 +21,11 @@
 //   they are taken out of the input and never reach the game. A touch that was already down when
 //   the card came ends in the game as usual. Events injected by a script or the built-in player
 //   do not pass through here.
+// - With a score server (DesktopHostDef::scoreStatus set) the leaderboard card ends with what
+//   became of the player's games: "Choose a name to send your scores" while none is chosen, "N
+//   games waiting to go" (and that the server cannot be reached, when it could not), "Sent:
+//   rank N" once a game went. An empty global list says "No scores yet." without a name, and
+//   "No scores yet: yours can be the first." with one.
 // - Watching (DesktopHostDef::watch set): the global list's rows start with their number keys
 //   ("[1]" to "[9]", "[0]" for the tenth); a click on a row or its number key while the card
 //   shows asks for that game (the card then says it is fetching it); a fetch that failed shows
@@ -52,6 +57,9 @@ struct DesktopHostDef {
     // The global list of the mode being played, when it has arrived; unset (the default): the
     // leaderboard card shows the local scores only.
     GlobalTopSource globalTop;
+    // What became of the player's games at the score server; unset (the default): no server,
+    // the card says nothing of it.
+    ScoreStatusSource scoreStatus;
     // Asked for the game of a global row the player chose to watch. Null (the default): rows
     // cannot be chosen.
     std::function<void(const GlobalEntry& entry)> watch;
@@ -89,6 +97,8 @@ public:
 private:
     void show(std::vector<std::string> lines);
     void showGlobal(const GlobalTop& top, const engine::Store& saved);
+    // Appends the lines of DesktopHostDef::scoreStatus, if any, to `lines`.
+    void addStatus(std::vector<std::string>& lines) const;
     void close();
     void choose(std::size_t row);
     // The global row whose line holds the design-unit height `y`, or kGlobalRows when none.

@@ -67,6 +67,9 @@ struct WindowDef {
     bool inSteps = false;
     // Where the leaderboard card finds the global list; unset (the default): the local scores.
     GlobalTopSource globalTop{};
+    // What became of the player's games at that server, for the card to say; unset (the
+    // default): the card says nothing of it.
+    ScoreStatusSource scoreStatus{};
     // Asked for the game of a global row the player chose to watch (DesktopHostDef::watch); null
     // (the default): rows cannot be chosen.
     std::function<void(const GlobalEntry& entry)> watch{};

@@ -151,6 +151,64 @@ TEST_F(DesktopHostTest, TheLeaderboardShowsTheGlobalListWhenItHasArrived) {
     }
 }
 
+// With a score server the card ends with what became of the player's games.
+TEST_F(DesktopHostTest, TheLeaderboardSaysWhatBecameOfThePlayersGames) {
+    using Status = platform::ScoreStatus;
+    const platform::GlobalTop none{0, {}};
+    const platform::GlobalTop ann{0, {{1, "Ann", 42}}};
+    const std::vector<std::string> local{"Best scores", "One way: 12", "Two ways: 40",
+                                         "Games played: 3"};
+    const auto with = [](std::vector<std::string> lines, std::vector<std::string> more) {
+        lines.insert(lines.end(), more.begin(), more.end());
+        return lines;
+    };
+    const struct {
+        const char* what;
+        std::optional<platform::GlobalTop> top;
+        Status status;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"no name chosen, an empty list",
+         none,
+         {false, 0, false, 0},
+         {"Best scores", "One way: the best ten", "No scores yet.", "Your best: 12",
+          "Choose a name to send your scores"}},
+        {"no name chosen, the list not arrived",
+         std::nullopt,
+         {false, 0, false, 0},
+         with(local, {"Choose a name to send your scores"})},
+        {"a name, an empty list",
+         none,
+         {true, 0, false, 0},
+         {"Best scores", "One way: the best ten", "No scores yet: yours can be the first.",
+          "Your best: 12"}},
+        {"the server down, games waiting",
+         std::nullopt,
+         {true, 2, true, 0},
+         with(local, {"2 games waiting to go: no connection"})},
+        {"one waiting, about to go",
+         ann,
+         {true, 1, false, 0},
+         {"Best scores", "One way: the best ten", "1. Ann  42", "Your best: 12",
+          "1 game waiting to go"}},
+        {"a game went",
+         ann,
+         {true, 0, false, 1},
+         {"Best scores", "One way: the best ten", "1. Ann  42", "Your best: 12",
+          "Sent: rank 1"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        platform::DesktopHostDef def;
+        def.setClipboard = [](const std::string&) { return true; };
+        def.globalTop = [&c] { return c.top; };
+        def.scoreStatus = [&c] { return c.status; };
+        platform::DesktopHost host(def);
+        host.receive(R"({"calling_method_name":"ShowLeaderboard"})", saved);
+        EXPECT_EQ(host.lines(), c.lines);
+    }
+}
+
 TEST_F(DesktopHostTest, TheCardGoesAfterItsFramesOrOnTheFirstTouch) {
     const std::string board = R"({"calling_method_name":"ShowLeaderboard"})";
     {

@@ -225,6 +225,44 @@ TEST(ScoresHosts, GamesThatCannotGoWaitInTheirFileAndGoWithTheNextClient) {
     EXPECT_FALSE(std::ifstream(waiting).good()) << "nothing waits any more";
 }
 
+// A server down when a game is lost and back a little later: the client tries again by itself,
+// sooner each time than the longest wait, and the card's status says so all along.
+TEST(ScoresHosts, AGameWaitingWhileTheServerIsDownGoesWhenItComesBackWithoutAnotherLoss) {
+    TempDir dir;
+    const std::string replay = lostReplay(dir, 9);
+    int port = 0;
+    {
+        Server gone(dir);
+        port = gone.process.port();
+    }
+    platform::ScoreClientDef def;
+    def.server = "http://127.0.0.1:" + std::to_string(port);
+    def.name = "Back";
+    def.firstRetrySeconds = 1;
+    // The longest wait, far beyond the bound below: the game goes by the back-off's early tries.
+    def.retrySeconds = 3600;
+    def.say = [](const std::string&) {};
+    platform::ScoreClient client(def);
+    client.submit(replay);
+    ASSERT_TRUE(client.waitIdle(std::chrono::seconds(20)));
+    platform::ScoreStatus status = client.status();
+    EXPECT_TRUE(status.named);
+    EXPECT_EQ(status.waiting, 1u);
+    EXPECT_TRUE(status.unreachable);
+    EXPECT_EQ(status.lastRank, 0);
+
+    Server server(dir, port);
+    // No submit, no new client: the waiting game goes on its own.
+    for (int i = 0; i < 600 && client.status().waiting > 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    status = client.status();
+    EXPECT_EQ(status.waiting, 0u) << "still waiting a minute after the server came back";
+    EXPECT_FALSE(status.unreachable);
+    EXPECT_EQ(status.lastRank, 1);
+    EXPECT_EQ(server.top().size(), 1u);
+}
+
 // Stores the game of `replay` under `name`; answers its id (0 when the server refused it).
 long long store(const Server& server, const std::string& name, const std::string& replay) {
     httplib::Client http(server.url);
