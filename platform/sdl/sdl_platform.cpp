@@ -474,12 +474,24 @@ Mix_Chunk* SdlPlatform::chunk(const std::string& name) {
         why = "Couldn't open " + link_.assetFile(name);
     } else {
         // SDL_mixer 2.6 tells MP3 from WAV by the contents, and decodes the whole sound here.
+        // The decoder's own complaints (mpg123's "Xing stream size off by more than 1%" for a
+        // cut file) go into the game's line that names the file.
+        StderrCapture printed;
         c = Mix_LoadWAV_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1);
-        if (c == nullptr) why = Mix_GetError();
+        const std::string said = printed.take();
+        if (c == nullptr) {
+            why = std::string(Mix_GetError()) + (said.empty() ? "" : "; " + said);
+        } else if (!said.empty()) {
+            // Decoded only in part, or wrongly: the game goes on without it.
+            Mix_FreeChunk(c);
+            c = nullptr;
+            why = "the decoder said: " + said;
+        }
     }
     if (c == nullptr) {
         badSounds_.insert(name);
-        link_.log("sound: cannot decode " + link_.assetFile(name) + " (" + why + ")");
+        link_.log("sound: cannot decode " + link_.assetFile(name) + " (" + why +
+                  "); playing without it");
         return nullptr;
     }
     chunks_.emplace(name, c);

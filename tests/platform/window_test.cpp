@@ -221,4 +221,30 @@ TEST(Window, NoDisplayIsRefusedWithAReasonAndWhatToDo) {
     }
 }
 
+// A sound file cut short (a truncated MP3): the game says once which file it could not decode,
+// with the decoder's own words in its line, and plays on without that sound.
+TEST(Window, ASoundThatCannotBeDecodedIsNamedOnceAndTheGameGoesOn) {
+    if (!xvfb::available()) GTEST_SKIP() << "xvfb-run or Xvfb is not installed";
+    namespace fs = std::filesystem;
+    scenario::TempFolder f;
+    const std::string assets = f.file("assets");
+    fs::copy(TILT_ASSETS_DIR, assets, fs::copy_options::recursive);
+    const std::string loss = assets + "/loss.mp3";
+    fs::resize_file(loss, fs::file_size(loss) / 3);
+    // A game lost at frame 130: the loss sound is loaded, then asked for again.
+    const WindowRun r = runWindowed(f, "30 tap 375 667\n", 300, "750x1334", "1280x1600", assets);
+    EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+    EXPECT_EQ(firstFrameOf(r, "push", "GameOver"), 130) << r.stderrText;
+    const std::string line = "tiltorbit: sound: cannot decode " + loss + " (";
+    const std::size_t at = r.stderrText.find(line);
+    ASSERT_NE(at, std::string::npos) << r.stderrText;
+    EXPECT_EQ(r.stderrText.find(line, at + 1), std::string::npos) << "said once\n" << r.stderrText;
+    const std::string said = r.stderrText.substr(at, r.stderrText.find('\n', at) - at);
+    EXPECT_NE(said.find("Xing stream size"), std::string::npos) << said;
+    EXPECT_NE(said.find("); playing without it"), std::string::npos) << said;
+    // Nothing of the decoder's own on a line of its own.
+    EXPECT_EQ(r.stderrText.find("\nWarning:"), std::string::npos) << r.stderrText;
+    EXPECT_NE(r.stderrText.rfind("Warning:", 0), 0u) << r.stderrText;
+}
+
 }  // namespace

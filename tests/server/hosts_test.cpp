@@ -263,6 +263,31 @@ TEST(ScoresHosts, AGameWaitingWhileTheServerIsDownGoesWhenItComesBackWithoutAnot
     EXPECT_EQ(server.top().size(), 1u);
 }
 
+// The score client's lines in a window are the game's own, never taken for SDL's: a game waiting
+// from an earlier run tries to go while the window opens, and the server cannot be reached.
+TEST(ScoresHosts, TheClientsLinesInAWindowAreNeverToldAsTheVideoDriversOwn) {
+    if (!xvfb::available()) GTEST_SKIP() << "xvfb-run or Xvfb is not installed";
+    TempDir dir;
+    const std::string replay = lostReplay(dir, 9);
+    int port = 0;
+    {
+        Server gone(dir);
+        port = gone.process.port();
+    }
+    const std::string url = "http://127.0.0.1:" + std::to_string(port);
+    std::ofstream(dir.file("scores-waiting.json"))
+        << json::array({{{"server", url}, {"name", "Early"}, {"replay", replay}}}).dump();
+    std::ostringstream cmd;
+    cmd << xvfb::prefix("1280x1600", 300, 100) << "'" << TILT_BINARY << "' --assets '"
+        << TILT_ASSETS_DIR << "' --store '" << dir.file("store.json") << "' --frames 30 --scores "
+        << url << " --name Early 2>'" << dir.file("stderr.txt") << "'";
+    const int status = std::system(cmd.str().c_str());
+    const std::string said = readText(dir.file("stderr.txt"));
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << said;
+    EXPECT_NE(said.find("\ntiltorbit: scores: could not reach " + url), std::string::npos) << said;
+    EXPECT_EQ(said.find("video drivers said"), std::string::npos) << said;
+}
+
 // Stores the game of `replay` under `name`; answers its id (0 when the server refused it).
 long long store(const Server& server, const std::string& name, const std::string& replay) {
     httplib::Client http(server.url);
