@@ -4,7 +4,8 @@
 #   scripts/setup.sh scores   also what the score server (tiltorbit-scores) needs
 #   scripts/setup.sh          all of that and what the tests, the benchmarks and the package
 #                             checks need (PostgreSQL for the score server's tests)
-# Does nothing when they are all present; uses sudo when not run as root.
+# Does nothing when they are all present; uses sudo when not run as root (and says what to do
+# when there is none); waits for another package manager that is running (up to 10 minutes).
 set -euo pipefail
 
 play_packages=(
@@ -41,11 +42,45 @@ if [ ${#missing[@]} -eq 0 ]; then
   exit 0
 fi
 
-echo "setup: installing ${missing[*]}" >&2
 sudo=()
 if [ "$(id -u)" -ne 0 ]; then
+  if ! command -v sudo >/dev/null 2>&1; then
+    echo "setup: missing ${missing[*]}" >&2
+    echo "setup: installing them needs root, and sudo is not here: run scripts/setup.sh ${1:-test} as root (su -c), or ask the machine's owner to run: apt-get install ${missing[*]}" >&2
+    exit 1
+  fi
   sudo=(sudo)
 fi
+
+# Whether a process has dpkg's or apt's lock files open (another install or an unattended
+# upgrade running); only root can see that of others' processes.
+lock_held() {
+  local fd
+  for fd in /proc/[0-9]*/fd/*; do
+    case "$(readlink "$fd" 2>/dev/null)" in
+      /var/lib/dpkg/lock | /var/lib/dpkg/lock-frontend | /var/lib/apt/lists/lock) return 0 ;;
+    esac
+  done 2>/dev/null
+  return 1
+}
+# Waits (up to 10 minutes) for another package manager to finish, saying so once.
+wait_for_lock() {
+  local said=
+  for _ in $(seq 600); do
+    lock_held || return 0
+    if [ -z "$said" ]; then
+      echo "setup: another package manager is running; waiting for it to finish (up to 10 minutes)" >&2
+      said=1
+    fi
+    sleep 1
+  done
+}
+
+echo "setup: installing ${missing[*]}" >&2
 export DEBIAN_FRONTEND=noninteractive
-"${sudo[@]}" apt-get update
-"${sudo[@]}" apt-get install -y "${missing[@]}"
+# apt waits for the lock itself too (and says so), should one be taken in between.
+lock=(-o DPkg::Lock::Timeout=600)
+wait_for_lock
+"${sudo[@]}" apt-get "${lock[@]}" update
+wait_for_lock
+"${sudo[@]}" apt-get "${lock[@]}" install -y "${missing[@]}"
