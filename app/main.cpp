@@ -243,8 +243,8 @@ int main(int argc, char** argv) {
         startup.screenshots = row == nullptr || row->screenshots;
         // The backend, once: the first row of the table of the wanted kind that opens.
         startup.openBackendFor = [&assets, &globalTop, &scoreStatus, &watch, &watchFailure,
-                                  &keptWindow, watching](const runner::Options& run,
-                                                         std::string& why) {
+                                  &keptWindow,
+                                  watching](const runner::Options& run, std::string& why) {
             platform::BackendDef backendDef;
             backendDef.iconFile = assets + "/icon.png";
             backendDef.keptWindow = &keptWindow;
@@ -319,8 +319,10 @@ int main(int argc, char** argv) {
 #endif
         }
         int code = run.finish();
-        // A replay is played before its claim can be checked: what it played to is said last.
-        const std::string claim = started.run->replayClaim();
+        // A replay is played before its claim can be checked: what it played to is said last;
+        // one the player stopped is not judged.
+        const std::string claim =
+            started.run->stoppedByPlayer() ? std::string() : started.run->replayClaim();
 #if TILT_HAVE_SCORE_CLIENT
         scores.lines.say();
         scores.run = nullptr;

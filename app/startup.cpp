@@ -116,8 +116,9 @@ int frameLimit(const runner::Options& options, const StartupDef& def,
 
 // While a replay plays, the platform's own input only ends it: a key's release (a window that
 // watches makes one of every release: platform/backend_defs.h, WatchingDef) or the window
-// closing (which sets `closed`) becomes the end of the run; everything else is dropped.
-void onlyTheWayOut(std::vector<engine::InputEvent>& events, bool& closed) {
+// closing (which sets `closed`) becomes the end of the run (and sets `stopped`); everything else
+// is dropped.
+void onlyTheWayOut(std::vector<engine::InputEvent>& events, bool& closed, bool& stopped) {
     using Type = engine::InputEvent::Type;
     bool out = false;
     for (const engine::InputEvent& ev : events) {
@@ -126,6 +127,7 @@ void onlyTheWayOut(std::vector<engine::InputEvent>& events, bool& closed) {
     }
     events.clear();
     if (out) {
+        stopped = true;
         engine::InputEvent quit;
         quit.type = Type::Quit;
         events.push_back(quit);
@@ -259,8 +261,10 @@ Startup makeEngine(const runner::Options& given, StartupDef& def) {
     if (def.engineMade) def.engineMade(engine, *run->game_);
     if (!options.replay.empty()) {
         bool* closed = &run->closed_;
-        engine.setPlatformInputFilter(
-            [closed](std::vector<engine::InputEvent>& events) { onlyTheWayOut(events, *closed); });
+        bool* stopped = &run->stopped_;
+        engine.setPlatformInputFilter([closed, stopped](std::vector<engine::InputEvent>& events) {
+            onlyTheWayOut(events, *closed, *stopped);
+        });
     }
     // What a replay starts from: the records as read, before the game writes any.
     run->record_.rules = kRulesVersion;

@@ -150,6 +150,9 @@ public:
     // Whether a replay's run ended because the window was closed (or the program was asked to
     // stop), not by the player's way out of watching.
     bool closed() const { return closed_; }
+    // Whether the player ended a replay's run before its end (the way out, or closing): what it
+    // played to then says nothing of its claim.
+    bool stoppedByPlayer() const { return stopped_; }
 
 private:
     friend Startup makeEngine(const runner::Options& options, StartupDef& def);
@@ -169,6 +172,7 @@ private:
     std::unique_ptr<engine::Engine> engine_;
     std::unique_ptr<runner::Runner> runner_;
     bool closed_ = false;
+    bool stopped_ = false;
 };
 
 // Why the replay `text` may not be played under the replay rules and `limits` (its header, its

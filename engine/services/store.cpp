@@ -216,9 +216,8 @@ std::map<std::string, int> Store::merged(const std::map<std::string, int>& their
                 const long long added =
                     static_cast<long long>(mine) - (before == read_.end() ? 0 : before->second);
                 const long long sum = static_cast<long long>(file->second) + added;
-                out[key] = static_cast<int>(
-                    std::clamp<long long>(sum, std::numeric_limits<int>::min(),
-                                          std::numeric_limits<int>::max()));
+                out[key] = static_cast<int>(std::clamp<long long>(
+                    sum, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
                 break;
             }
         }

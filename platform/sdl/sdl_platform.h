@@ -176,11 +176,11 @@ private:
     InputTranslator input_;
     std::unique_ptr<Gamepads> pads_;
     DesktopHost host_;
-    engine::DrawList framed_;     // the game's frame plus the host's card, while one shows
+    engine::DrawList framed_;         // the game's frame plus the host's card, while one shows
     engine::Size framePixels_{0, 0};  // WindowDef::framePixels
     WatchingDef watching_;
     std::unique_ptr<KeptWindow>* keptWindow_ = nullptr;
-    bool tookWindow_ = false;  // the window came from keptWindow_
+    bool tookWindow_ = false;     // the window came from keptWindow_
     float heptagonUnits_ = 0.0f;  // the heptagon picture's width, design units; 0: unknown
     // Sizes in points as SDL reports them: before going fullscreen, and in fullscreen when
     // leaving it; whether the window manager has yet to give the window its size back.

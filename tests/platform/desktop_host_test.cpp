@@ -194,8 +194,7 @@ TEST_F(DesktopHostTest, TheLeaderboardSaysWhatBecameOfThePlayersGames) {
         {"a game went",
          ann,
          {true, 0, false, 1},
-         {"Best scores", "One way: the best ten", "1. Ann  42", "Your best: 12",
-          "Sent: rank 1"}},
+         {"Best scores", "One way: the best ten", "1. Ann  42", "Your best: 12", "Sent: rank 1"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -408,18 +408,23 @@ TEST(ScoresHosts, ARowsNumberKeyInTheWindowWatchesThatGameThenThePlayerPlaysOn) 
     EXPECT_EQ(server.top().size(), 1u) << "watching sends nothing";
 }
 
-// A lost game recorded on a phone's screen (1170 x 2532 pixels) that goes on for ten minutes
-// after the loss, so that it is still being watched whenever a loaded machine gets to look.
+// A lost game recorded on a phone's screen (1170 x 2532 pixels) that lasts about a minute: the
+// built-in player plays it until stray taps throw it off, so that it is still being watched
+// whenever a loaded machine gets to look.
 std::string longPhoneReplay(const TempDir& dir) {
+    std::ofstream script(dir.file("stray.txt"));
+    for (int frame = 3600; frame < 3700; frame += 3) script << frame << " tap 600 667\n";
+    script.close();
     scenario::RunDef def;
     def.seed = 9;
-    def.script = kLoseScript;
-    def.frames = 36000;
-    def.extraArgs = {"--size", "1170x2532", "--record", dir.file("phone.replay")};
+    def.frames = 6000;
+    def.extraArgs = {"--autoplay", "--script",       dir.file("stray.txt"), "--size",
+                     "1170x2532",  "--record-games", dir.file("phone")};
     const scenario::Result r = scenario::run(def);
     EXPECT_EQ(r.exitCode, 0) << r.stderrText;
-    return readText(dir.file("phone.replay")) + "#replay game 0 " +
-           std::to_string(r.dump["universal"].value("SCORE", -1)) + "\n";
+    const std::string replay = readText(dir.file("phone/game-1.replay"));
+    EXPECT_NE(replay.find("#replay pixels 1170 2532\n"), std::string::npos) << replay;
+    return replay;
 }
 
 // The lines watch_in_window.sh printed, by their first word.

@@ -48,10 +48,11 @@ TEST(SharedStore, TwoGamesOnOneFileKeepEachOthersRecords) {
     const std::string second = dir.file("second.fifo");
     ASSERT_EQ(::mkfifo(first.c_str(), 0600), 0);
     ASSERT_EQ(::mkfifo(second.c_str(), 0600), 0);
-    std::ofstream(store) << R"({"GAMESPLAYED":3,"HIGHSCORE":1})" << "\n";
+    std::ofstream(store) << R"({"GAMESPLAYED":3,"HIGHSCORE":1})"
+                         << "\n";
     // Game A starts a game, then waits twice in its first frames; it loses at frame 130.
-    std::ofstream(dir.file("a.txt")) << "30 tap 375 667\n31 dump " << first << "\n32 dump "
-                                     << second << "\n";
+    std::ofstream(dir.file("a.txt"))
+        << "30 tap 375 667\n31 dump " << first << "\n32 dump " << second << "\n";
     const pid_t a = scenario::startProcess(
         {TILT_BINARY, "--headless", "--assets", TILT_ASSETS_DIR, "--seed", "1", "--frames", "300",
          "--store", store, "--script", dir.file("a.txt")},

@@ -453,8 +453,8 @@ TEST_F(StoreTest, TwoStoresOnOneFileMergeKeyByKey) {
     ASSERT_TRUE(a.flush());
     b.setInt("MUTED", 1);  // B knows nothing of A's game yet
     ASSERT_TRUE(b.flush());
-    EXPECT_EQ(file(), (nlohmann::json{
-                          {"GAMESPLAYED", 4}, {"HIGHSCORE", 12}, {"MUTED", 1}, {"OTHER", 7}}));
+    EXPECT_EQ(file(),
+              (nlohmann::json{{"GAMESPLAYED", 4}, {"HIGHSCORE", 12}, {"MUTED", 1}, {"OTHER", 7}}));
     // A flush leaves the store with what the file holds.
     EXPECT_EQ(b.getInt("GAMESPLAYED"), 4);
     EXPECT_EQ(b.getInt("HIGHSCORE"), 12);
@@ -465,14 +465,14 @@ TEST_F(StoreTest, TwoStoresOnOneFileMergeKeyByKey) {
     a.setInt("GAMESPLAYED", 5);  // A's second game, counted from what A last read (4)
     a.setInt("OTHER", 7);        // set again, to the same value: still A's choice
     ASSERT_TRUE(a.flush());
-    EXPECT_EQ(file(), (nlohmann::json{
-                          {"GAMESPLAYED", 6}, {"HIGHSCORE", 12}, {"MUTED", 1}, {"OTHER", 7}}));
+    EXPECT_EQ(file(),
+              (nlohmann::json{{"GAMESPLAYED", 6}, {"HIGHSCORE", 12}, {"MUTED", 1}, {"OTHER", 7}}));
     b.setInt("OTHER", 8);
     ASSERT_TRUE(b.flush());
     a.setInt("MUTED", 0);  // the last one set wins
     ASSERT_TRUE(a.flush());
-    EXPECT_EQ(file(), (nlohmann::json{
-                          {"GAMESPLAYED", 6}, {"HIGHSCORE", 12}, {"MUTED", 0}, {"OTHER", 8}}));
+    EXPECT_EQ(file(),
+              (nlohmann::json{{"GAMESPLAYED", 6}, {"HIGHSCORE", 12}, {"MUTED", 0}, {"OTHER", 8}}));
 
     // A count stops at the largest int.
     std::ofstream(path) << R"({"GAMESPLAYED":2147483646})";
