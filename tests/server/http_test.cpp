@@ -373,15 +373,36 @@ TEST(ScoresHttp, OneLogLinePerRequestThatClientTextCannotBreak) {
         c.Get("/api/top?mode=0");
         c.Get("/api/a%0Ab%22c");  // a line break and a quote in the path
     }
+    // A line is written when its response has gone, so the server's threads may write them in
+    // another order than the requests': each request is found by its own line.
     const auto lines = s.logLines();
     ASSERT_EQ(lines.size(), 4u);
-    EXPECT_TRUE(std::regex_search(
-        lines[0], std::regex(R"(^\S+Z 127\.0\.0\.1 POST "/api/scores" 201 \d+B [\d.]+ms$)")))
-        << lines[0];
-    EXPECT_NE(lines[1].find(" 422 "), std::string::npos) << lines[1];
-    EXPECT_NE(lines[1].find("\"not a fake replay\""), std::string::npos) << lines[1];
-    EXPECT_NE(lines[2].find("GET \"/api/top\" 200"), std::string::npos) << lines[2];
-    EXPECT_NE(lines[3].find(R"("/api/a\nb\"c" 404)"), std::string::npos) << lines[3];
+    const std::regex line(
+        R"(^\S+Z 127\.0\.0\.1 (GET|POST) "[^"\\]*(\\.[^"\\]*)*" \d{3} \d+B [\d.]+ms( .*)?$)");
+    const struct {
+        const char* request;
+        std::vector<std::string> parts;
+    } kRequests[] = {
+        {"the stored game", {R"(POST "/api/scores" 201 )"}},
+        {"the refused game", {R"(POST "/api/scores" 422 )", "\"not a fake replay\""}},
+        {"the list", {R"(GET "/api/top" 200 )"}},
+        {"the odd path", {R"(GET "/api/a\nb\"c" 404 )"}},
+    };
+    std::string all;
+    for (const std::string& l : lines) {
+        EXPECT_TRUE(std::regex_search(l, line)) << l;
+        all += l + "\n";
+    }
+    for (const auto& r : kRequests) {
+        int found = 0;
+        for (const std::string& l : lines) {
+            bool hasAll = true;
+            for (const std::string& part : r.parts)
+                hasAll = hasAll && l.find(part) != std::string::npos;
+            found += hasAll ? 1 : 0;
+        }
+        EXPECT_EQ(found, 1) << r.request << " in\n" << all;
+    }
 }
 
 }  // namespace
