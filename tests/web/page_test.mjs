@@ -241,17 +241,28 @@ async function testBackInPlay(browser, base) {
   await openBefore(desk, base);
   await openGame(desk, game);
   check(!await desk.evaluate(`matchMedia('(pointer: coarse)').matches`), 'the desktop window is no touch screen to the page');
-  await until('a point in play', async () => (await dumpOf(desk)).universal.SCORE >= 1);
+  await until('three points in play', async () => (await dumpOf(desk)).universal.SCORE >= 3, 30000);
   const r = await rectOf(desk, '#canvas');
   for (const type of ['mousePressed', 'mouseReleased']) {
     await desk.send('Input.dispatchMouseEvent', {type, x: r.x + r.width / 2, y: r.y + r.height / 2, button: 'left', clickCount: 1});
   }
+  const playedBefore = (await storeOf(desk)).GAMESPLAYED || 0;
+  const scoreAtBack = (await dumpOf(desk)).universal.SCORE;
   await desk.evaluate('history.back(), true');
   const ended = await desk.waitFor('tiltEnded', 'the end of the game', 5000).catch(() => 0);
   check(ended === 1 && await desk.evaluate(`!document.getElementById('paused') ||
     getComputedStyle(document.getElementById('paused')).display === 'none'`),
     'without a touch screen the back step during play ends the game, as the back key');
+  // The game it ended counts: its score is kept as a best and it is one more game played.
+  const keptStore = await until('the store written', async () => {
+    const st = await storeOf(desk);
+    return (st.GAMESPLAYED || 0) > playedBefore && st;
+  }, 5000).catch(async () => storeOf(desk));
+  check(keptStore.HIGHSCORE >= scoreAtBack && keptStore.GAMESPLAYED === playedBefore + 1,
+    'the game ended by the back key at 3 points or more keeps its best score and counts as played',
+    `${JSON.stringify(keptStore)}, ${scoreAtBack} points at the back step, ${playedBefore} played before`);
   await desk.send('Target.closeTarget', {targetId: desk.targetId}).catch(() => {});
+  return keptStore.HIGHSCORE;
 }
 
 // ---- the first paint, and the ended screen
@@ -627,8 +638,8 @@ const server = await serve(site);
 const base = `http://127.0.0.1:${server.address().port}/`;
 const browser = await Browser.launch(profile);
 try {
-  const best = await testBackButton(browser, base);
-  await testBackInPlay(browser, base);
+  // The game the back key ended in play counts too: the best score after it is the saves' one.
+  const best = Math.max(await testBackButton(browser, base), (await testBackInPlay(browser, base)) || 0);
   await testStartAndEnded(browser, base);
   await testUpright(browser, base);
   await testPlainHost(browser);
