@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "server/client_address.h"
+
 namespace scores {
 
 namespace {
@@ -51,7 +53,9 @@ bool parseOptions(const std::vector<std::string>& args, Options& out, std::strin
         }
         const bool known = flag == "--listen" || flag == "--db" || flag == "--site" ||
                            flag == "--workers" || flag == "--queue" || flag == "--rate" ||
-                           flag == "--connections" || flag == "--assets";
+                           flag == "--connections" || flag == "--assets" ||
+                           flag == "--threads" || flag == "--per-client" ||
+                           flag == "--trust-proxy";
         if (!known) {
             error = "unknown argument '" + args[i] + "'";
             return false;
@@ -83,6 +87,19 @@ bool parseOptions(const std::vector<std::string>& args, Options& out, std::strin
             out.assets = value;
         } else if (flag == "--connections") {
             ok = parseInt(value, 1, 1000, out.connections);
+        } else if (flag == "--threads") {
+            ok = parseInt(value, 2, 10000, out.threads);
+        } else if (flag == "--per-client") {
+            ok = parseInt(value, 1, 100000, out.perClient);
+        } else if (flag == "--trust-proxy") {
+            std::size_t from = 0;
+            while (ok && from <= value.size()) {
+                const std::size_t comma = value.find(',', from);
+                const std::string one = value.substr(from, comma - from);
+                ok = parseNetwork(one).has_value();
+                if (ok) out.trustProxy.push_back(one);
+                from = comma == std::string::npos ? value.size() + 1 : comma + 1;
+            }
         }
         if (!ok) {
             error = "bad value '" + value + "' for " + flag;
@@ -95,7 +112,8 @@ bool parseOptions(const std::vector<std::string>& args, Options& out, std::strin
 std::string usage() {
     return "usage: tiltorbit-scores [--listen HOST:PORT] [--db sqlite:FILE|postgresql://...]\n"
            "                        [--site DIR] [--workers N] [--queue N] [--rate N]\n"
-           "                        [--connections N] [--assets DIR]\n"
+           "                        [--connections N] [--assets DIR] [--threads N]\n"
+           "                        [--per-client N] [--trust-proxy CIDR[,CIDR...]]\n"
            "       tiltorbit-scores backup [--db sqlite:FILE] DEST\n"
            "  --listen HOST:PORT   address to serve (default 127.0.0.1:8080; port 0: a free one)\n"
            "  --db URL             sqlite:FILE, or postgresql://USER@HOST:PORT/DATABASE to share\n"
@@ -108,6 +126,11 @@ std::string usage() {
            "  --connections N      PostgreSQL connections kept open (default 4)\n"
            "  --assets DIR         the game's assets for replaying (default: where the game finds\n"
            "                       them)\n"
+           "  --threads N          connections served at once (default 128)\n"
+           "  --per-client N       connections one client (IPv4 address, IPv6 /64) may hold\n"
+           "                       at once; more get 503 (default 32)\n"
+           "  --trust-proxy CIDR   the proxies in front (e.g. 127.0.0.1/32,::1): from them only,\n"
+           "                       X-Forwarded-For or Forwarded names the client (repeatable)\n"
            "  --help, -h           print this and exit\n"
            "  backup DEST          copy the SQLite database of --db to DEST, safely while\n"
            "                       servers use it (PostgreSQL: use pg_dump)\n";

@@ -2,6 +2,7 @@
 //
 //   tiltorbit-scores [--listen HOST:PORT] [--db sqlite:FILE|postgresql://...] [--site DIR]
 //                    [--workers N] [--queue N] [--rate N] [--connections N] [--assets DIR]
+//                    [--threads N] [--per-client N] [--trust-proxy CIDR[,CIDR...]]
 //
 // Each flag takes its value as the next argument or after "=". Anything not understood is an
 // error naming the problem; the caller prints it with the usage and exits with code 2.
@@ -30,6 +31,13 @@ struct Options {
     int connections = 4;
     // The game's assets for the verifier; empty: the ones the game's binaries find.
     std::string assets;
+    // Threads serving connections.
+    int threads = 128;
+    // Connections one client (IPv4 address, IPv6 /64) may hold at once.
+    int perClient = 32;
+    // Networks of the proxies whose X-Forwarded-For / Forwarded are believed (repeatable,
+    // comma-separated); none by default.
+    std::vector<std::string> trustProxy;
     bool help = false;
 };
 

@@ -2,10 +2,13 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <string>
 #include <mutex>
 #include <pqxx/pqxx>
 #include <utility>
 #include <vector>
+
+#include "server/backoff.h"
 
 namespace scores {
 
@@ -195,6 +198,12 @@ private:
             idle_.pop_back();
             return c;
         }
+        // A database that is down is tried again after a growing wait, not by every call.
+        std::chrono::milliseconds wait{};
+        if (!reconnect_.mayTry(std::chrono::steady_clock::now(), wait)) {
+            throw StoreError("PostgreSQL is not reachable; the next attempt is in " +
+                             std::to_string(wait.count()) + " ms");
+        }
         ++open_;
         lock.unlock();
         try {
@@ -202,10 +211,25 @@ private:
             prepare(*c);
             // Until as many were opened again as were lost, a new connection replaces a lost one.
             if (reconnects_ < lost_) ++reconnects_;
+            {
+                std::lock_guard<std::mutex> relock(mutex_);
+                reconnect_.succeeded();
+            }
             return c;
         } catch (const pqxx::failure& e) {
+            {
+                std::lock_guard<std::mutex> relock(mutex_);
+                reconnect_.failed(std::chrono::steady_clock::now());
+            }
             drop();
             throw StoreError("PostgreSQL: " + oneLine(e.what()));
+        } catch (...) {
+            {
+                std::lock_guard<std::mutex> relock(mutex_);
+                reconnect_.failed(std::chrono::steady_clock::now());
+            }
+            drop();
+            throw;
         }
     }
 
@@ -237,6 +261,7 @@ private:
     int max_ = 1;
     std::atomic<long long> lost_{0};        // connections found broken
     std::atomic<long long> reconnects_{0};  // connections opened in place of a lost one
+    Backoff reconnect_;
 };
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <atomic>
 #include <cstdlib>
 #include <ctime>
@@ -17,6 +19,7 @@
 
 #include "platform/posix/paths.h"
 #include "server/backup.h"
+#include "server/client_address.h"
 #include "server/options.h"
 #include "server/score_store.h"
 #include "server/scores_server.h"
@@ -108,6 +111,11 @@ int runScores(int argc, char** argv, const MakeVerifier& makeVerifier) {
     serverDef.siteDir = options.site;
     serverDef.rateLimit.perMinute = options.rate;
     serverDef.rateLimit.burst = std::max(1, options.rate / 3);
+    serverDef.httpThreads = options.threads;
+    serverDef.connectionsPerClient = options.perClient;
+    std::vector<Network> proxies;
+    for (const std::string& cidr : options.trustProxy) proxies.push_back(*parseNetwork(cidr));
+    serverDef.trustedProxies = TrustedProxies(std::move(proxies));
     std::unique_ptr<ScoresServer> server;
     try {
         server = std::make_unique<ScoresServer>(serverDef, *store, pool, std::cerr);
@@ -118,7 +126,8 @@ int runScores(int argc, char** argv, const MakeVerifier& makeVerifier) {
     const int port = server->bind(options.host, options.port);
     if (port < 0) {
         std::cerr << "tiltorbit-scores: cannot listen on " << options.host << ":" << options.port
-                  << " (in use, or not an address of this machine)\n";
+                  << " (" << std::strerror(errno)
+                  << "; another server may have the port, or it is not an address here)\n";
         return 1;
     }
     std::string shown = options.db;

@@ -6,8 +6,10 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
+#include "server/guarded_http.h"
 #include "server/metrics.h"
 #include "server/names.h"
+#include "server/request_screen.h"
 #include "server/score_store.h"
 #include "server/site_cache.h"
 #include "server/verify_pool.h"
@@ -69,6 +71,74 @@ bool parseSmallInt(const std::string& text, long long& out) {
     return true;
 }
 
+// The offset of the first byte of `text` that does not begin a well-formed UTF-8 sequence
+// (RFC 3629: no overlong forms, no surrogates, nothing above U+10FFFF), or npos.
+std::size_t badUtf8At(const std::string& text) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        std::size_t more = 0;
+        unsigned low = 0x80, high = 0xbf;  // the range of the sequence's second byte
+        if (c < 0x80) {
+            more = 0;
+        } else if (c >= 0xc2 && c <= 0xdf) {
+            more = 1;
+        } else if (c >= 0xe0 && c <= 0xef) {
+            more = 2;
+            if (c == 0xe0) low = 0xa0;
+            if (c == 0xed) high = 0x9f;
+        } else if (c >= 0xf0 && c <= 0xf4) {
+            more = 3;
+            if (c == 0xf0) low = 0x90;
+            if (c == 0xf4) high = 0x8f;
+        } else {
+            return i;
+        }
+        if (i + more >= text.size() && more > 0) return i;
+        for (std::size_t k = 1; k <= more; ++k) {
+            const auto b = static_cast<unsigned char>(text[i + k]);
+            if (b < (k == 1 ? low : 0x80u) || b > (k == 1 ? high : 0xbfu)) return i;
+        }
+        i += more + 1;
+    }
+    return std::string::npos;
+}
+
+// The body as a JSON object, or null with `why` saying what is wrong with it.
+json parseObject(const std::string& text, std::string& why) {
+    const std::size_t bad = badUtf8At(text);
+    if (bad != std::string::npos) {
+        why = "the body is not UTF-8 text (byte " + std::to_string(bad) + ")";
+        return nullptr;
+    }
+    json body;
+    try {
+        body = json::parse(text);
+    } catch (const json::parse_error& e) {
+        why = "the body is not a JSON object (not JSON at byte " + std::to_string(e.byte) + ")";
+        return nullptr;
+    } catch (const json::out_of_range&) {
+        why = "the body has a number out of range";
+        return nullptr;
+    }
+    if (!body.is_object()) {
+        why = "the body is not a JSON object";
+        return nullptr;
+    }
+    return body;
+}
+
+// An id of 1 to 18 digits; false otherwise.
+bool parseId(const std::string& text, long long& out) {
+    if (text.empty() || text.size() > 18) return false;
+    out = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+        out = out * 10 + (c - '0');
+    }
+    return true;
+}
+
 std::string statusLine(int status) {
     switch (status) {
         case 400:
@@ -79,6 +149,8 @@ std::string statusLine(int status) {
             return "this method is not allowed here";
         case 408:
             return "the request took too long to arrive";
+        case 411:
+            return "the request needs a Content-Length";
         case 413:
             return "the request is too large";
         case 414:
@@ -97,15 +169,19 @@ ScoresServer::ScoresServer(const ServerDef& def, ScoreStore& store, VerifyPool& 
       pool_(pool),
       log_(log),
       limiter_(def.rateLimit),
-      http_(std::make_unique<httplib::Server>()),
       metrics_(std::make_unique<ServerMetrics>()) {
+    GuardDef guard;
+    guard.requestSeconds = def_.requestSeconds;
+    guard.readTimeoutSeconds = def_.readTimeoutSeconds;
+    guard.writeTimeoutSeconds = def_.writeTimeoutSeconds;
+    guard.keepAliveSeconds = def_.keepAliveSeconds;
+    guard.perClient = def_.connectionsPerClient;
+    guard.backlog = def_.listenBacklog;
+    guard.trusted = def_.trustedProxies;
+    http_ = std::make_unique<GuardedHttp>(guard);
     const auto threads = static_cast<std::size_t>(std::max(2, def_.httpThreads));
     http_->new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
     http_->set_payload_max_length(def_.maxBodyBytes);
-    http_->set_read_timeout(def_.readTimeoutSeconds, 0);
-    http_->set_write_timeout(def_.writeTimeoutSeconds, 0);
-    http_->set_keep_alive_timeout(def_.keepAliveSeconds);
-    http_->set_keep_alive_max_count(1000);
     http_->set_tcp_nodelay(true);
     http_->set_default_headers(
         {{"Access-Control-Allow-Origin", "*"}, {"X-Content-Type-Options", "nosniff"}});
@@ -117,8 +193,7 @@ ScoresServer::ScoresServer(const ServerDef& def, ScoreStore& store, VerifyPool& 
 ScoresServer::~ScoresServer() = default;
 
 int ScoresServer::bind(const std::string& host, int port) {
-    if (port == 0) return http_->bind_to_any_port(host);
-    return http_->bind_to_port(host, port) ? port : -1;
+    return http_->bindAndListen(host, port);
 }
 
 void ScoresServer::run() {
@@ -126,7 +201,20 @@ void ScoresServer::run() {
 }
 
 void ScoresServer::stop() {
-    http_->stop();
+    http_->stopAll();
+}
+
+std::string ScoresServer::clientOf(const httplib::Request& req) const {
+    if (def_.trustedProxies.empty()) return req.remote_addr;
+    auto joined = [&req](const char* name) {
+        std::string all;
+        for (std::size_t i = 0; i < req.get_header_value_count(name); ++i) {
+            all += (i > 0 ? "," : "") + req.get_header_value(name, i);
+        }
+        return all;
+    };
+    return def_.trustedProxies.client(req.remote_addr, joined("X-Forwarded-For"),
+                                      joined("Forwarded"));
 }
 
 void ScoresServer::routes() {
@@ -134,6 +222,18 @@ void ScoresServer::routes() {
     // so a client over its limit does not get to send its body.
     http_->set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
         requestStart = Clock::now();
+        ScreenDef screen;
+        screen.maxBodyBytes = def_.maxBodyBytes;
+        const Screened refused = screenRequest(req, screen);
+        if (refused.status != 0) {
+            if (!refused.allow.empty()) res.set_header("Allow", refused.allow);
+            if (refused.unreadBody) {
+                res.set_header("Connection", "close");
+                http_->closeAfter(req);
+            }
+            refuse(res, refused.status, refused.reason);
+            return httplib::Server::HandlerResponse::Handled;
+        }
         // The page asks here whether a score server serves it: the site's own scores.json, what
         // a plain web server answers, says no; this answer, before the site's file, says yes.
         if (req.method == "GET" && req.path == "/scores.json") {
@@ -142,7 +242,9 @@ void ScoresServer::routes() {
         }
         if (req.method == "POST" && req.path == "/api/scores") {
             int retryAfter = 0;
-            if (!limiter_.allow(req.remote_addr, requestStart, retryAfter)) {
+            if (!limiter_.allow(clientKey(clientOf(req)), requestStart, retryAfter)) {
+                res.set_header("Connection", "close");
+                http_->closeAfter(req);
                 res.set_header("Retry-After", std::to_string(retryAfter));
                 refuse(res, 429,
                        "too many submissions from this address; try again in " +
@@ -154,8 +256,13 @@ void ScoresServer::routes() {
     });
 
     // Statuses the library sets by itself (413, 404, 400 ...) get a JSON reason too.
-    http_->set_error_handler(
-        httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& res) {
+    http_->set_error_handler(httplib::Server::HandlerWithResponse(
+        [this](const httplib::Request& req, httplib::Response& res) {
+            // A read that gave up (the deadline, or silence) is the client's slowness.
+            if (res.status == 400 && http_->timedOut(req)) {
+                res.status = 408;
+                res.body.clear();
+            }
             if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
             refuse(res, res.status, statusLine(res.status));
             return httplib::Server::HandlerResponse::Handled;
@@ -177,7 +284,7 @@ void ScoresServer::routes() {
         }
         // A site file goes from a sized provider: its length, not the (empty) body's.
         const std::size_t bytes = res.body.empty() ? res.content_length_ : res.body.size();
-        logRequest(req.remote_addr, req.method, req.path, res.status, bytes, error);
+        logRequest(clientOf(req), req.method, req.path, res.status, bytes, error);
     });
 
     http_->Options(R"(/api/.*)", [](const httplib::Request&, httplib::Response& res) {
@@ -187,69 +294,30 @@ void ScoresServer::routes() {
         res.set_header("Access-Control-Max-Age", "86400");
     });
 
-    http_->Post("/api/scores", [this](const httplib::Request& req, httplib::Response& res) {
-        const json body = json::parse(req.body, nullptr, false);
-        if (!body.is_object()) {
-            return refuse(res, 400, "the body is not a JSON object");
+    http_->Post("/api/scores", [this](const httplib::Request& req, httplib::Response& res,
+                                      const httplib::ContentReader& read) {
+        std::string text;
+        bool tooLarge = false;
+        const bool whole = read([&](const char* data, std::size_t size) {
+            if (text.size() + size > def_.maxBodyBytes) {
+                tooLarge = true;
+                return false;
+            }
+            text.append(data, size);
+            return true;
+        });
+        if (!whole) {
+            res.set_header("Connection", "close");
+            http_->closeAfter(req);
+            if (tooLarge) {
+                return refuse(res, 413,
+                              "the body is too large: over " + std::to_string(def_.maxBodyBytes) +
+                                  " bytes");
+            }
+            if (http_->timedOut(req)) return refuse(res, 408, statusLine(408));
+            return refuse(res, 400, "the body ended before it was complete");
         }
-        if (!body.contains("name") || !body["name"].is_string()) {
-            return refuse(res, 400, "\"name\" is missing or not a string");
-        }
-        if (!body.contains("mode") || !body["mode"].is_number_integer()) {
-            return refuse(res, 400, "\"mode\" is missing or not a whole number");
-        }
-        if (!body.contains("replay") || !body["replay"].is_string()) {
-            return refuse(res, 400, "\"replay\" is missing or not a string");
-        }
-        std::string why;
-        const std::string name = normaliseName(body["name"].get<std::string>(), why);
-        if (name.empty()) return refuse(res, 400, why);
-        const long long mode = body["mode"].get<long long>();
-        if (mode < 0 || mode > 1000) return refuse(res, 400, "\"mode\" is not a mode of the game");
-        std::string replay = body["replay"].get<std::string>();
-        if (replay.size() > def_.maxReplayBytes) {
-            return refuse(res, 413,
-                          "the replay is " + std::to_string(replay.size()) + " bytes; at most " +
-                              std::to_string(def_.maxReplayBytes) + " are taken");
-        }
-        // A game stored before is answered at once: it was played when it was stored, and a
-        // client resending after a lost answer should not cost a verification again.
-        std::optional<Added> known;
-        try {
-            known = store_.find(replay);
-        } catch (const StoreError& e) {
-            return databaseFailed(res, e);
-        }
-        if (known) return answerDuplicate(res, *known);
-        std::optional<std::future<Verdict>> pending = pool_.submit(replay);
-        if (!pending) {
-            res.set_header("Retry-After", "2");
-            return refuse(res, 503, "the server is busy playing other replays; try again soon");
-        }
-        const Verdict verdict = pending->get();
-        if (!verdict.accepted) {
-            return refuse(res, 422,
-                          verdict.reason.empty() ? "the replay was refused" : verdict.reason);
-        }
-        if (verdict.mode != mode) {
-            return refuse(res, 422,
-                          "the replay is a game of mode " + std::to_string(verdict.mode) +
-                              ", not of mode " + std::to_string(mode));
-        }
-        NewScore game;
-        game.name = name;
-        game.mode = static_cast<int>(mode);
-        game.score = verdict.score;
-        game.frames = verdict.frames;
-        game.replay = std::move(replay);
-        Added added;
-        try {
-            added = store_.add(game);
-        } catch (const StoreError& e) {
-            return databaseFailed(res, e);
-        }
-        if (added.duplicate) return answerDuplicate(res, added);
-        answer(res, 201, json{{"id", added.id}, {"score", added.score}, {"rank", added.rank}});
+        submit(text, res);
     });
 
     http_->Get("/api/top", [this](const httplib::Request& req, httplib::Response& res) {
@@ -281,9 +349,12 @@ void ScoresServer::routes() {
         answer(res, 200, json{{"mode", mode}, {"scores", std::move(list)}});
     });
 
-    http_->Get(R"(/api/replays/(\d{1,18}))",
+    http_->Get(R"(/api/replays/([^/]*))",
                [this](const httplib::Request& req, httplib::Response& res) {
-                   const long long id = std::stoll(req.matches[1].str());
+                   long long id = 0;
+                   if (!parseId(req.matches[1].str(), id)) {
+                       return refuse(res, 404, "no stored game has this id");
+                   }
                    std::optional<StoredReplay> stored;
                    try {
                        stored = store_.replay(id);
@@ -296,9 +367,16 @@ void ScoresServer::routes() {
                });
 
     http_->Get("/api/health", [this](const httplib::Request&, httplib::Response& res) {
-        const bool ok = store_.healthy();
+        const long long failed = lastWriteFailure_;
+        const bool writes =
+            failed == 0 || Clock::now() - Clock::time_point(Clock::duration(failed)) >
+                               std::chrono::seconds(def_.writeFailureSeconds);
+        const bool answers = store_.healthy();
+        const bool ok = answers && writes;
         answer(res, ok ? 200 : 503,
-               json{{"status", ok ? "ok" : "the database does not answer"},
+               json{{"status", ok        ? "ok"
+                               : answers ? "the database could not store a game just now"
+                                         : "the database does not answer or cannot write"},
                     {"database", store_.kind()},
                     {"workers", pool_.workers()},
                     {"waiting", pool_.waiting()}});
@@ -352,6 +430,74 @@ void ScoresServer::routes() {
                 });
         });
     }
+}
+
+void ScoresServer::submit(const std::string& text, httplib::Response& res) {
+    std::string why;
+    const json body = parseObject(text, why);
+    if (body.is_null()) return refuse(res, 400, why);
+    if (!body.contains("name") || !body["name"].is_string()) {
+        return refuse(res, 400, "\"name\" is missing or not a string");
+    }
+    if (!body.contains("mode") || !body["mode"].is_number_integer()) {
+        return refuse(res, 400, "\"mode\" is missing or not a whole number");
+    }
+    if (!body.contains("replay") || !body["replay"].is_string()) {
+        return refuse(res, 400, "\"replay\" is missing or not a string");
+    }
+    const std::string name = normaliseName(body["name"].get<std::string>(), why);
+    if (name.empty()) return refuse(res, 400, why);
+    const long long mode = body["mode"].get<long long>();
+    if (mode < 0 || mode >= def_.modes) {
+        return refuse(res, 400,
+                      "\"mode\" is not a mode of the game (0 to " + std::to_string(def_.modes - 1) +
+                          ")");
+    }
+    std::string replay = body["replay"].get<std::string>();
+    if (replay.size() > def_.maxReplayBytes) {
+        return refuse(res, 413,
+                      "the replay is " + std::to_string(replay.size()) + " bytes; at most " +
+                          std::to_string(def_.maxReplayBytes) + " are taken");
+    }
+    // A game stored before is answered at once: it was played when it was stored, and a
+    // client resending after a lost answer should not cost a verification again.
+    std::optional<Added> known;
+    try {
+        known = store_.find(replay);
+    } catch (const StoreError& e) {
+        return databaseFailed(res, e);
+    }
+    if (known) return answerDuplicate(res, *known);
+    std::optional<std::future<Verdict>> pending = pool_.submit(replay);
+    if (!pending) {
+        res.set_header("Retry-After", "2");
+        return refuse(res, 503, "the server is busy playing other replays; try again soon");
+    }
+    const Verdict verdict = pending->get();
+    if (!verdict.accepted) {
+        return refuse(res, 422,
+                      verdict.reason.empty() ? "the replay was refused" : verdict.reason);
+    }
+    if (verdict.mode != mode) {
+        return refuse(res, 422,
+                      "the replay is a game of mode " + std::to_string(verdict.mode) +
+                          ", not of mode " + std::to_string(mode));
+    }
+    NewScore game;
+    game.name = name;
+    game.mode = static_cast<int>(mode);
+    game.score = verdict.score;
+    game.frames = verdict.frames;
+    game.replay = std::move(replay);
+    Added added;
+    try {
+        added = store_.add(game);
+    } catch (const StoreError& e) {
+        lastWriteFailure_ = Clock::now().time_since_epoch().count();
+        return databaseFailed(res, e);
+    }
+    if (added.duplicate) return answerDuplicate(res, added);
+    answer(res, 201, json{{"id", added.id}, {"score", added.score}, {"rank", added.rank}});
 }
 
 void ScoresServer::logRequest(const std::string& address, const std::string& method,

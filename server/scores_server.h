@@ -3,7 +3,8 @@
 //   POST /api/scores          {"name", "mode", "replay"} -> 201 {"id", "score", "rank"}
 //   GET  /api/top?mode=M&limit=N   -> {"mode", "scores": [{"rank","name","score","id","when"}]}
 //   GET  /api/replays/ID      the stored replay's text
-//   GET  /api/health          {"status": "ok", ...}, 503 when the database does not answer
+//   GET  /api/health          {"status": "ok", ...}, 503 when the database does not answer or
+//                             cannot write
 //   GET  /metrics             the server's counts in Prometheus' text format (server/metrics.h)
 //   GET  /...                 with a site folder: its files (the browser build), from memory,
 //                             compressed once, with ETag and Last-Modified (304 when unchanged)
@@ -11,8 +12,9 @@
 // Invariants: a score is stored only after its replay was played by the verification pool and
 // ended in a lost game of the mode asked for; the score stored is the one the replay reached.
 // Every refusal is a 4xx or 5xx status with {"error": "<one line>"} and stores nothing. Every
-// request writes exactly one line to the log. The server keeps no state of its own beyond the
-// rate limiter, so any number of them can share one database.
+// request writes exactly one line to the log, naming the client (behind a trusted proxy, the
+// address it forwarded), which is also what the rate limit counts. The server keeps no state of
+// its own beyond the rate limiter, so any number of them can share one database.
 #pragma once
 
 #include <atomic>
@@ -23,14 +25,17 @@
 #include <ostream>
 #include <string>
 
+#include "server/client_address.h"
 #include "server/rate_limiter.h"
 
 namespace httplib {
-class Server;
-}
+struct Request;
+struct Response;
+}  // namespace httplib
 
 namespace scores {
 
+class GuardedHttp;
 class ScoreStore;
 class ServerMetrics;
 class SiteCache;
@@ -50,9 +55,23 @@ struct ServerDef {
     int readTimeoutSeconds = 10;
     int writeTimeoutSeconds = 10;
     int keepAliveSeconds = 5;
+    // A request's headers and body must arrive within this long of its first byte (seconds):
+    // a slow body is answered 408, slow headers are dropped.
+    int requestSeconds = 10;
     // Threads that serve connections: each holds one connection while it lasts (an idle one is
     // closed after keepAliveSeconds); more connections wait for a thread.
     int httpThreads = 128;
+    // Connections one client (an IPv4 address, an IPv6 /64) may hold at once; more get 503.
+    int connectionsPerClient = 32;
+    // Connections the kernel queues before they are accepted.
+    int listenBacklog = 1024;
+    // The game's modes are 0 .. modes - 1; a submission of another is refused before playing.
+    int modes = 2;
+    // Proxies whose X-Forwarded-For / Forwarded name the client; none: the peer is the client.
+    TrustedProxies trustedProxies;
+    // After a game could not be stored (the database failed to write), health answers 503
+    // for this long (seconds).
+    int writeFailureSeconds = 30;
     // Folder served at "/" (index.html, the .js, .wasm and .data files); empty: none.
     std::string siteDir;
 };
@@ -69,11 +88,13 @@ public:
     int bind(const std::string& host, int port);
     // Serves until stop(); call after bind().
     void run();
-    // Makes run() return; safe from any thread.
+    // Makes run() return (within a few seconds, whatever the clients do); safe from any thread.
     void stop();
 
 private:
     void routes();
+    void submit(const std::string& text, httplib::Response& res);
+    std::string clientOf(const httplib::Request& req) const;
     void logRequest(const std::string& address, const std::string& method, const std::string& path,
                     int status, std::size_t bytes, const std::string& error);
 
@@ -83,7 +104,9 @@ private:
     std::ostream& log_;
     std::mutex logMutex_;
     RateLimiter limiter_;
-    std::unique_ptr<httplib::Server> http_;
+    // When a game last failed to be stored (steady clock, ns); 0: never.
+    std::atomic<long long> lastWriteFailure_{0};
+    std::unique_ptr<GuardedHttp> http_;
     std::unique_ptr<SiteCache> site_;  // the site's files, compressed once; null: no site
     std::unique_ptr<ServerMetrics> metrics_;
 };

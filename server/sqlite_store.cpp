@@ -227,7 +227,13 @@ public:
 
     bool healthy() override {
         std::lock_guard<std::mutex> lock(mutex_);
-        return sqlite3_exec(db_, "SELECT 1", nullptr, nullptr, nullptr) == SQLITE_OK;
+        // Taking the write lock fails on a database that cannot be written (read-only file or
+        // file system); a disk that is full shows only when a write fails (the server says so).
+        if (sqlite3_exec(db_, "SELECT 1", nullptr, nullptr, nullptr) != SQLITE_OK) return false;
+        const bool writable =
+            sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+        if (writable) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        return writable;
     }
 
     const char* kind() const override { return "sqlite"; }
