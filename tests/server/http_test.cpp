@@ -19,55 +19,14 @@
 #include "server/scores_server.h"
 #include "server/verify_pool.h"
 #include "tests/server/fake_verifier.h"
+#include "tests/server/served.h"
 #include "tests/services/temp_dir.h"
 
 namespace {
 
 using json = nlohmann::json;
 
-// A server on 127.0.0.1 and a free port, running until the object goes.
-class Served {
-public:
-    Served(const scores::ServerDef& def, scores::Verifier verifier, unsigned workers = 2,
-           std::size_t queue = 16)
-        : store_(scores::openStore("sqlite:" + dir_.file("scores.sqlite"))),
-          pool_(scores::VerifyPoolDef{workers, queue}, std::move(verifier)),
-          server_(def, *store_, pool_, log_) {
-        port_ = server_.bind("127.0.0.1", 0);
-        thread_ = std::thread([this] { server_.run(); });
-    }
-    ~Served() { stop(); }
-    void stop() {
-        if (!thread_.joinable()) return;
-        server_.stop();
-        thread_.join();
-    }
-
-    httplib::Client client() const {
-        httplib::Client c("127.0.0.1", port_);
-        c.set_read_timeout(30, 0);
-        return c;
-    }
-    int port() const { return port_; }
-    scores::ScoreStore& store() { return *store_; }
-    scores::VerifyPool& pool() { return pool_; }
-    std::vector<std::string> logLines() {
-        stop();
-        std::vector<std::string> lines;
-        std::istringstream in(log_.str());
-        for (std::string line; std::getline(in, line);) lines.push_back(line);
-        return lines;
-    }
-
-private:
-    TempDir dir_;
-    std::ostringstream log_;
-    std::unique_ptr<scores::ScoreStore> store_;
-    scores::VerifyPool pool_;
-    scores::ScoresServer server_;
-    int port_ = -1;
-    std::thread thread_;
-};
+using scores_test::Served;
 
 scores::ServerDef unlimited() {
     scores::ServerDef def;
