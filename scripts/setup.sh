@@ -22,7 +22,7 @@ test_packages=(
   xvfb xauth x11-utils libx11-dev openbox xdotool python3 clang-format valgrind ccache
   clang libclang-rt-14-dev
   desktop-file-utils appstream lintian systemd man-db
-  postgresql
+  postgresql nginx openssl iproute2
 )
 
 case "${1:-test}" in

@@ -116,7 +116,15 @@ ScratchPostgres::~ScratchPostgres() {
 }
 
 void ScratchPostgres::restart() {
+    stop();
+    start();
+}
+
+void ScratchPostgres::stop() {
     run(bin_ + "/pg_ctl -D " + folder_ + "/data -m immediate -w stop");
+}
+
+void ScratchPostgres::start() {
     run(bin_ + "/pg_ctl -D " + folder_ + "/data -l " + folder_ + "/server.log -w -t 60 -o \"" +
         options() + "\" start");
 }

@@ -26,6 +26,9 @@ public:
     int port() const { return port_; }
     // Stops the server at once (as a crash would) and starts it again on the same port.
     void restart();
+    // The two halves of restart(), for a test that needs the database down for a while.
+    void stop();
+    void start();
 
 private:
     std::string run(const std::string& command) const;
