@@ -64,9 +64,7 @@ public:
         } while (n < 0 && errno == EINTR);
         return n > 0;
     }
-    void startRequest() {
-        deadline_ = Clock::now() + std::chrono::seconds(def_.requestSeconds);
-    }
+    void startRequest() { deadline_ = Clock::now() + std::chrono::seconds(def_.requestSeconds); }
 
     bool is_readable() const override {
         if (begin_ < end_) return true;
@@ -80,9 +78,9 @@ public:
 
     ssize_t read(char* ptr, std::size_t size) override {
         if (begin_ == end_) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                  deadline_ - Clock::now())
-                                  .count();
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline_ - Clock::now())
+                    .count();
             const long long ms = std::min<long long>(left, def_.readTimeoutSeconds * 1000LL);
             if (ms <= 0) {
                 timedOut_ = true;
@@ -144,7 +142,8 @@ private:
 
 // What a refused connection is told before it is closed (nothing of it is read).
 std::string tooManyAnswer() {
-    const std::string body = "{\"error\":\"too many connections from this client; try again soon\"}";
+    const std::string body =
+        "{\"error\":\"too many connections from this client; try again soon\"}";
     return "HTTP/1.1 503 Service Unavailable\r\nContent-Type: application/json\r\n"
            "Retry-After: 5\r\nConnection: close\r\nContent-Length: " +
            std::to_string(body.size()) + "\r\n\r\n" + body;

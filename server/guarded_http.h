@@ -74,7 +74,7 @@ private:
     int listenSocket_ = -1;
     std::mutex mutex_;
     bool stopping_ = false;
-    std::unordered_map<std::string, int> perClient_;           // client key -> connections
+    std::unordered_map<std::string, int> perClient_;            // client key -> connections
     std::unordered_map<std::string, Connection*> connections_;  // "address port" -> connection
     std::condition_variable stopped_;
     bool finished_ = false;

@@ -2,9 +2,9 @@
 
 #include <atomic>
 #include <condition_variable>
-#include <string>
 #include <mutex>
 #include <pqxx/pqxx>
+#include <string>
 #include <utility>
 #include <vector>
 

@@ -310,9 +310,9 @@ void ScoresServer::routes() {
             res.set_header("Connection", "close");
             http_->closeAfter(req);
             if (tooLarge) {
-                return refuse(res, 413,
-                              "the body is too large: over " + std::to_string(def_.maxBodyBytes) +
-                                  " bytes");
+                return refuse(
+                    res, 413,
+                    "the body is too large: over " + std::to_string(def_.maxBodyBytes) + " bytes");
             }
             if (http_->timedOut(req)) return refuse(res, 408, statusLine(408));
             return refuse(res, 400, "the body ended before it was complete");
@@ -449,9 +449,9 @@ void ScoresServer::submit(const std::string& text, httplib::Response& res) {
     if (name.empty()) return refuse(res, 400, why);
     const long long mode = body["mode"].get<long long>();
     if (mode < 0 || mode >= def_.modes) {
-        return refuse(res, 400,
-                      "\"mode\" is not a mode of the game (0 to " + std::to_string(def_.modes - 1) +
-                          ")");
+        return refuse(
+            res, 400,
+            "\"mode\" is not a mode of the game (0 to " + std::to_string(def_.modes - 1) + ")");
     }
     std::string replay = body["replay"].get<std::string>();
     if (replay.size() > def_.maxReplayBytes) {
@@ -475,8 +475,7 @@ void ScoresServer::submit(const std::string& text, httplib::Response& res) {
     }
     const Verdict verdict = pending->get();
     if (!verdict.accepted) {
-        return refuse(res, 422,
-                      verdict.reason.empty() ? "the replay was refused" : verdict.reason);
+        return refuse(res, 422, verdict.reason.empty() ? "the replay was refused" : verdict.reason);
     }
     if (verdict.mode != mode) {
         return refuse(res, 422,

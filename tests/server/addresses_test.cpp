@@ -27,10 +27,11 @@ TEST(ClientAddress, OnlyTrustedPeersForwardAndTheLastUntrustedHopIsTheClient) {
         std::string peer, forwardedFor, forwarded, client;
     };
     const std::vector<Case> cases = {
-        {"203.0.113.5", "1.2.3.4", "", "203.0.113.5"},  // not a proxy of ours: its header is not read
+        {"203.0.113.5", "1.2.3.4", "",
+         "203.0.113.5"},  // not a proxy of ours: its header is not read
         {"127.0.0.1", "", "", "127.0.0.1"},
         {"127.0.0.1", "1.2.3.4", "", "1.2.3.4"},
-        {"127.0.0.1", "6.6.6.6, 1.2.3.4", "", "1.2.3.4"},  // what the client wrote is left of it
+        {"127.0.0.1", "6.6.6.6, 1.2.3.4", "", "1.2.3.4"},   // what the client wrote is left of it
         {"127.0.0.1", "1.2.3.4, 10.1.1.1", "", "1.2.3.4"},  // a trusted hop is passed over
         {"fd00::1", "2001:db8::7", "", "2001:db8::7"},
         {"127.0.0.1", "10.0.0.1, 10.0.0.2", "", "10.0.0.1"},  // all trusted: the first
@@ -53,7 +54,8 @@ TEST(ClientAddress, NetworksAndKeys) {
                              "::ffff:10.0.0.0/104"}) {
         EXPECT_TRUE(scores::parseNetwork(good).has_value()) << good;
     }
-    for (const char* bad : {"", "x", "1.2.3.4/33", "::/129", "1.2.3.4/", "1.2.3/8", "10.0.0.0/8x"}) {
+    for (const char* bad :
+         {"", "x", "1.2.3.4/33", "::/129", "1.2.3.4/", "1.2.3/8", "10.0.0.0/8x"}) {
         EXPECT_FALSE(scores::parseNetwork(bad).has_value()) << bad;
     }
     const std::vector<std::pair<std::string, std::string>> keys = {
@@ -104,7 +106,9 @@ TEST(ScoresBehindProxy, RateLimitAndLogUseTheForwardedClient) {
         httplib::Client c = s.client();
         ++game;
         const std::string body =
-            json{{"name", "p"}, {"mode", 0}, {"replay", scores_test::fakeReplay(0, game, std::to_string(game))}}
+            json{{"name", "p"},
+                 {"mode", 0},
+                 {"replay", scores_test::fakeReplay(0, game, std::to_string(game))}}
                 .dump();
         return c.Post("/api/scores", {{"X-Forwarded-For", forwardedFor}}, body, "application/json")
             ->status;
@@ -117,7 +121,8 @@ TEST(ScoresBehindProxy, RateLimitAndLogUseTheForwardedClient) {
     EXPECT_EQ(submitAs("2001:db8:1:3::1"), 201);
     const auto lines = s.logLines();
     ASSERT_EQ(lines.size(), 6u);
-    EXPECT_TRUE(std::regex_search(lines[0], std::regex(R"(^\S+Z 198\.51\.100\.1 POST )"))) << lines[0];
+    EXPECT_TRUE(std::regex_search(lines[0], std::regex(R"(^\S+Z 198\.51\.100\.1 POST )")))
+        << lines[0];
     EXPECT_NE(lines[4].find(" 2001:db8:1:2::ffff POST "), std::string::npos) << lines[4];
 }
 

@@ -45,15 +45,15 @@ std::string post(const std::string& headers, const std::string& body) {
 }
 
 std::string sized(const std::string& body) {
-    return post("Content-Type: application/json\r\nContent-Length: " +
-                    std::to_string(body.size()) + "\r\n",
-                body);
+    return post(
+        "Content-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) + "\r\n",
+        body);
 }
 
 std::string errorOf(const std::string& answer) {
     const std::size_t at = answer.find("\r\n\r\n");
-    const json body = json::parse(at == std::string::npos ? "" : answer.substr(at + 4), nullptr,
-                                  false);
+    const json body =
+        json::parse(at == std::string::npos ? "" : answer.substr(at + 4), nullptr, false);
     return body.is_object() && body.contains("error") ? body["error"].get<std::string>() : "";
 }
 
@@ -74,21 +74,19 @@ TEST(ScoresHardening, EachFaultGetsItsStatusAndTrueReason) {
     };
     const std::vector<Case> cases = {
         {"chunked body over the limit",
-         post("Transfer-Encoding: chunked\r\n", chunk(std::string(3000, ' ')) +
-                                                    chunk(std::string(3000, ' ')) + "0\r\n\r\n"),
+         post("Transfer-Encoding: chunked\r\n",
+              chunk(std::string(3000, ' ')) + chunk(std::string(3000, ' ')) + "0\r\n\r\n"),
          413, "too large", ""},
-        {"length over the limit", post("Content-Length: 10000000\r\n", ""), 413, "too large",
-         ""},
+        {"length over the limit", post("Content-Length: 10000000\r\n", ""), 413, "too large", ""},
         {"no length", post("", good), 411, "Content-Length", ""},
-        {"length and chunked", post("Content-Length: 5\r\nTransfer-Encoding: chunked\r\n", ""),
-         400, "both", ""},
-        {"put", "PUT /api/scores HTTP/1.1\r\nHost: x\r\nContent-Length: 2\r\n\r\n{}", 405,
-         "POST", "Allow: POST, OPTIONS"},
+        {"length and chunked", post("Content-Length: 5\r\nTransfer-Encoding: chunked\r\n", ""), 400,
+         "both", ""},
+        {"put", "PUT /api/scores HTTP/1.1\r\nHost: x\r\nContent-Length: 2\r\n\r\n{}", 405, "POST",
+         "Allow: POST, OPTIONS"},
         {"delete", "DELETE /api/top HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n", 405, "GET",
          "Allow: GET, HEAD, OPTIONS"},
         {"number out of range",
-         sized(R"({"name":"a","mode":1e400,"replay":")" + fine.substr(0, fine.size() - 1) +
-               "\"}"),
+         sized(R"({"name":"a","mode":1e400,"replay":")" + fine.substr(0, fine.size() - 1) + "\"}"),
          400, "out of range", ""},
         {"name not UTF-8", sized("{\"name\":\"a\xff\xfe\",\"mode\":0,\"replay\":\"x\"}"), 400,
          "not UTF-8", ""},
@@ -98,8 +96,8 @@ TEST(ScoresHardening, EachFaultGetsItsStatusAndTrueReason) {
          sized(json{{"name", "a"}, {"mode", 7}, {"replay", scores_test::fakeReplay(7, 1, "m")}}
                    .dump()),
          400, "not a mode of the game", ""},
-        {"negative id", "GET /api/replays/-1 HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n",
-         404, "no stored game", ""},
+        {"negative id", "GET /api/replays/-1 HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n", 404,
+         "no stored game", ""},
         {"huge id",
          "GET /api/replays/99999999999999999999 HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n",
          404, "no stored game", ""},
@@ -124,9 +122,9 @@ TEST(ScoresHardening, TricklingRequestsEndAtTheDeadline) {
     Served s(small(), scores_test::fakeVerify);
     struct Case {
         std::string name;
-        std::string start;   // sent at once
-        std::string drip;    // then one byte of it every 100 ms, as long as the server listens
-        int status;          // 0: dropped without an answer
+        std::string start;  // sent at once
+        std::string drip;   // then one byte of it every 100 ms, as long as the server listens
+        int status;         // 0: dropped without an answer
     };
     const std::vector<Case> cases = {
         {"headers", "GET /api/health HTTP/1.1\r\nX-Slow: ", std::string(600, 'a'), 0},

@@ -66,8 +66,8 @@ public:
         const std::string key = prefix + "/scores.key";
         const std::string openssl =
             "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 "
-            "-addext subjectAltName=IP:127.0.0.1 -keyout " + key + " -out " + cert +
-            " >" + prefix + "/openssl.log 2>&1";
+            "-addext subjectAltName=IP:127.0.0.1 -keyout " +
+            key + " -out " + cert + " >" + prefix + "/openssl.log 2>&1";
         if (std::system(openssl.c_str()) != 0) {
             throw std::runtime_error("openssl failed: " + readFile(prefix + "/openssl.log"));
         }
@@ -86,17 +86,19 @@ public:
         for (int attempt = 0; attempt < 5 && pid_ <= 0; ++attempt) {
             port_ = freePort();
             std::string server = site;
-            replaceAll(server, "listen 443 ssl;", "listen 127.0.0.1:" + std::to_string(port_) + " ssl;");
+            replaceAll(server, "listen 443 ssl;",
+                       "listen 127.0.0.1:" + std::to_string(port_) + " ssl;");
             // The main configuration around it: what /etc/nginx/nginx.conf gives a system nginx.
             writeFile(prefix + "/nginx.conf",
                       std::string(geteuid() == 0 ? "user nobody nogroup;\n" : "") +
                           "worker_processes 2;\npid " + prefix + "/nginx.pid;\nerror_log " +
-                          prefix + "/error.log;\nevents { worker_connections 1024; }\nhttp {\n"
-                          "access_log " + prefix + "/access.log;\nclient_body_temp_path " +
-                          prefix + "/body;\nproxy_temp_path " + prefix +
-                          "/proxy;\nfastcgi_temp_path " + prefix + "/fastcgi;\nuwsgi_temp_path " +
-                          prefix + "/uwsgi;\nscgi_temp_path " + prefix + "/scgi;\n" + server +
-                          "\n}\n");
+                          prefix +
+                          "/error.log;\nevents { worker_connections 1024; }\nhttp {\n"
+                          "access_log " +
+                          prefix + "/access.log;\nclient_body_temp_path " + prefix +
+                          "/body;\nproxy_temp_path " + prefix + "/proxy;\nfastcgi_temp_path " +
+                          prefix + "/fastcgi;\nuwsgi_temp_path " + prefix +
+                          "/uwsgi;\nscgi_temp_path " + prefix + "/scgi;\n" + server + "\n}\n");
             pid_ = fork();
             if (pid_ == 0) {
                 execl(kNginx, kNginx, "-p", prefix.c_str(), "-c", (prefix + "/nginx.conf").c_str(),
@@ -159,7 +161,8 @@ private:
 };
 
 std::string submission(const std::string& tag, int score) {
-    return json{{"name", "p " + tag}, {"mode", 0}, {"replay", scores_test::fakeReplay(0, score, tag)}}
+    return json{
+        {"name", "p " + tag}, {"mode", 0}, {"replay", scores_test::fakeReplay(0, score, tag)}}
         .dump();
 }
 
@@ -170,9 +173,10 @@ TEST(ScoresProxy, TwoServersBehindNginxOneKilledUnderLoad) {
     std::filesystem::create_directories(dir.file("site"));
     writeFile(dir.file("site/index.html"), "<!doctype html>the game");
     const std::string db = scores_test::newDatabase("postgresql", dir.path());
-    const std::vector<std::string> args = {"--db",          db,         "--site", dir.file("site"),
-                                           "--trust-proxy", "127.0.0.1", "--rate", "600",
-                                           "--workers",     "2",        "--queue", "200"};
+    const std::vector<std::string> args = {
+        "--db",          db,          "--site",  dir.file("site"),
+        "--trust-proxy", "127.0.0.1", "--rate",  "600",
+        "--workers",     "2",         "--queue", "200"};
     scores_test::ServerProcess a(TILT_SCORES_FAKE, args, dir.file("a.log"));
     scores_test::ServerProcess b(TILT_SCORES_FAKE, args, dir.file("b.log"));
     Nginx nginx(dir.file("nginx"), a.port(), b.port());
@@ -196,8 +200,10 @@ TEST(ScoresProxy, TwoServersBehindNginxOneKilledUnderLoad) {
             auto r = greedy->Post("/api/scores", submission("g" + std::to_string(i), i % 50),
                                   "application/json");
             ASSERT_TRUE(r);
-            if (r->status == 429) ++limited;
-            else ASSERT_EQ(r->status, 201) << r->body;
+            if (r->status == 429)
+                ++limited;
+            else
+                ASSERT_EQ(r->status, 201) << r->body;
         }
         EXPECT_EQ(limited, 2) << "the greedy client was never limited";
         for (int k = 0; k < 4; ++k) {
@@ -222,8 +228,8 @@ TEST(ScoresProxy, TwoServersBehindNginxOneKilledUnderLoad) {
             const std::string tag = "c" + std::to_string(k) + "-" + std::to_string(g);
             bool done = false;
             for (int attempt = 0; attempt < 10 && !done; ++attempt) {
-                auto r = c->Post("/api/scores", submission(tag, (k * 7 + g) % 50),
-                                 "application/json");
+                auto r =
+                    c->Post("/api/scores", submission(tag, (k * 7 + g) % 50), "application/json");
                 if (!r || r->status == 502 || r->status == 503 || r->status == 504) {
                     std::this_thread::sleep_for(std::chrono::milliseconds(50));
                     continue;

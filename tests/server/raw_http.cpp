@@ -55,7 +55,8 @@ std::string RawConnection::readToClose() {
     received_.clear();
     char buffer[4096];
     ssize_t n = 0;
-    while ((n = recv(fd_, buffer, sizeof buffer, 0)) > 0) all.append(buffer, static_cast<std::size_t>(n));
+    while ((n = recv(fd_, buffer, sizeof buffer, 0)) > 0)
+        all.append(buffer, static_cast<std::size_t>(n));
     return all;
 }
 

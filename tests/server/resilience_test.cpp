@@ -52,8 +52,8 @@ int backlogOf(int port) {
 
 TEST(ScoresResilience, ABusyPortIsAnErrorOfOneLineAndTheBacklogIsLarge) {
     TempDir dir;
-    scores_test::ServerProcess first(TILT_SCORES_FAKE,
-                                     {"--db", "sqlite:" + dir.file("a.sqlite")}, dir.file("a.log"));
+    scores_test::ServerProcess first(TILT_SCORES_FAKE, {"--db", "sqlite:" + dir.file("a.sqlite")},
+                                     dir.file("a.log"));
     const int backlog = backlogOf(first.port());
     if (backlog < 0) {
         ADD_FAILURE() << "ss (iproute2) is needed to read the backlog";
@@ -62,8 +62,8 @@ TEST(ScoresResilience, ABusyPortIsAnErrorOfOneLineAndTheBacklogIsLarge) {
     }
     const std::string port = "127.0.0.1:" + std::to_string(first.port());
     EXPECT_THROW(scores_test::ServerProcess(
-                     TILT_SCORES_FAKE,
-                     {"--listen", port, "--db", "sqlite:" + dir.file("b.sqlite")}, dir.file("b.log")),
+                     TILT_SCORES_FAKE, {"--listen", port, "--db", "sqlite:" + dir.file("b.sqlite")},
+                     dir.file("b.log")),
                  std::runtime_error);
     const auto lines = linesOf(readFile(dir.file("b.log")));
     ASSERT_EQ(lines.size(), 1u) << readFile(dir.file("b.log"));
@@ -148,9 +148,9 @@ TEST(ScoresResilience, SlowClientsNeitherStarveOthersNorHoldBackSigterm) {
 // disk does: stores fail, and health says so.
 TEST(ScoresResilience, HealthIsUnavailableWhenTheDatabaseCannotWrite) {
     TempDir dir;
-    scores_test::ServerProcess server(
-        TILT_SCORES_FAKE, {"--db", "sqlite:" + dir.file("s.sqlite"), "--rate", "0"},
-        dir.file("log"), -1, 2 * 1024 * 1024);
+    scores_test::ServerProcess server(TILT_SCORES_FAKE,
+                                      {"--db", "sqlite:" + dir.file("s.sqlite"), "--rate", "0"},
+                                      dir.file("log"), -1, 2 * 1024 * 1024);
     httplib::Client c("127.0.0.1", server.port());
     c.set_read_timeout(30, 0);
     ASSERT_EQ(c.Get("/api/health")->status, 200);
@@ -161,8 +161,10 @@ TEST(ScoresResilience, HealthIsUnavailableWhenTheDatabaseCannotWrite) {
         auto r = c.Post("/api/scores", json{{"name", "d"}, {"mode", 0}, {"replay", replay}}.dump(),
                         "application/json");
         ASSERT_TRUE(r);
-        if (r->status == 503) failedAt = i;
-        else ASSERT_EQ(r->status, 201) << r->body;
+        if (r->status == 503)
+            failedAt = i;
+        else
+            ASSERT_EQ(r->status, 201) << r->body;
     }
     ASSERT_GE(failedAt, 1) << "the file size limit never stopped a store";
     auto health = c.Get("/api/health");

@@ -28,7 +28,8 @@ ServerProcess::ServerProcess(const std::string& binary, const std::vector<std::s
             sched_setaffinity(0, sizeof one, &one);
         }
         if (maxFileBytes > 0) {
-            const rlimit limit{static_cast<rlim_t>(maxFileBytes), static_cast<rlim_t>(maxFileBytes)};
+            const rlimit limit{static_cast<rlim_t>(maxFileBytes),
+                               static_cast<rlim_t>(maxFileBytes)};
             setrlimit(RLIMIT_FSIZE, &limit);
             signal(SIGXFSZ, SIG_IGN);  // a write beyond fails instead of ending the process
         }
