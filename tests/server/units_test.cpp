@@ -157,12 +157,23 @@ TEST(Options, DefaultsFlagsAndErrors) {
     EXPECT_EQ(o.site, "web");
     EXPECT_EQ(o.workers, 3);
     EXPECT_EQ(o.rate, 0);
+    EXPECT_EQ(o.threads, 128);
+    EXPECT_TRUE(o.trustProxy.empty());
+    ASSERT_TRUE(scores::parseOptions({"--threads", "16", "--per-client=4", "--trust-proxy",
+                                      "127.0.0.1,10.0.0.0/8", "--trust-proxy=::1"},
+                                     o, error));
+    EXPECT_EQ(o.threads, 16);
+    EXPECT_EQ(o.perClient, 4);
+    EXPECT_EQ(o.trustProxy, (std::vector<std::string>{"127.0.0.1", "10.0.0.0/8", "::1"}));
     const std::vector<std::pair<std::vector<std::string>, std::string>> bad = {
         {{"--listen", "8080"}, "bad value '8080' for --listen"},
         {{"--listen", "h:70000"}, "bad value 'h:70000' for --listen"},
         {{"--queue", "0"}, "bad value '0' for --queue"},
         {{"--db"}, "--db needs a value"},
         {{"--port", "1"}, "unknown argument '--port'"},
+        {{"--threads", "1"}, "bad value '1' for --threads"},
+        {{"--trust-proxy", "10.0.0.0/8,"}, "bad value '10.0.0.0/8,' for --trust-proxy"},
+        {{"--trust-proxy", "proxy.example"}, "bad value 'proxy.example' for --trust-proxy"},
     };
     for (const auto& [args, message] : bad) {
         scores::Options x;
