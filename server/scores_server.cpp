@@ -12,6 +12,7 @@
 #include "server/request_screen.h"
 #include "server/score_store.h"
 #include "server/site_cache.h"
+#include "server/top_cache.h"
 #include "server/verify_pool.h"
 
 namespace scores {
@@ -169,7 +170,8 @@ ScoresServer::ScoresServer(const ServerDef& def, ScoreStore& store, VerifyPool& 
       pool_(pool),
       log_(log),
       limiter_(def.rateLimit),
-      metrics_(std::make_unique<ServerMetrics>()) {
+      metrics_(std::make_unique<ServerMetrics>()),
+      top_(std::make_unique<TopCache>(TopCacheDef{def.topMaxAge})) {
     GuardDef guard;
     guard.requestSeconds = def_.requestSeconds;
     guard.readTimeoutSeconds = def_.readTimeoutSeconds;
@@ -332,21 +334,30 @@ void ScoresServer::routes() {
                 res, 400,
                 "limit must be a whole number from 1 to " + std::to_string(def_.maxTopLimit));
         }
-        std::vector<TopRow> rows;
+        // No game of a mode the game does not have is ever stored: nothing to look up.
+        if (mode >= def_.modes) {
+            return answer(res, 200, json{{"mode", mode}, {"scores", json::array()}});
+        }
+        const auto build = [&] {
+            const std::vector<TopRow> rows =
+                store_.top(static_cast<int>(mode), static_cast<int>(limit));
+            json list = json::array();
+            for (const TopRow& row : rows) {
+                list.push_back({{"rank", row.rank},
+                                {"name", row.name},
+                                {"score", row.score},
+                                {"id", row.id},
+                                {"when", isoTime(row.when)}});
+            }
+            return json{{"mode", mode}, {"scores", std::move(list)}}.dump();
+        };
         try {
-            rows = store_.top(static_cast<int>(mode), static_cast<int>(limit));
+            const auto body = top_->get({static_cast<int>(mode), static_cast<int>(limit)}, build);
+            res.status = 200;
+            res.set_content(*body, "application/json");
         } catch (const StoreError& e) {
             return databaseFailed(res, e);
         }
-        json list = json::array();
-        for (const TopRow& row : rows) {
-            list.push_back({{"rank", row.rank},
-                            {"name", row.name},
-                            {"score", row.score},
-                            {"id", row.id},
-                            {"when", isoTime(row.when)}});
-        }
-        answer(res, 200, json{{"mode", mode}, {"scores", std::move(list)}});
     });
 
     http_->Get(R"(/api/replays/([^/]*))",
@@ -496,6 +507,7 @@ void ScoresServer::submit(const std::string& text, httplib::Response& res) {
         return databaseFailed(res, e);
     }
     if (added.duplicate) return answerDuplicate(res, added);
+    top_->invalidate();
     answer(res, 201, json{{"id", added.id}, {"score", added.score}, {"rank", added.rank}});
 }
 

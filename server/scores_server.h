@@ -2,6 +2,8 @@
 //
 //   POST /api/scores          {"name", "mode", "replay"} -> 201 {"id", "score", "rank"}
 //   GET  /api/top?mode=M&limit=N   -> {"mode", "scores": [{"rank","name","score","id","when"}]}
+//                             (from memory: fresh after each game stored here, at most
+//                             topMaxAge old for games stored by other servers)
 //   GET  /api/replays/ID      the stored replay's text
 //   GET  /api/health          {"status": "ok", ...}, 503 when the database does not answer or
 //                             cannot write
@@ -39,6 +41,7 @@ class GuardedHttp;
 class ScoreStore;
 class ServerMetrics;
 class SiteCache;
+class TopCache;
 class VerifyPool;
 
 struct ServerDef {
@@ -72,6 +75,9 @@ struct ServerDef {
     // After a game could not be stored (the database failed to write), health answers 503
     // for this long (seconds).
     int writeFailureSeconds = 30;
+    // The top lists are answered from memory: refreshed after each game this server stores,
+    // and after this long at the latest (games stored by other servers on the database).
+    std::chrono::milliseconds topMaxAge{1000};
     // Folder served at "/" (index.html, the .js, .wasm and .data files); empty: none.
     std::string siteDir;
 };
@@ -109,6 +115,7 @@ private:
     std::unique_ptr<GuardedHttp> http_;
     std::unique_ptr<SiteCache> site_;  // the site's files, compressed once; null: no site
     std::unique_ptr<ServerMetrics> metrics_;
+    std::unique_ptr<TopCache> top_;  // the top lists' answers
 };
 
 }  // namespace scores
