@@ -24,6 +24,7 @@
 
 #include "tests/server/databases.h"
 #include "tests/server/fake_verifier.h"
+#include "tests/server/raw_http.h"
 #include "tests/server/server_process.h"
 #include "tests/services/temp_dir.h"
 
@@ -33,21 +34,6 @@ using json = nlohmann::json;
 using Clock = std::chrono::steady_clock;
 
 const char* kNginx = "/usr/sbin/nginx";
-
-int freePort() {
-    const int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    int port = 0;
-    if (bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-        getsockname(s, reinterpret_cast<sockaddr*>(&a), &len) == 0) {
-        port = ntohs(a.sin_port);
-    }
-    close(s);
-    return port;
-}
 
 void replaceAll(std::string& text, const std::string& from, const std::string& to) {
     for (std::size_t at = text.find(from); at != std::string::npos;
@@ -84,7 +70,7 @@ public:
         chmod(std::filesystem::path(prefix).parent_path().c_str(), 0755);
         std::string lastError;
         for (int attempt = 0; attempt < 5 && pid_ <= 0; ++attempt) {
-            port_ = freePort();
+            port_ = scores_test::freePort();
             std::string server = site;
             replaceAll(server, "listen 443 ssl;",
                        "listen 127.0.0.1:" + std::to_string(port_) + " ssl;");

@@ -28,6 +28,10 @@ private:
     std::string received_;
 };
 
+// A TCP port on 127.0.0.1 that was free a moment ago (another process may take it meanwhile:
+// retry a start that fails to bind).
+int freePort();
+
 // The status of an HTTP answer's first line; 0 when there is none.
 int statusOf(const std::string& answer);
 
