@@ -6,6 +6,7 @@ namespace scores {
 
 bool Backoff::mayTry(Clock::time_point now, std::chrono::milliseconds& wait) {
     wait = std::chrono::milliseconds(0);
+    if (delay_.count() == 0) return true;  // nothing failed: connections open as needed
     if (trying_) {
         wait = std::max(delay_, def_.first);
         return false;
@@ -21,6 +22,7 @@ bool Backoff::mayTry(Clock::time_point now, std::chrono::milliseconds& wait) {
 
 void Backoff::failed(Clock::time_point now) {
     trying_ = false;
+    if (delay_.count() != 0 && now < next_) return;  // one of several that failed together
     delay_ = delay_.count() == 0 ? def_.first : std::min(def_.longest, delay_ * 2);
     next_ = now + delay_;
 }

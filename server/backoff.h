@@ -1,8 +1,10 @@
 // When to try reaching a database again after it failed: exponential back-off.
 //
 // Invariants: after a failed attempt the next one waits `first`, and each further failure
-// doubles the wait up to `longest`; a success resets it. One attempt at a time: while one is
-// under way, mayTry() says no to everyone else. Not thread-safe: its owner's lock guards it.
+// doubles the wait up to `longest`; a success resets it. While nothing has failed, every attempt
+// may go (connections open as they are needed); once one has, one attempt at a time, and
+// failures of attempts that were under way together count once. Not thread-safe: its owner's
+// lock guards it.
 #pragma once
 
 #include <chrono>

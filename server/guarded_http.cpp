@@ -78,6 +78,25 @@ public:
 
     ssize_t read(char* ptr, std::size_t size) override {
         if (begin_ == end_) {
+            // What has come already is read without waiting (the common case: a request's
+            // bytes arrive together).
+            ssize_t ready = 0;
+            do {
+                ready = ::recv(fd_, buffer_, sizeof buffer_, MSG_DONTWAIT);
+            } while (ready < 0 && errno == EINTR);
+            if (ready > 0 && Clock::now() < deadline_) {
+                begin_ = 0;
+                end_ = static_cast<std::size_t>(ready);
+                const std::size_t n = std::min(size, end_);
+                std::memcpy(ptr, buffer_, n);
+                begin_ = n;
+                return static_cast<ssize_t>(n);
+            }
+            if (ready == 0) return 0;
+            if (ready > 0) {
+                timedOut_ = true;
+                return -1;
+            }
             const auto left =
                 std::chrono::duration_cast<std::chrono::milliseconds>(deadline_ - Clock::now())
                     .count();
@@ -111,7 +130,8 @@ public:
     }
 
     ssize_t write(const char* ptr, std::size_t size) override {
-        if (!is_writable()) return -1;
+        // The socket's send time-out (SO_SNDTIMEO, the write time-out) bounds a send that
+        // would block.
         ssize_t n = 0;
         do {
             n = ::send(fd_, ptr, size, MSG_NOSIGNAL);
@@ -242,6 +262,8 @@ void GuardedHttp::closeAfter(const httplib::Request& req) {
 bool GuardedHttp::process_and_close_socket(socket_t sock) {
     Connection connection;
     connection.socket = sock;
+    const timeval sendLimit{def_.writeTimeoutSeconds, 0};
+    setsockopt(sock, SOL_SOCKET, SO_SNDTIMEO, &sendLimit, sizeof sendLimit);
     DeadlineStream stream(sock, def_, connection.timedOut);
     const std::string key = clientKey(stream.peer());
     if (!enter(key, stream.peer())) {

@@ -535,7 +535,8 @@ void ScoresServer::logRequest(const std::string& address, const std::string& met
         requestNote.clear();
     }
     std::lock_guard<std::mutex> lock(logMutex_);
-    log_ << line << '\n' << std::flush;
+    line += '\n';
+    log_ << line << std::flush;  // one write a line
 }
 
 }  // namespace scores

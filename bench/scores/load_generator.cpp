@@ -149,7 +149,8 @@ LoadResult runLoad(const LoadDef& def) {
     std::vector<std::thread> threads;
     for (int t = 0; t < def.threads; ++t) {
         const int share = def.connections / def.threads + (t < def.connections % def.threads);
-        const int cpu = def.cpus.empty() ? -1 : def.cpus[static_cast<std::size_t>(t) % def.cpus.size()];
+        const int cpu =
+            def.cpus.empty() ? -1 : def.cpus[static_cast<std::size_t>(t) % def.cpus.size()];
         threads.emplace_back(work, std::cref(def), share, cpu, std::ref(budget), until,
                              std::ref(workers[static_cast<std::size_t>(t)]));
     }

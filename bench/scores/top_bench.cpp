@@ -84,20 +84,25 @@ public:
         port_ = scores_test::freePort();
         writeFile(prefix + "/nginx.conf",
                   std::string(geteuid() == 0 ? "user root;\n" : "") + "worker_processes " +
-                      std::to_string(cores.size()) + ";\npid " + prefix + "/nginx.pid;\nerror_log " +
-                      prefix + "/error.log;\nevents { worker_connections 4096; }\nhttp {\n"
-                      "access_log off;\nclient_body_temp_path " + prefix + ";\nproxy_temp_path " +
-                      prefix + ";\nfastcgi_temp_path " + prefix + ";\nuwsgi_temp_path " + prefix +
-                      ";\nscgi_temp_path " + prefix + ";\nkeepalive_requests 1000;\n"
-                      "server {\nlisten 127.0.0.1:" + std::to_string(port_) + " backlog=1024;\n"
-                      "location = /api/top {\ndefault_type application/json;\nalias " + file +
-                      ";\n}\n}\n}\n");
+                      std::to_string(cores.size()) + ";\npid " + prefix +
+                      "/nginx.pid;\nerror_log " + prefix +
+                      "/error.log;\nevents { worker_connections 4096; }\nhttp {\n"
+                      "access_log off;\nclient_body_temp_path " +
+                      prefix + ";\nproxy_temp_path " + prefix + ";\nfastcgi_temp_path " + prefix +
+                      ";\nuwsgi_temp_path " + prefix + ";\nscgi_temp_path " + prefix +
+                      ";\nkeepalive_requests 1000;\n"
+                      "server {\nlisten 127.0.0.1:" +
+                      std::to_string(port_) +
+                      " backlog=1024;\n"
+                      "location = /api/top {\ndefault_type application/json;\nalias " +
+                      file + ";\n}\n}\n}\n");
         pid_ = fork();
         if (pid_ == 0) {
             const cpu_set_t set = setOf(cores);
             sched_setaffinity(0, sizeof set, &set);
             execl("/usr/sbin/nginx", "nginx", "-p", prefix.c_str(), "-c",
-                  (prefix + "/nginx.conf").c_str(), "-g", "daemon off;", static_cast<char*>(nullptr));
+                  (prefix + "/nginx.conf").c_str(), "-g", "daemon off;",
+                  static_cast<char*>(nullptr));
             _exit(127);
         }
         for (int i = 0; i < 200; ++i) {
@@ -147,10 +152,14 @@ int main(int argc, char** argv) {
     load.requests = 5000000;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string flag = argv[i];
-        if (flag == "--cores") cores = parseCores(argv[i + 1]);
-        else if (flag == "--load-cores") loadCores = parseCores(argv[i + 1]);
-        else if (flag == "--seconds") load.seconds = std::atof(argv[i + 1]);
-        else if (flag == "--connections") load.connections = std::atoi(argv[i + 1]);
+        if (flag == "--cores")
+            cores = parseCores(argv[i + 1]);
+        else if (flag == "--load-cores")
+            loadCores = parseCores(argv[i + 1]);
+        else if (flag == "--seconds")
+            load.seconds = std::atof(argv[i + 1]);
+        else if (flag == "--connections")
+            load.connections = std::atoi(argv[i + 1]);
     }
     load.cpus = loadCores;
     load.threads = static_cast<int>(loadCores.size());
@@ -159,9 +168,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     TempDir dir;
-    const std::vector<std::string> common = {"--rate", "0", "--threads",
-                                             std::to_string(load.connections + 56), "--per-client",
-                                             std::to_string(load.connections + 56)};
+    const std::vector<std::string> common = {"--rate",       "0",
+                                             "--threads",    std::to_string(load.connections + 56),
+                                             "--per-client", std::to_string(load.connections + 56)};
     std::vector<std::pair<std::string, std::string>> databases = {
         {"SQLite", "sqlite:" + dir.file("s.sqlite")}};
     if (scores_test::postgres() != nullptr) {
@@ -184,7 +193,8 @@ int main(int argc, char** argv) {
     writeFile(dir.file("top.json"), body);
     {
         StaticNginx nginx(dir.path(), dir.file("top.json"), cores);
-        results.insert(results.begin(), {"nginx, the same JSON as a file", measure(nginx.port(), load)});
+        results.insert(results.begin(),
+                       {"nginx, the same JSON as a file", measure(nginx.port(), load)});
     }
     std::printf("GET %s (%zu bytes), %d keep-alive connections, %.0f s each, servers on cores",
                 load.target.c_str(), body.size(), load.connections, load.seconds);

@@ -75,12 +75,14 @@ TEST(Backoff, WaitsDoubleUpToTheLongestAndASuccessResets) {
     auto t = scores::Backoff::Clock::time_point{} + std::chrono::hours(1);
     ms wait{};
     ASSERT_TRUE(b.mayTry(t, wait));
-    EXPECT_FALSE(b.mayTry(t, wait)) << "one attempt at a time";
+    ASSERT_TRUE(b.mayTry(t, wait)) << "nothing failed yet: connections open at once";
     b.failed(t);
+    b.failed(t + ms(1));  // the other one, failing with it, does not double the wait
     for (const int expected : {100, 200, 400, 400}) {
         EXPECT_FALSE(b.mayTry(t + ms(expected - 1), wait)) << expected;
         EXPECT_GE(wait.count(), 1);
         ASSERT_TRUE(b.mayTry(t + ms(expected), wait)) << expected;
+        EXPECT_FALSE(b.mayTry(t + ms(expected), wait)) << "one attempt at a time";
         t += ms(expected);
         b.failed(t);
     }

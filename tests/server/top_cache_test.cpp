@@ -2,6 +2,8 @@
 // or the expiry, one load at a time under a crowd, nothing kept from a failed load; and two
 // servers on one database, where each sees its own games at once and the other's within the
 // expiry.
+#include "server/top_cache.h"
+
 #include <gtest/gtest.h>
 #include <httplib.h>
 
@@ -9,7 +11,6 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
-#include "server/top_cache.h"
 #include "tests/server/fake_verifier.h"
 #include "tests/server/server_process.h"
 #include "tests/services/temp_dir.h"
@@ -61,8 +62,7 @@ TEST(TopCache, ACrowdWaitsForOneLoad) {
 
 TEST(TopCache, TwoServersOnOneDatabaseSeeEachOthersGames) {
     TempDir dir;
-    const std::vector<std::string> args = {"--db", "sqlite:" + dir.file("s.sqlite"), "--rate",
-                                           "0"};
+    const std::vector<std::string> args = {"--db", "sqlite:" + dir.file("s.sqlite"), "--rate", "0"};
     scores_test::ServerProcess a(TILT_SCORES_FAKE, args, dir.file("a.log"));
     scores_test::ServerProcess b(TILT_SCORES_FAKE, args, dir.file("b.log"));
     httplib::Client ca("127.0.0.1", a.port());
@@ -73,7 +73,8 @@ TEST(TopCache, TwoServersOnOneDatabaseSeeEachOthersGames) {
     EXPECT_EQ(count(ca), 0u);
     EXPECT_EQ(count(cb), 0u);  // both lists now in memory
     for (int i = 0; i < 3; ++i) {
-        const std::string body = json{{"name", "n"}, {"mode", 0},
+        const std::string body = json{{"name", "n"},
+                                      {"mode", 0},
                                       {"replay", scores_test::fakeReplay(0, i, std::to_string(i))}}
                                      .dump();
         ASSERT_EQ(ca.Post("/api/scores", body, "application/json")->status, 201);
