@@ -1,7 +1,5 @@
 #include "server/request_screen.h"
 
-#include <regex>
-
 namespace scores {
 
 namespace {
@@ -9,8 +7,10 @@ namespace {
 // The methods an API path takes; empty when the path is not one of the API's.
 std::string allowedMethods(const std::string& path) {
     if (path == "/api/scores") return "POST, OPTIONS";
-    static const std::regex replay(R"(/api/replays/[^/]*)");
-    if (path == "/api/top" || path == "/api/health" || std::regex_match(path, replay)) {
+    const std::string replays = "/api/replays/";
+    const bool replay =
+        path.rfind(replays, 0) == 0 && path.find('/', replays.size()) == std::string::npos;
+    if (path == "/api/top" || path == "/api/health" || replay) {
         return "GET, HEAD, OPTIONS";
     }
     return "";
