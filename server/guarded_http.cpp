@@ -54,15 +54,23 @@ public:
     const std::string& peer() const { return peer_; }
     int peerPort() const { return peerPort_; }
 
-    // Waits up to `ms` for the next request's first byte; false on time-out, EOF or error.
+    // Waits up to `ms` for the next request's first bytes and reads them; false on time-out,
+    // EOF or error. One blocking recv under a receive time-out (no poll before it).
     bool awaitRequest(int ms) {
         if (begin_ < end_) return true;
-        pollfd p{fd_, POLLIN, 0};
-        int n = 0;
+        if (ms != waitMs_) {
+            const timeval limit{ms / 1000, (ms % 1000) * 1000};
+            setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+            waitMs_ = ms;
+        }
+        ssize_t got = 0;
         do {
-            n = ::poll(&p, 1, ms);
-        } while (n < 0 && errno == EINTR);
-        return n > 0;
+            got = ::recv(fd_, buffer_, sizeof buffer_, 0);
+        } while (got < 0 && errno == EINTR);
+        if (got <= 0) return false;
+        begin_ = 0;
+        end_ = static_cast<std::size_t>(got);
+        return true;
     }
     void startRequest() { deadline_ = Clock::now() + std::chrono::seconds(def_.requestSeconds); }
 
@@ -158,6 +166,7 @@ private:
     int peerPort_ = 0, localPort_ = 0;
     char buffer_[4096];
     std::size_t begin_ = 0, end_ = 0;
+    int waitMs_ = -1;  // the receive time-out set on the socket
 };
 
 // What a refused connection is told before it is closed (nothing of it is read).
