@@ -85,6 +85,7 @@ public:
     }
 
     ssize_t read(char* ptr, std::size_t size) override {
+        if (!out_.empty() && !flush()) return -1;
         if (begin_ == end_) {
             // What has come already is read without waiting (the common case: a request's
             // bytes arrive together).
@@ -137,14 +138,32 @@ public:
         return static_cast<ssize_t>(n);
     }
 
+    // An answer's pieces (headers, body) are gathered and sent together by flush(), which
+    // runs before any read (a "100 Continue" must reach the client), when they pass 64 KB, and
+    // after each request; so a small answer is one send.
     ssize_t write(const char* ptr, std::size_t size) override {
-        // The socket's send time-out (SO_SNDTIMEO, the write time-out) bounds a send that
-        // would block.
-        ssize_t n = 0;
-        do {
-            n = ::send(fd_, ptr, size, MSG_NOSIGNAL);
-        } while (n < 0 && errno == EINTR);
-        return n;
+        if (failed_) return -1;
+        out_.append(ptr, size);
+        if (out_.size() >= kFlushBytes && !flush()) return -1;
+        return static_cast<ssize_t>(size);
+    }
+
+    // Sends what write() gathered; false when the connection failed. The socket's send
+    // time-out (SO_SNDTIMEO, the write time-out) bounds a send that would block.
+    bool flush() {
+        std::size_t sent = 0;
+        while (sent < out_.size() && !failed_) {
+            const ssize_t n = ::send(fd_, out_.data() + sent, out_.size() - sent, MSG_NOSIGNAL);
+            if (n > 0) {
+                sent += static_cast<std::size_t>(n);
+            } else if (n < 0 && errno == EINTR) {
+                continue;
+            } else {
+                failed_ = true;
+            }
+        }
+        out_.clear();
+        return !failed_;
     }
 
     void get_remote_ip_and_port(std::string& ip, int& port) const override {
@@ -167,6 +186,9 @@ private:
     char buffer_[4096];
     std::size_t begin_ = 0, end_ = 0;
     int waitMs_ = -1;  // the receive time-out set on the socket
+    static constexpr std::size_t kFlushBytes = 64 * 1024;
+    std::string out_;  // written, not yet sent
+    bool failed_ = false;
 };
 
 // What a refused connection is told before it is closed (nothing of it is read).
@@ -301,6 +323,7 @@ bool GuardedHttp::process_and_close_socket(socket_t sock) {
         }
         bool closed = false;
         const bool ok = process_request(stream, left == 1 || stopping, closed, nullptr);
+        if (!stream.flush()) break;
         if (!ok || closed || connection.closeAfter || connection.timedOut) break;
         std::lock_guard<std::mutex> lock(mutex_);
         stopping = stopping_;

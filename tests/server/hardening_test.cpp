@@ -166,20 +166,17 @@ TEST(ScoresHardening, OneClientHoldsAtMostItsShareOfConnections) {
     def.readTimeoutSeconds = 30;
     def.requestSeconds = 60;
     Served s(def, scores_test::fakeVerify);
-    // Three idle connections from 127.0.0.2 hold their threads; its fourth is turned away.
+    // Three connections from 127.0.0.2, each answered once (so it is being served) and then
+    // holding on with half a request; its fourth is turned away.
     std::vector<std::unique_ptr<RawConnection>> held;
     for (int i = 0; i < 3; ++i) {
         held.push_back(std::make_unique<RawConnection>(s.port(), "127.0.0.2"));
-        held.back()->send("GET /api/health HTTP/1.1\r\n");
+        ASSERT_TRUE(held.back()->send("GET /api/health HTTP/1.1\r\n\r\n"));
+        ASSERT_EQ(statusOf(held.back()->readAnswer()), 200);
+        ASSERT_TRUE(held.back()->send("GET /api/health HTTP/1.1\r\n"));
     }
-    std::string refused;
-    // The three take their threads in their own time: a fourth is refused once they have.
-    for (int attempt = 0; attempt < 200; ++attempt) {
-        refused = exchange(s.port(), "GET /api/health HTTP/1.1\r\nConnection: close\r\n\r\n",
-                           "127.0.0.2");
-        if (statusOf(refused) == 503) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    const std::string refused =
+        exchange(s.port(), "GET /api/health HTTP/1.1\r\nConnection: close\r\n\r\n", "127.0.0.2");
     EXPECT_EQ(statusOf(refused), 503) << refused;
     EXPECT_NE(errorOf(refused).find("too many connections"), std::string::npos) << refused;
     // Other clients are served meanwhile, each of many requests on a fresh connection.

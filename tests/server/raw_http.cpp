@@ -60,6 +60,27 @@ std::string RawConnection::readToClose() {
     return all;
 }
 
+std::string RawConnection::readAnswer() {
+    std::string all = std::move(received_);
+    received_.clear();
+    char buffer[4096];
+    while (true) {
+        const std::size_t end = all.find("\r\n\r\n");
+        if (end != std::string::npos) {
+            std::size_t length = 0;
+            const std::size_t at = all.find("Content-Length: ");
+            if (at != std::string::npos && at < end) length = std::stoul(all.substr(at + 16));
+            if (all.size() >= end + 4 + length) {
+                received_ = all.substr(end + 4 + length);
+                return all.substr(0, end + 4 + length);
+            }
+        }
+        const ssize_t n = recv(fd_, buffer, sizeof buffer, 0);
+        if (n <= 0) return "";
+        all.append(buffer, static_cast<std::size_t>(n));
+    }
+}
+
 bool RawConnection::closedWithin(int ms) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     char buffer[4096];

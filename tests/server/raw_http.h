@@ -17,6 +17,9 @@ public:
 
     // Sends all of `bytes`; false when the server has closed the connection.
     bool send(const std::string& bytes);
+    // Reads one answer (its headers and a Content-Length body), leaving the connection open;
+    // empty when the connection ends first.
+    std::string readAnswer();
     // Reads until the server closes the connection (or 60 s pass, a bound on a hang only).
     std::string readToClose();
     // Whether the server closed the connection within `ms`; what it sent is kept for
