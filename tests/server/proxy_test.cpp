@@ -161,7 +161,7 @@ TEST(ScoresProxy, TwoServersBehindNginxOneKilledUnderLoad) {
     const std::string db = scores_test::newDatabase("postgresql", dir.path());
     const std::vector<std::string> args = {
         "--db",          db,          "--site",  dir.file("site"),
-        "--trust-proxy", "127.0.0.1", "--rate",  "600",
+        "--trust-proxy", "127.0.0.1", "--rate",  "120",
         "--workers",     "2",         "--queue", "200"};
     scores_test::ServerProcess a(TILT_SCORES_FAKE, args, dir.file("a.log"));
     scores_test::ServerProcess b(TILT_SCORES_FAKE, args, dir.file("b.log"));
@@ -177,8 +177,9 @@ TEST(ScoresProxy, TwoServersBehindNginxOneKilledUnderLoad) {
         EXPECT_EQ(c->Get("/api/health")->status, 200);
     }
 
-    // One greedy client uses up its own rate (200 at once on each server); the next client
-    // is not held back by it.
+    // One greedy client uses up its own rate (40 at once on each server, then 2 a second: it
+    // would need over two minutes for 600 without a 429); the next clients are not held back
+    // by it. The load below stays inside each client's 40.
     {
         auto greedy = nginx.client("127.0.0.8");
         int limited = 0;
