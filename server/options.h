@@ -25,7 +25,8 @@ struct Options {
     int workers = 0;
     // Replays that may wait for a worker before submissions get 503.
     int queue = 64;
-    // Submissions a minute per address (burst: a third of it, at least 1); 0: no limit.
+    // Submissions a minute per client (an IPv4 address, an IPv6 /64; burst: a third of it, at
+    // least 1); 0: no limit.
     int rate = 30;
     // PostgreSQL connections kept open.
     int connections = 4;

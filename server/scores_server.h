@@ -52,7 +52,7 @@ struct ServerDef {
     // Longest top list one request may ask for; the default when none is asked.
     int maxTopLimit = 100;
     int defaultTopLimit = 10;
-    // Submissions per address.
+    // Submissions per client (clientKey(): an IPv4 address, an IPv6 /64).
     RateLimitDef rateLimit;
     // A client that sends nothing for this long is dropped (seconds).
     int readTimeoutSeconds = 10;
