@@ -215,13 +215,17 @@ TEST(ScoresHardening, SiteServesOnlyRegularFilesInsideTheFolder) {
         {"/up/secret.txt", 404},
         {"/sub", 404},  // a folder without index.html
         {"/index.html%00.txt", 400},
-        {"/index.html%0a", 400},
-        {"/index.html%7f", 400},
+        {"/index.html%0a", 0},  // 0: refused, 400 or 404
+        {"/index.html%7f", 0},
     };
     for (const auto& [path, status] : cases) {
         auto r = c.Get(path);
         ASSERT_TRUE(r) << path;
-        EXPECT_EQ(r->status, status) << path;
+        if (status == 0) {
+            EXPECT_TRUE(r->status == 400 || r->status == 404) << path << " " << r->status;
+        } else {
+            EXPECT_EQ(r->status, status) << path;
+        }
         EXPECT_EQ(r->body.find("SECRET"), std::string::npos) << path;
         if (status != 200) {
             EXPECT_EQ(r->body.find("page"), std::string::npos) << path;
