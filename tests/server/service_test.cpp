@@ -40,6 +40,20 @@ std::vector<std::string> serverArgs(const std::string& db) {
     return {"--db", db, "--rate", "0", "--workers", "2"};
 }
 
+std::map<std::string, double> scrape(httplib::Client& c);
+
+// Scrapes until `key` has reached `value` (a request is counted once its answer has gone, so the
+// last one may come in after the scrape that follows it), for at most 30 s; the last scrape.
+std::map<std::string, double> scrapeOnce(httplib::Client& c, const std::string& key, double value) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    std::map<std::string, double> m = scrape(c);
+    while ((m.count(key) == 0 || m.at(key) < value) && std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        m = scrape(c);
+    }
+    return m;
+}
+
 // One scrape: "name{labels}" -> value; fails the test on a line outside the text format, a
 // sample before its TYPE or a metric typed twice.
 std::map<std::string, double> scrape(httplib::Client& c) {
@@ -109,8 +123,10 @@ TEST(ScoresService, MetricsCountRequestsGamesAndVerificationsWithBoundedLabels) 
         c.Get("/api/made-up-" + std::to_string(i));
     }
 
-    const std::map<std::string, double> m = scrape(c);
     const std::string req = "tiltorbit_scores_requests_total";
+    const std::string scraped = req + R"({route="/metrics",status="200"})";
+    const std::map<std::string, double> m =
+        scrapeOnce(c, req + R"({route="/api/other",status="404"})", 40);
     EXPECT_EQ(at(m, req + R"({route="/api/scores",status="201"})"), 2);
     for (const char* status : {"409", "400", "422", "413"}) {
         EXPECT_EQ(at(m, req + R"({route="/api/scores",status=")" + status + "\"}"), 1) << status;
@@ -120,7 +136,10 @@ TEST(ScoresService, MetricsCountRequestsGamesAndVerificationsWithBoundedLabels) 
     EXPECT_EQ(at(m, req + R"({route="/api/other",status="404"})"), 40);
     EXPECT_EQ(at(m, req + R"({route="site",status="404"})"), 40);
     int requestLines = 0;
-    for (const auto& [key, value] : m) requestLines += key.rfind(req, 0) == 0 ? 1 : 0;
+    // The scrapes' own line comes once a scrape has been counted: left out here.
+    for (const auto& [key, value] : m) {
+        requestLines += key.rfind(req, 0) == 0 && key != scraped ? 1 : 0;
+    }
     EXPECT_EQ(requestLines, 9) << "one line per route and status";
 
     EXPECT_EQ(at(m, "tiltorbit_scores_games_stored_total"), 2);
@@ -151,8 +170,9 @@ TEST(ScoresService, MetricsCountRequestsGamesAndVerificationsWithBoundedLabels) 
     EXPECT_EQ(at(m, "tiltorbit_scores_database_errors_total"), 0);
     EXPECT_EQ(at(m, "tiltorbit_scores_database_reconnects_total"), 0);
     EXPECT_GT(at(m, "process_resident_memory_bytes"), 1e6);
-    // The scrape itself is counted by the next one.
-    EXPECT_EQ(at(scrape(c), req + R"({route="/metrics",status="200"})"), 1);
+    // The scrapes are counted too (by the ones after them).
+    const double scrapes = m.count(scraped) != 0 ? m.at(scraped) : 0;
+    EXPECT_GE(at(scrapeOnce(c, scraped, scrapes + 1), scraped), scrapes + 1);
 }
 
 TEST(ScoresService, MetricsCountDatabaseErrorsAndReconnects) {
@@ -182,7 +202,7 @@ TEST(ScoresService, MetricsCountDatabaseErrorsAndReconnects) {
         storedAgain = r->status == 201;
     }
     ASSERT_TRUE(storedAgain);
-    const std::map<std::string, double> m = scrape(c);
+    const std::map<std::string, double> m = scrapeOnce(c, "tiltorbit_scores_games_stored_total", 2);
     EXPECT_EQ(at(m, "tiltorbit_scores_database_errors_total"), failed);
     EXPECT_EQ(at(m, R"(tiltorbit_scores_games_refused_total{reason="database"})"), failed);
     EXPECT_GE(failed, 1);
