@@ -59,7 +59,12 @@ if [ "$(id -u)" -eq 0 ]; then
   fi
 
   # A user without sudo: what to do, and nothing run.
-  if command -v setpriv >/dev/null 2>&1; then
+  # Only where another user can run programs here at all (a chroot's libraries may be root's).
+  if command -v setpriv >/dev/null 2>&1 &&
+    ! env -i PATH="$fake" "$(command -v setpriv)" --reuid=65534 --regid=65534 --clear-groups \
+      "$fake/bash" -c true >/dev/null 2>&1; then
+    echo "skipped: without sudo (user 65534 cannot run $fake/bash here)"
+  elif command -v setpriv >/dev/null 2>&1; then
     rm -f "$work/apt.log"
     out=$(env -i PATH="$fake" "$(command -v setpriv)" --reuid=65534 --regid=65534 --clear-groups \
       "$fake/bash" "$work/setup.sh" play 2>&1)
