@@ -58,7 +58,7 @@ fi
 
 if [ "$install" = --install ]; then
   export DEBIAN_FRONTEND=noninteractive
-  apt-get install -y "$deb" >"$tmp/apt.log" 2>&1 || { cat "$tmp/apt.log" >&2; fail "apt-get install failed"; }
+  apt-get -o DPkg::Lock::Timeout=600 install -y "$deb" >"$tmp/apt.log" 2>&1 || { cat "$tmp/apt.log" >&2; fail "apt-get install failed"; }
   mkdir "$tmp/elsewhere"
   cd "$tmp/elsewhere"
   status=0
@@ -71,7 +71,7 @@ if [ "$install" = --install ]; then
   [ "$(PATH=/usr/local/bin:/usr/bin:/bin:/usr/local/games:/usr/games command -v tiltorbit)" = \
     /usr/games/tiltorbit ] || status=1
   cd /
-  apt-get remove -y tiltorbit >"$tmp/apt.log" 2>&1 || { cat "$tmp/apt.log" >&2; status=1; }
+  apt-get -o DPkg::Lock::Timeout=600 remove -y tiltorbit >"$tmp/apt.log" 2>&1 || { cat "$tmp/apt.log" >&2; status=1; }
   [ "$status" -eq 0 ] || fail "the installed package did not run"
   echo "check-deb: installed with apt-get, ran from another folder, removed"
 fi

@@ -30,7 +30,7 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 if ! command -v debootstrap >/dev/null; then
   echo "no-sdl: installing debootstrap" >&2
-  DEBIAN_FRONTEND=noninteractive apt-get install -y debootstrap >/dev/null
+  DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y debootstrap >/dev/null
 fi
 
 # The assets come from an SDL build: its generator draws them and measures the fonts.
