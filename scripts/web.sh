@@ -42,8 +42,8 @@ if [ ${#missing[@]} -gt 0 ]; then
   sudo=()
   if [ "$(id -u)" -ne 0 ]; then sudo=(sudo); fi
   export DEBIAN_FRONTEND=noninteractive
-  "${sudo[@]}" apt-get update
-  "${sudo[@]}" apt-get install -y "${missing[@]}"
+  "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 update
+  "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 install -y "${missing[@]}"
 fi
 # emcc finds acorn (its JavaScript optimiser's parser) in Debian's node modules.
 export NODE_PATH="${NODE_PATH:-/usr/share/nodejs}"
@@ -54,11 +54,22 @@ if [ ! -f "$native/CMakeCache.txt" ]; then
     -DTILT_BUILD_BENCH=OFF >/dev/null
 fi
 # The score server too when the native build has it (the page's scores test plays against it).
+# The target list is read whole before it is searched: `grep -q` on a pipe under pipefail would
+# stop cmake with SIGPIPE at the first match and read as "not found".
 targets=(tilt_assets tiltorbit)
-if [ "$mode" = --test ] && cmake --build "$native" --target help | grep -q '^\.\.\. tiltorbit-scores$'; then
-  targets+=(tiltorbit-scores)
+scores_server=""
+if [ "$mode" = --test ]; then
+  help="$(cmake --build "$native" --target help)"
+  if grep -qx '\.\.\. tiltorbit-scores' <<<"$help"; then
+    targets+=(tiltorbit-scores)
+    scores_server="$native/server/tiltorbit-scores"
+  elif grep -qx 'TILT_SCORES:[A-Z]*=ON' "$native/CMakeCache.txt"; then
+    echo "web: $native is configured with TILT_SCORES=ON but has no tiltorbit-scores target" >&2
+    exit 1
+  fi
 fi
 cmake --build "$native" --target "${targets[@]}" -j"$jobs"
+echo "web: built ${targets[*]} in $native" >&2
 
 prefix="$("$root/web/libs.sh")"
 
@@ -141,9 +152,9 @@ case "$mode" in
       "$native/assets" "$assets"
     node "$root/tests/web/browser_test.mjs" "$site" "$native/tiltorbit" "$native/assets"
     node "$root/tests/web/page_test.mjs" "$site"
-    if [ -x "$native/server/tiltorbit-scores" ]; then
-      node "$root/tests/web/scores_test.mjs" "$site" "$native/server/tiltorbit-scores" "$native/assets"
-      node "$root/tests/web/site_cost_test.mjs" "$site" "$native/server/tiltorbit-scores" "$native/assets"
+    if [ -n "$scores_server" ]; then
+      node "$root/tests/web/scores_test.mjs" "$site" "$scores_server" "$native/assets"
+      node "$root/tests/web/site_cost_test.mjs" "$site" "$scores_server" "$native/assets"
     else
       echo "web: the scores test is skipped: $native has no tiltorbit-scores (configure with -DTILT_SCORES=ON)" >&2
     fi
