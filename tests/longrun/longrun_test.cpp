@@ -104,13 +104,24 @@ TEST_P(ManyGames, EveryFrameKeepsTheRules) {
 
 // Seeds nobody has played before, new on every run (from the clock), so the rules are checked
 // beyond the fixed seeds too. TILT_LONGRUN_SEEDS="12,34" replays given seeds; a failure names
-// its seed.
-std::vector<unsigned> freshSeeds() {
+// its seed. A set variable that names no seed, or anything but numbers, is an error: the test
+// would otherwise pass having played nothing.
+std::vector<unsigned> freshSeeds(std::string& error) {
     std::vector<unsigned> seeds;
     if (const char* given = std::getenv("TILT_LONGRUN_SEEDS")) {
         std::stringstream in(given);
-        for (std::string item; std::getline(in, item, ',');)
-            if (!item.empty()) seeds.push_back(static_cast<unsigned>(std::stoul(item)));
+        for (std::string item; std::getline(in, item, ',');) {
+            if (item.empty() || item.size() > 9 ||
+                item.find_first_not_of("0123456789") != std::string::npos) {
+                error = "TILT_LONGRUN_SEEDS=\"" + std::string(given) +
+                        "\": give seeds as numbers separated by commas (\"12,34\"), or unset it";
+                return {};
+            }
+            seeds.push_back(static_cast<unsigned>(std::stoul(item)));
+        }
+        if (seeds.empty())
+            error =
+                "TILT_LONGRUN_SEEDS is set but names no seed: give seeds (\"12,34\") or unset it";
         return seeds;
     }
     std::seed_seq clock{
@@ -121,7 +132,10 @@ std::vector<unsigned> freshSeeds() {
 }
 
 TEST(FreshSeeds, EveryFrameKeepsTheRules) {
-    for (unsigned seed : freshSeeds()) {
+    std::string error;
+    const std::vector<unsigned> seeds = freshSeeds(error);
+    ASSERT_TRUE(error.empty()) << error;
+    for (unsigned seed : seeds) {
         for (int mode : {0, 1}) {
             SCOPED_TRACE("seed " + std::to_string(seed) + ", mode " + std::to_string(mode) +
                          " (replay with TILT_LONGRUN_SEEDS=" + std::to_string(seed) + ")");
