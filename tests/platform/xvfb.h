@@ -25,14 +25,18 @@ inline bool available(const std::string& moreTools = "") {
 }
 
 // "... xvfb-run ... " for a screen of `screen` pixels (WxH). The display search starts at
-// `firstDisplay` plus the test's pid modulo `spread`, so parallel runs rarely collide. The X and GL
+// `firstDisplay` plus the test's pid modulo `spread`, so parallel runs rarely collide (xvfb-run
+// tries the next free one when they do). `-noreset`: the server stays as it is when its last
+// client leaves, so a short-lived client (xdotool, xprop) that quits before the game connects
+// does not reset it under the game's feet. The X and GL
 // libraries a window loads keep a few allocations to the end (libdbus, unloaded drivers), so in
 // sanitizer builds the leak check of this one child is off; the headless runs keep it.
 inline std::string prefix(const std::string& screen = "1280x1600", int firstDisplay = 600,
                           int spread = 300) {
     return "ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 "
            "SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=x11 xvfb-run -a -n " +
-           std::to_string(firstDisplay + getpid() % spread) + " -s '-screen 0 " + screen + "x24' ";
+           std::to_string(firstDisplay + getpid() % spread) + " -s '-noreset -screen 0 " + screen +
+           "x24' ";
 }
 
 }  // namespace xvfb

@@ -364,30 +364,46 @@ TEST(ScoresHosts, ARowsNumberKeyInTheWindowWatchesThatGameThenThePlayerPlaysOn) 
     const int bx = static_cast<int>(buttons[0]["x"].get<float>());
     const int by = static_cast<int>(buttons[0]["y"].get<float>());
 
-    // The first card asks for the list (it shows the local scores); the second shows it. Once
-    // the second is up, "1" picks the first row; after the game watched, Escape ends the run
+    // The first card asks for the list (it shows the local scores); a later one shows it, once
+    // the list has arrived. The card shows for two seconds and comes again every 150 frames, so
+    // "1" is pressed on each card shown until the game watched begins: neither the fetch nor the
+    // key has to be in time for one particular card. After the game watched, Escape ends the run
     // that plays again. No --name: the window's own lost game is not sent.
     const std::string log = dir.file("window.log");
     {
-        std::ofstream(dir.file("script.txt"))
-            << kLoseScript << lost + 20 << " tap " << bx << " " << by << "\n"
-            << lost + 150 << " tap " << bx << " " << by << "\n";
+        std::ofstream script(dir.file("script.txt"));
+        script << kLoseScript << lost + 20 << " tap " << bx << " " << by << "\n";
+        for (int card = 1; card <= 40; ++card)
+            script << lost + 20 + 150 * card << " tap " << bx << " " << by << "\n";
     }
     const std::string findWindow =
-        "win=$(timeout 20 xdotool search --sync --onlyvisible --name '^tiltorbit$' | head -1)\n"
-        "[ -n \"$win\" ] || { kill $game; exit 3; }\n";
-    auto waitFor = [&log](const std::string& test) {
-        return "for _ in $(seq 1500); do " + test + " && break; sleep 0.02; done\n";
+        "win=$(timeout 120 xdotool search --sync --onlyvisible --name '^tiltorbit$' | head -1)\n"
+        "[ -n \"$win\" ] || { echo 'no window'; kill $game; exit 3; }\n";
+    // Waits (up to `seconds`) until `test` holds; the script fails saying `what` when it never
+    // does.
+    auto waitFor = [](const std::string& test, int seconds, const std::string& what) {
+        return "end=$((SECONDS + " + std::to_string(seconds) + ")); until " + test +
+               "; do [ $SECONDS -lt $end ] || { echo 'never: " + what +
+               "'; kill $game; exit 4; }; sleep 0.02; done\n";
     };
+    const std::string cards = "$(grep -c ShowLeaderboard '" + log + "')";
+    const std::string watchBegun = "grep -q 'watching the game in' '" + log + "'";
     std::ostringstream inner;
     inner << "'" << TILT_BINARY << "' --assets '" << TILT_ASSETS_DIR
           << "' --seed 5 --size 750x1334 --store '" << dir.file("store.json")
           << "' --frames 100000 --script '" << dir.file("script.txt") << "' --scores " << server.url
           << " 2>'" << log << "' & game=$!\n"
-          << findWindow << waitFor("[ \"$(grep -c ShowLeaderboard '" + log + "')\" -ge 2 ]")
-          << "xdotool key --window \"$win\" 1\n"
-          << waitFor("grep -q 'back to the game' '" + log + "'") << findWindow
-          << "xdotool key --window \"$win\" Escape\nwait $game\n";
+          << findWindow << "seen=1\n"
+          << "until " << watchBegun << "; do\n"
+          << "  [ $seen -le 40 ] || { echo 'never: the game watched'; kill $game; exit 4; }\n  "
+          << waitFor("[ \"" + cards + "\" -gt $seen ]", 120, "the next card") << "  seen=" << cards
+          << "\n"
+          << "  xdotool key --window \"$win\" 1\n  "
+          << waitFor(watchBegun + " || [ \"" + cards + "\" -gt $seen ]", 120,
+                     "the game watched or the next card")
+          << "done\n"
+          << waitFor("grep -q 'back to the game' '" + log + "'", 300, "back to the game")
+          << findWindow << "xdotool key --window \"$win\" Escape\nwait $game\n";
     { std::ofstream(dir.file("run.sh")) << inner.str(); }
     const std::string cmd = xvfb::prefix("1280x1600", 500, 100) + "bash '" + dir.file("run.sh") +
                             "' >'" + dir.file("out.txt") + "' 2>&1";
