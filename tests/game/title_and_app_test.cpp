@@ -16,6 +16,9 @@ using game_test::Game;
 namespace {
 
 TEST(StartUp, RunsTheTitleSceneFirstWithTheViewAndTheShapes) {
+    // Attributes unlike both the struct's defaults and the application's choice, so that only
+    // the application's start-up can give the values checked below.
+    engine::View::setGLContextAttrs(engine::GLContextAttrs{1, 2, 3, 4, 5, 6});
     Game g;
     ASSERT_TRUE(g.launched);
     EXPECT_EQ(g.director().stackNames(), std::vector<std::string>{"IntroScene"});
