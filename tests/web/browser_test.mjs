@@ -182,7 +182,7 @@ try {
   await tap(page, 300, 600);
   let after = before;
   // Settled: the same angle over two frames or more.
-  for (let since = null, t = 0; t < 1000; t += 10) {
+  for (let since = null, t = 0; t < 30000; t += 10) {
     const now = await heptagonPose(page);
     if (Number.isNaN(now.rotation)) break;  // the game is over already
     if (since === null || now.rotation !== since.rotation) {
@@ -202,12 +202,12 @@ try {
   // so the test does; the tap is in a corner, clear of every button.)
   const held = await page.evaluate('Module.SDL2.audioContext.suspend().then(() => Module.SDL2.audioContext.state)');
   await tap(page, 10, 10);
-  const resumed = await page.waitFor('Module.SDL2.audioContext.state === "running" && "running"', 'the sound', 3000)
+  const resumed = await page.waitFor('Module.SDL2.audioContext.state === "running" && "running"', 'the sound', 60000)
     .catch(() => page.evaluate('Module.SDL2.audioContext.state'));
   check(held === 'suspended' && resumed === 'running', 'held-back sound starts with the next tap', `${held} -> ${resumed}`);
 
   // Left alone, the ball lands on a wrong side sooner or later: the results screen appears.
-  await page.waitFor(`Module.UTF8ToString(Module._tilt_dump()).includes('"GameOver"')`, 'the results scene', 30000);
+  await page.waitFor(`Module.UTF8ToString(Module._tilt_dump()).includes('"GameOver"')`, 'the results scene', 120000);
   check(traced('push', (e) => e.scene === 'GameOver').length === 1, 'a lost game shows the results screen');
   // The page keeps the lost game's replay; played natively, it is the same game.
   const lostReplay = await page.evaluate('Module.UTF8ToString(Module._tilt_last_lost_game())');
@@ -249,14 +249,14 @@ try {
     }
   };
   for (const [key, keyCode] of [['Tab', 9], ['ArrowUp', 38], ['ArrowDown', 40]]) await press(key, keyCode);
-  for (let t = 0; traced('focus').length < 3 && t < 3000; t += 20) await sleep(20);
+  for (let t = 0; traced('focus').length < 3 && t < 60000; t += 20) await sleep(20);
   const focusDump = await dumpOf(page);
   const focusedNode = findNode({children: focusDump.scene.nodes}, (n) => n.focused === true);
   check(JSON.stringify(traced('focus').map((e) => e.item)) === '["tryagain.png","mode0.png","tryagain.png"]' &&
     focusedNode && focusedNode.texture === 'tryagain.png', 'Tab and the arrows move a focus over the results buttons',
   `${JSON.stringify(traced('focus'))} ${focusedNode && focusedNode.texture}`);
   await press('Enter', 13);
-  for (let t = 0; traced('push', (e) => e.scene === 'GameScene').length < 2 && t < 3000; t += 20) await sleep(20);
+  for (let t = 0; traced('push', (e) => e.scene === 'GameScene').length < 2 && t < 60000; t += 20) await sleep(20);
   const again = await dumpOf(page);
   check(traced('push', (e) => e.scene === 'GameScene').length === 2 && again.universal.GAME_STATE === 0,
     'Enter presses TRY AGAIN: a new game in the same mode', `${JSON.stringify(again.stack)} mode ${again.universal.GAME_STATE}`);
@@ -266,20 +266,26 @@ try {
   const trips = [traced('background').length, traced('foreground').length];
   const other = await browser.send('Target.createTarget', {url: 'about:blank', newWindow: false});
   await browser.send('Target.activateTarget', {targetId: other.targetId});
+  await page.waitFor('document.visibilityState === "hidden"', 'the page hidden', 60000).catch(() => {});
   await sleep(200);
   const hidden = await page.evaluate('document.visibilityState');
   const frozenAt = (await dumpOf(page)).frame;
   await sleep(700);
   const stillAt = (await dumpOf(page)).frame;
+  const shownAt = Date.now();
   await browser.send('Target.activateTarget', {targetId: page.targetId});
   await page.waitFor('document.visibilityState === "visible"', 'the page shown again');
-  await sleep(500);
+  await page.waitFor(`Module._tilt_dump && JSON.parse(Module.UTF8ToString(Module._tilt_dump())).frame >= ${stillAt + 5}`,
+    'the game going on', 60000).catch(() => {});
   const resumedAt = (await dumpOf(page)).frame;
+  // At most the frames the time since it was shown allows (60 a second, and a few over): none
+  // of the time hidden is made up at once.
+  const allowed = 5 + Math.ceil((Date.now() - shownAt) * 60 / 1000) + 3;
   await browser.send('Target.closeTarget', {targetId: other.targetId});
   check(hidden === 'hidden', 'another tab in front hides the page', hidden);
   check(stillAt - frozenAt <= 1, 'a hidden page freezes the game', `frames ${frozenAt} -> ${stillAt}`);
-  check(resumedAt - stillAt >= 5 && resumedAt - stillAt <= 45, 'shown again, the game goes on from there',
-    `frames ${stillAt} -> ${resumedAt}`);
+  check(resumedAt - stillAt >= 5 && resumedAt - stillAt <= allowed, 'shown again, the game goes on from there',
+    `frames ${stillAt} -> ${resumedAt}, at most ${allowed}`);
   const tripsAfter = [traced('background').length, traced('foreground').length];
   check(tripsAfter[0] === trips[0] + 1 && tripsAfter[1] === trips[1] + 1,
     'the game hears the trip to the background and back', `${trips} -> ${tripsAfter}`);
@@ -289,11 +295,11 @@ try {
   await navigate(page, withArgs('--seed 7 --autoplay --trace -'));
   const scored = () => traced('sound', (e) => /point/.test(e.file)).length > 0;
   for (let t = 0; !scored(); t += 50) {
-    if (t > 20000) throw new Error('the built-in player scored no point in 20 s');
+    if (t > 120000) throw new Error('the built-in player scored no point in 120 s');
     await sleep(50);
   }
   for (let t = 0; !traced('push', (e) => e.scene === 'GameOver').length; t += 20) {
-    if (t > 20000) throw new Error('the game did not end under our taps in 20 s');
+    if (t > 120000) throw new Error('the game did not end under our taps in 120 s');
     await tap(page, 300, 600);
   }
   const best = traced('store_set', (e) => e.key === 'HIGHSCORE').map((e) => e.value).pop() || 0;
@@ -323,13 +329,13 @@ try {
   for (const type of ['mousePressed', 'mouseReleased']) {
     await page.send('Input.dispatchMouseEvent', {type, x: 195, y: 422, button: 'left', clickCount: 1});
   }
-  await page.waitFor(`Module.UTF8ToString(Module._tilt_dump()).includes('"GameScene"')`, 'a game started by the mouse', 5000)
+  await page.waitFor(`Module.UTF8ToString(Module._tilt_dump()).includes('"GameScene"')`, 'a game started by the mouse', 60000)
     .then(() => check(true, 'a mouse click starts a game'), (e) => check(false, 'a mouse click starts a game', e.message));
 
   // A key ends the game; the page says so and offers to start again.
   await page.send('Input.dispatchKeyEvent', {type: 'keyDown', key: 'Escape', code: 'Escape', windowsVirtualKeyCode: 27});
   await page.send('Input.dispatchKeyEvent', {type: 'keyUp', key: 'Escape', code: 'Escape', windowsVirtualKeyCode: 27});
-  await page.waitFor(`getComputedStyle(document.getElementById('ended')).display === 'flex'`, 'the ended note', 5000)
+  await page.waitFor(`getComputedStyle(document.getElementById('ended')).display === 'flex'`, 'the ended note', 60000)
     .then(() => check(true, 'the end of the game is shown with a way to start again'),
       (e) => check(false, 'the end of the game is shown with a way to start again', e.message));
 

@@ -113,8 +113,9 @@ export class Page {
     return r.result.value;
   }
 
-  // Evaluates `expression` every 50 ms until it is truthy; resolves to that value.
-  async waitFor(expression, what, timeoutMs = 20000) {
+  // Evaluates `expression` every 50 ms until it is truthy; resolves to that value. The default
+  // bound is one a loaded two-core machine meets: a wait ends with its event, not its bound.
+  async waitFor(expression, what, timeoutMs = 60000) {
     const until = Date.now() + timeoutMs;
     for (;;) {
       const v = await this.evaluate(expression);

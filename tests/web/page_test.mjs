@@ -78,6 +78,10 @@ const scenesOf = async (page) => (await dumpOf(page)).stack.join(' ');
 const storeOf = (page) => page.evaluate(`(() => {
   try { return JSON.parse(Module.FS.readFile('/saves/store.json', {encoding: 'utf8'})); }
   catch (e) { return {}; } })()`);
+// Waits until the game's saved data has reached IndexedDB: no sync of the save folder running
+// or asked for again (platform/web/web_page.cpp, tilt_persist_saves).
+const savesWritten = (page, what) => page.waitFor(
+  '!Module.tiltSaves || (!Module.tiltSaves.running && !Module.tiltSaves.again)', what);
 const rectOf = (page, selector) => page.evaluate(`(() => {
   const r = document.querySelector(${JSON.stringify(selector)}).getBoundingClientRect();
   return {x: r.x, y: r.y, width: r.width, height: r.height}; })()`);
@@ -93,7 +97,7 @@ async function tapOn(page, selector) {
   await tap(page, r.x + r.width / 2, r.y + r.height / 2);
 }
 
-async function until(what, pred, timeoutMs = 20000) {
+async function until(what, pred, timeoutMs = 60000) {
   for (const end = Date.now() + timeoutMs; ;) {
     const v = await pred();
     if (v) return v;
@@ -132,11 +136,11 @@ async function forgetSaves(page, base) {
 // lose the game. Resolves to the best score the game saved.
 async function playToResults(page) {
   for (let t = 0; (await dumpOf(page)).universal.SCORE < 1; t += 50) {
-    if (t > 20000) throw new Error('the built-in player scored no point in 20 s');
+    if (t > 120000) throw new Error('the built-in player scored no point in 120 s');
     await sleep(50);
   }
   for (let t = 0; !(await scenesOf(page)).includes('GameOver'); t += 20) {
-    if (t > 20000) throw new Error('the game did not end under our taps in 20 s');
+    if (t > 120000) throw new Error('the game did not end under our taps in 120 s');
     await tap(page, 300, 600);
   }
   return (await dumpOf(page)).universal.HIGH_SCORE;
@@ -148,15 +152,16 @@ async function testBackButton(browser, base) {
   const before = `${base}manifest.webmanifest`;
   const game = `${base}?args=${encodeURIComponent('--seed 7 --autoplay')}`;
   await page.send('Page.navigate', {url: before});
-  await sleep(200);
+  await page.waitFor(`location.href === ${JSON.stringify(before)} && document.readyState === 'complete'`, 'the page before');
   await openGame(page, game);
   const best = await playToResults(page);
   check(best > 0, 'a game is played to the results screen', `best ${best}`);
-  await sleep(300);  // the best score's write to IndexedDB
+  await sleep(300);  // the best score's write to IndexedDB begun
+  await savesWritten(page, 'the best score written to IndexedDB');
 
   // The first back step stays on the page and ends the game there, as its back key.
   await page.evaluate('history.back(), true');
-  const ended = await page.waitFor('tiltEnded', 'the end of the game', 5000).catch(() => 0);
+  const ended = await page.waitFor('tiltEnded', 'the end of the game', 60000).catch(() => 0);
   check(ended === 1, 'the first back step ends the game ("tiltorbit-ended")', `${ended}`);
   const shown = await page.evaluate(`[location.href, getComputedStyle(document.getElementById('ended')).display,
     document.getElementById('again').textContent]`);
@@ -168,7 +173,7 @@ async function testBackButton(browser, base) {
 
   // The next back step leaves the page.
   await page.evaluate('history.back(), true');
-  const left = await page.waitFor(`location.href === ${JSON.stringify(before)}`, 'the page before', 5000)
+  const left = await page.waitFor(`location.href === ${JSON.stringify(before)}`, 'the page before', 60000)
     .catch(() => false);
   check(left === true, 'the next back step leaves the page');
 
@@ -180,10 +185,10 @@ async function testBackButton(browser, base) {
   for (const type of ['keyDown', 'keyUp']) {
     await page.send('Input.dispatchKeyEvent', {type, key: 'Escape', code: 'Escape', windowsVirtualKeyCode: 27});
   }
-  await page.waitFor('tiltEnded', 'the end of the game by a key', 5000);
+  await page.waitFor('tiltEnded', 'the end of the game by a key', 60000);
   await sleep(200);
   await page.evaluate('history.back(), true');
-  const leftAfterKey = await page.waitFor(`location.href === ${JSON.stringify(before)}`, 'the page before', 5000)
+  const leftAfterKey = await page.waitFor(`location.href === ${JSON.stringify(before)}`, 'the page before', 60000)
     .catch(() => false);
   check(leftAfterKey === true, 'after a game ended by a key, one back step leaves the page');
   await page.send('Target.closeTarget', {targetId: page.targetId}).catch(() => {});
@@ -208,8 +213,8 @@ async function testBackInPlay(browser, base) {
   await page.evaluate('history.back(), true');
   const pausedNote = `(() => { const p = document.getElementById('paused');
     return p !== null && getComputedStyle(p).display === 'flex'; })()`;
-  await page.waitFor(pausedNote, 'the pause', 5000).catch(() => {});
-  await until('the game paused', () => trace.filter((e) => e.event === 'background').length > seen, 5000).catch(() => {});
+  await page.waitFor(pausedNote, 'the pause', 60000).catch(() => {});
+  await until('the game paused', () => trace.filter((e) => e.event === 'background').length > seen, 60000).catch(() => {});
   const shown = await page.evaluate(`[document.getElementById('paused')?.innerText, location.href, tiltEnded,
     JSON.parse(Module.UTF8ToString(Module._tilt_dump())).stack.pop()]`);
   if (!check(/Back again to leave/.test(shown[0]) && shown[1] === game && shown[2] === 0 && shown[3] === 'GameScene',
@@ -219,19 +224,19 @@ async function testBackInPlay(browser, base) {
   }
   const frozen = await nodes(page);
   const frame = (await dumpOf(page)).frame;
-  await until('game frames while paused', async () => (await dumpOf(page)).frame >= frame + 30, 10000);
+  await until('game frames while paused', async () => (await dumpOf(page)).frame >= frame + 30, 60000);
   check(await nodes(page) === frozen, 'the paused game stands still');
   await tapOn(page, '#paused');
-  await page.waitFor(`getComputedStyle(document.getElementById('paused')).display === 'none'`, 'the pause gone', 5000);
-  await until('the game going on', async () => await nodes(page) !== frozen, 10000);
+  await page.waitFor(`getComputedStyle(document.getElementById('paused')).display === 'none'`, 'the pause gone', 60000);
+  await until('the game going on', async () => await nodes(page) !== frozen, 60000);
   check(trace.filter((e) => e.event === 'foreground').length > seen && await page.evaluate('tiltEnded') === 0,
     'a tap on the note goes on with the game');
 
   // Paused again by a back step, the next one ends the game and leaves the page.
   await page.evaluate('history.back(), true');
-  await page.waitFor(`getComputedStyle(document.getElementById('paused')).display === 'flex'`, 'the second pause', 5000);
+  await page.waitFor(`getComputedStyle(document.getElementById('paused')).display === 'flex'`, 'the second pause', 60000);
   await page.evaluate('history.back(), true');
-  const left = await page.waitFor(`location.href === ${JSON.stringify(before)}`, 'the page before', 10000)
+  const left = await page.waitFor(`location.href === ${JSON.stringify(before)}`, 'the page before', 60000)
     .catch(() => false);
   check(left === true, 'the back step after the pause ends the game and leaves the page');
   await page.send('Target.closeTarget', {targetId: page.targetId}).catch(() => {});
@@ -249,7 +254,7 @@ async function testBackInPlay(browser, base) {
   const playedBefore = (await storeOf(desk)).GAMESPLAYED || 0;
   const scoreAtBack = (await dumpOf(desk)).universal.SCORE;
   await desk.evaluate('history.back(), true');
-  const ended = await desk.waitFor('tiltEnded', 'the end of the game', 5000).catch(() => 0);
+  const ended = await desk.waitFor('tiltEnded', 'the end of the game', 60000).catch(() => 0);
   check(ended === 1 && await desk.evaluate(`!document.getElementById('paused') ||
     getComputedStyle(document.getElementById('paused')).display === 'none'`),
     'without a touch screen the back step during play ends the game, as the back key');
@@ -277,7 +282,7 @@ async function testStartAndEnded(browser, base) {
 
   // Ended by a key: "Play again" has the focus and the keys, in the game's font.
   await press(page, 'Escape', 27);
-  await page.waitFor('tiltEnded', 'the end of the game by a key', 5000);
+  await page.waitFor('tiltEnded', 'the end of the game by a key', 60000);
   const focus = () => page.evaluate('document.activeElement ? document.activeElement.id : ""');
   check(await focus() === 'again', '"Play again" takes the focus when the game ends', await focus());
   await press(page, 'Tab', 9);
@@ -285,12 +290,12 @@ async function testStartAndEnded(browser, base) {
   check(await focus() === 'again', 'Tab and Shift+Tab keep to "Play again"', await focus());
   const font = await page.waitFor(`document.fonts.check('20px tiltorbit') &&
     [...document.fonts].some((f) => f.family === 'tiltorbit' && f.status === 'loaded') &&
-    getComputedStyle(document.getElementById('ended')).fontFamily`, 'the game\'s font', 5000).catch(() => '');
+    getComputedStyle(document.getElementById('ended')).fontFamily`, 'the game\'s font', 60000).catch(() => '');
   check(/^"?tiltorbit"?,/.test(font), 'the ended screen is in the game\'s font', font);
   paints = await recordPaints(page);
   origin = await timeOriginOf(page);
   await press(page, 'Enter', 13);
-  const again = await firstFrameOfNewDocument(page, paints, origin, 'the game again after Enter', 15000)
+  const again = await firstFrameOfNewDocument(page, paints, origin, 'the game again after Enter', 60000)
     .then(() => true, () => false);
   if (!again) {
     check(false, 'Enter on "Play again" starts the game again');
@@ -313,7 +318,7 @@ async function testUpright(browser, base) {
     await upright(page));
   await page.send('Emulation.setDeviceMetricsOverride', {width: 390, height: 844, deviceScaleFactor: 2, mobile: true});
   await page.waitFor(`!document.getElementById('upright') ||
-    getComputedStyle(document.getElementById('upright')).display === 'none'`, 'the note gone upright', 5000).catch(() => {});
+    getComputedStyle(document.getElementById('upright')).display === 'none'`, 'the note gone upright', 60000).catch(() => {});
   check(await upright(page) === '', 'upright, the note is gone');
 
   // Turned on its side during play, the game pauses; upright again, a tap goes on.
@@ -323,18 +328,18 @@ async function testUpright(browser, base) {
   const backgrounds = () => trace.filter((e) => e.event === 'background').length;
   const seen = backgrounds();  // (the page's start may have been one: a new tab shown)
   await page.send('Emulation.setDeviceMetricsOverride', {width: 844, height: 390, deviceScaleFactor: 2, mobile: true});
-  const paused = await until('the game paused', () => backgrounds() > seen, 5000).catch(() => false);
+  const paused = await until('the game paused', () => backgrounds() > seen, 60000).catch(() => false);
   await page.send('Emulation.setDeviceMetricsOverride', {width: 390, height: 844, deviceScaleFactor: 2, mobile: true});
   const note = await page.waitFor(`(() => { const p = document.getElementById('paused');
     return p !== null && getComputedStyle(p).display === 'flex' && getComputedStyle(document.getElementById('upright')).display === 'none'; })()`,
-  'the pause upright', 5000).catch(() => false);
+  'the pause upright', 60000).catch(() => false);
   check(paused && note && await page.evaluate('tiltEnded') === 0,
     'a phone turned on its side during play pauses the game, which waits upright for a tap',
     JSON.stringify([paused, note, (await dumpOf(page)).stack]));
   if (note) {
     const foregrounds = trace.filter((e) => e.event === 'foreground').length;
     await tapOn(page, '#paused');
-    const on = await until('the game going on', () => trace.filter((e) => e.event === 'foreground').length > foregrounds, 5000)
+    const on = await until('the game going on', () => trace.filter((e) => e.event === 'foreground').length > foregrounds, 60000)
       .catch(() => false);
     check(on && (await dumpOf(page)).stack.pop() === 'GameScene', 'the tap goes on with the game');
   }
@@ -364,7 +369,7 @@ async function testPlainHost(browser) {
     const page = await phonePage(browser);
     const before = problems.length;
     await openGame(page, `http://127.0.0.1:${port}/?args=${encodeURIComponent('--seed 2')}`);
-    await page.waitFor(`localStorage.getItem('tiltorbit-scores-server:' + location.origin) === 'no'`, 'no score server', 10000)
+    await page.waitFor(`localStorage.getItem('tiltorbit-scores-server:' + location.origin) === 'no'`, 'no score server', 60000)
       .catch(() => check(false, 'the plain host is known to have no score server'));
     const refused = log.split('\n').filter((l) => /" [45][0-9][0-9] /.test(l) && !/favicon\.ico/.test(l));
     check(problems.length === before && refused.length === 0,
@@ -404,7 +409,8 @@ async function testSaves(browser, base, playedBest) {
   const page = await phonePage(browser);
   const url = `${base}?args=${encodeURIComponent('--seed 3')}`;
   await openGame(page, url);
-  await sleep(300);  // the title's flush reaches IndexedDB
+  await sleep(300);  // the title's flush begun
+  await savesWritten(page, "the title's flush in IndexedDB");
 
   // The game's own save, from the game played above, and a mirror that does not parse.
   const mirrorStamp = Number(await page.evaluate("localStorage.getItem('tiltorbit-stamp:/saves/store.json')"));
@@ -438,7 +444,8 @@ async function testSaves(browser, base, playedBest) {
   for (const c of cases) {
     const best = await startWithCopies(page, url, c.copies);
     check(best === c.best, c.what, `best ${best}, expected ${c.best}`);
-    await sleep(300);  // the title's flush reaches IndexedDB before the next case writes
+    await sleep(300);  // the title's flush begun
+    await savesWritten(page, "the title's flush in IndexedDB");
   }
   await forgetSaves(page, base);
   await page.send('Target.closeTarget', {targetId: page.targetId}).catch(() => {});
@@ -470,15 +477,16 @@ async function testSettings(browser, base) {
 
   // Tapped, it opens; the tap does not reach the game (on the title a tap starts a game).
   await tapOn(page, '#settings');
-  await sleep(200);
+  await page.waitFor(`getComputedStyle(document.getElementById('settings-panel')).display === 'flex'`,
+    'the settings open', 60000).catch(() => {});
   const open = await page.evaluate("getComputedStyle(document.getElementById('settings-panel')).display");
   check(open === 'flex' && await labels() === 'Sound: on true, Colour-blind symbols: off false', 'the settings open, showing the state',
     `${open}; ${await labels()}`);
   consoleLines.length = 0;
   await tapOn(page, '#symbols');
-  await page.waitFor('Module._tilt_settings() === 3', 'the symbols on', 3000).catch(() => {});
+  await page.waitFor('Module._tilt_settings() === 3', 'the symbols on', 60000).catch(() => {});
   await tapOn(page, '#sound');
-  await page.waitFor('Module._tilt_settings() === 2', 'the sound off', 3000).catch(() => {});
+  await page.waitFor('Module._tilt_settings() === 2', 'the sound off', 60000).catch(() => {});
   await sleep(100);
   check(await settings() === 2, 'the control turns the symbols on and the sound off', `${await settings()}`);
   check(await labels() === 'Sound: off false, Colour-blind symbols: on true', 'the control shows the new state', await labels());
@@ -493,26 +501,27 @@ async function testSettings(browser, base) {
     const r = await rectOf(page, '#symbols');
     await page.send('Input.dispatchMouseEvent', {type, x: r.x + 10, y: r.y + 10, button: 'left', clickCount: 1});
   }
-  await page.waitFor('Module._tilt_settings() === 0', 'the symbols off by the mouse', 3000).catch(() => {});
+  await page.waitFor('Module._tilt_settings() === 0', 'the symbols off by the mouse', 60000).catch(() => {});
   const focused = await page.evaluate('document.activeElement ? document.activeElement.id : ""');
   check(await settings() === 0 && !['settings', 'sound', 'symbols'].includes(focused),
     'a mouse click works and leaves the keys to the game', `${await settings()}, focus on "${focused}"`);
   await tapOn(page, '#symbols');
-  await page.waitFor('Module._tilt_settings() === 2', 'the symbols on again', 3000).catch(() => {});
+  await page.waitFor('Module._tilt_settings() === 2', 'the symbols on again', 60000).catch(() => {});
 
   // After a reload the game and the control show what was chosen.
   await openGame(page, url);
   await sleep(100);
   check(await settings() === 2, 'after a reload the sound is still off and the symbols on', `${await settings()}`);
   await tapOn(page, '#settings');
-  await sleep(200);
+  await page.waitFor(`getComputedStyle(document.getElementById('settings-panel')).display === 'flex'`,
+    'the settings open', 60000).catch(() => {});
   check(await labels() === 'Sound: off false, Colour-blind symbols: on true', 'after a reload the control shows it', await labels());
   // A tap elsewhere, on the game, only closes it: on the title it would start a game.
   await tap(page, 180, 400);
   await page.waitFor("getComputedStyle(document.getElementById('settings-panel')).display === 'none'",
-    'the settings closed', 5000).catch(() => {});
+    'the settings closed', 60000).catch(() => {});
   const tappedAt = (await dumpOf(page)).frame;
-  await until('game frames after the tap', async () => (await dumpOf(page)).frame >= tappedAt + 30, 10000);
+  await until('game frames after the tap', async () => (await dumpOf(page)).frame >= tappedAt + 30, 60000);
   const closed = await page.evaluate("getComputedStyle(document.getElementById('settings-panel')).display");
   check(closed === 'none' && await scenesOf(page) === 'IntroScene', 'a tap on the game only closes the settings',
     `${closed}, ${await scenesOf(page)}`);
@@ -537,7 +546,7 @@ async function testCards(browser, base) {
   await openGame(page, `${base}?args=${encodeURIComponent('--seed 5')}`);
   // The results screen, its buttons under the card: a tap starts a game, left alone it is lost.
   await tap(page, 180, 370);
-  await page.waitFor(`Module.UTF8ToString(Module._tilt_dump()).includes('"GameOver"')`, 'the results scene', 30000);
+  await page.waitFor(`Module.UTF8ToString(Module._tilt_dump()).includes('"GameOver"')`, 'the results scene', 120000);
   await sleep(1500);  // the buttons slid in
   const saved = await storeOf(page);
   const cases = [

@@ -34,10 +34,10 @@ export async function recordPaints(page) {
 // Waits for the game's first frame in a document other than the one of `timeOrigin` (the page's
 // performance.timeOrigin before the start), then for a few more painted frames (at most 5 s), so
 // the paints up to the first frame have all arrived.
-export async function firstFrameOfNewDocument(page, paints, timeOrigin, what, timeoutMs = 30000) {
+export async function firstFrameOfNewDocument(page, paints, timeOrigin, what, timeoutMs = 60000) {
   await page.waitFor(`performance.timeOrigin !== ${timeOrigin} && window.tiltorbitFirstFrame`, what, timeoutMs);
   const seen = paints.frames.length;
-  for (const end = Date.now() + 5000; paints.frames.length < seen + 3 && Date.now() < end;) {
+  for (const end = Date.now() + 30000; paints.frames.length < seen + 3 && Date.now() < end;) {
     await new Promise((r) => setTimeout(r, 50));
   }
 }

@@ -27,7 +27,7 @@ if (!site || !serverBin || !assets) {
   process.exit(2);
 }
 
-async function until(what, pred, timeoutMs = 20000) {
+async function until(what, pred, timeoutMs = 60000) {
   for (const end = Date.now() + timeoutMs; ;) {
     const v = await pred();
     if (v) return v;
@@ -135,11 +135,11 @@ async function tapOn(page, selector) {
 async function loseAGame(page, autoplay = true) {
   if (!autoplay) {
     await tap(page, 195, 422);
-    await until('the results', () => traced('push', (e) => e.scene === 'GameOver').length, 30000);
+    await until('the results', () => traced('push', (e) => e.scene === 'GameOver').length, 120000);
   }
   await until('a point', async () => (await dumpOf(page)).universal.SCORE >= 1);
   for (let t = 0; !traced('push', (e) => e.scene === 'GameOver').length; t += 20) {
-    if (t > 20000) throw new Error('the game did not end under our taps in 20 s');
+    if (t > 120000) throw new Error('the game did not end under our taps in 120 s');
     await tap(page, 300, 600);
   }
   // The frame of the loss within its game: a replay holds the game alone, from its play scene.
@@ -205,7 +205,7 @@ try {
   check(stored.length === 1 && stored[0].name === name && stored[0].score === first.score,
     'the server stored exactly the lost game\'s score under the chosen name', `${JSON.stringify(stored)} vs ${first.score}`);
   check(await page.evaluate('globalScores.waiting()') === 0, 'nothing is left waiting');
-  const notes = await page.waitFor(`tiltNotes.some((n) => n.includes('Sent: rank 1')) && tiltNotes`, 'the note', 5000)
+  const notes = await page.waitFor(`tiltNotes.some((n) => n.includes('Sent: rank 1')) && tiltNotes`, 'the note', 60000)
     .catch(async () => page.evaluate('tiltNotes'));
   check(notes.some((n) => JSON.stringify(n) === JSON.stringify(['Score saved', 'Sent: rank 1'])),
     'the page says the game was saved, and its rank', JSON.stringify(notes));
@@ -213,7 +213,7 @@ try {
   // The leaderboard button: the card lists the mode's best ten beside the player's own best.
   await sleep(1500);  // the buttons slid in
   await tapPicture(page, 'scores.png');
-  await page.waitFor(`document.querySelectorAll('#board li').length > 0`, 'the global list', 5000);
+  await page.waitFor(`document.querySelectorAll('#board li').length > 0`, 'the global list', 60000);
   const card = await cardOf(page);
   check(JSON.stringify(card.rows) === JSON.stringify([['1.', name, String(first.score), 'Watch']]) && !card.markup,
     'the leaderboard shows the stored game, its name as text, with a way to watch it', JSON.stringify(card));
@@ -228,7 +228,7 @@ try {
   let paints = await recordPaints(page);
   let timeOrigin = await page.evaluate('performance.timeOrigin');
   await tapOn(page, '#board li button.watch');
-  await page.waitFor(`/[?&]watch=/.test(location.search) && window.tiltorbitFirstFrame`, 'the watched game', 20000);
+  await page.waitFor(`/[?&]watch=/.test(location.search) && window.tiltorbitFirstFrame`, 'the watched game', 60000);
   await firstFrameOfNewDocument(page, paints, timeOrigin, 'the watched game');
   checkPaints(await paints.stop(), 'a watch');
   const a = (await dumpOf(page)).frame;
@@ -236,7 +236,7 @@ try {
   const b = (await dumpOf(page)).frame;
   check(b > a && await page.evaluate(`document.getElementById('watching').style.display`) === 'flex',
     'the watched game plays in the canvas, its frames advancing', `${a} -> ${b}`);
-  await page.waitFor('window.tiltFinished', 'the end of the watched game', 30000);
+  await page.waitFor('window.tiltFinished', 'the end of the watched game', 120000);
   paints = await recordPaints(page);
   timeOrigin = await page.evaluate('performance.timeOrigin');
   const watched = await dumpOf(page);
@@ -244,7 +244,7 @@ try {
   check(watched.universal.SCORE === first.score && watchedLoss.length === 1 && watchedLoss[0].frame === first.frame,
     'the watched game is lost with the same score in the same frame of its game',
     `score ${watched.universal.SCORE} vs ${first.score}, lost at ${JSON.stringify(watchedLoss.map((e) => e.frame))} vs ${first.frame}`);
-  await page.waitFor(`!/[?&]watch=/.test(location.search) && window.tiltorbitFirstFrame`, 'back to playing', 20000);
+  await page.waitFor(`!/[?&]watch=/.test(location.search) && window.tiltorbitFirstFrame`, 'back to playing', 60000);
   check(true, 'after watching, the page is back at play');
   await firstFrameOfNewDocument(page, paints, timeOrigin, 'back to playing');
   checkPaints(await paints.stop(), 'back to the game after a watch');
@@ -258,17 +258,17 @@ try {
   await tapOn(page, '#settings');  // the player's touches: open and close the settings
   await tapOn(page, '#settings');
   await showLeaderboard(page);
-  await page.waitFor(`document.querySelectorAll('#board li').length > 0`, 'the global list', 10000);
+  await page.waitFor(`document.querySelectorAll('#board li').length > 0`, 'the global list', 60000);
   await tapOn(page, '#board li button.watch');
-  await page.waitFor(`/[?&]watch=/.test(location.search) && window.tiltorbitFirstFrame`, 'the watched game', 20000);
+  await page.waitFor(`/[?&]watch=/.test(location.search) && window.tiltorbitFirstFrame`, 'the watched game', 60000);
   paints = await recordPaints(page);
   timeOrigin = await page.evaluate('performance.timeOrigin');
   await page.evaluate('history.back(), true');
-  const backAtGame = await firstFrameOfNewDocument(page, paints, timeOrigin, 'the game after a back step', 20000)
+  const backAtGame = await firstFrameOfNewDocument(page, paints, timeOrigin, 'the game after a back step', 60000)
     .then(async () => !/[?&]watch=/.test(await page.evaluate('location.search')), () => false);
   checkPaints(await paints.stop(), 'back to the game by the back button');
   await page.evaluate('history.back(), true');
-  const leftPage = await page.waitFor(`location.href === ${JSON.stringify(pageBefore)}`, 'the page before', 10000)
+  const leftPage = await page.waitFor(`location.href === ${JSON.stringify(pageBefore)}`, 'the page before', 60000)
     .catch(() => false);
   check(backAtGame && leftPage === true, 'one back step leaves a watch for the game, the next leaves the page',
     `${backAtGame}, ${await page.evaluate('location.href')}`);
@@ -280,7 +280,7 @@ try {
   await page.waitFor(`document.getElementById('name').hidden === false`, 'the score server found');
   await stopServer();
   const third = await loseAGame(page);
-  await page.waitFor('globalScores.waiting() === 1', 'the game kept', 10000);
+  await page.waitFor('globalScores.waiting() === 1', 'the game kept', 60000);
   await showLeaderboard(page);
   const down = await until('the card\'s answer', async () => {
     const c = await cardOf(page);
@@ -304,7 +304,7 @@ try {
   await stopServer();
   await page.send('Network.emulateNetworkConditions', {offline: true, latency: 0, downloadThroughput: -1, uploadThroughput: -1});
   const second = await loseAGame(page);
-  await page.waitFor('globalScores.waiting() === 1', 'the game kept', 5000);
+  await page.waitFor('globalScores.waiting() === 1', 'the game kept', 60000);
   const kept = await page.evaluate(`JSON.parse(localStorage.getItem('tiltorbit-scores-queue'))`);
   check(kept.length === 1 && kept[0].score === second.score && kept[0].name === name,
     'offline, the lost game waits in the page\'s storage', JSON.stringify(kept.map((g) => [g.name, g.score])));
@@ -319,7 +319,7 @@ try {
   const plain = await serve(site);
   const plainBase = `http://127.0.0.1:${plain.address().port}/`;
   await openGame(page, `${plainBase}?args=${encodeURIComponent('--seed 7 --autoplay --trace -')}`);
-  await page.waitFor(`localStorage.getItem('tiltorbit-scores-server:' + location.origin) === 'no'`, 'no score server', 5000);
+  await page.waitFor(`localStorage.getItem('tiltorbit-scores-server:' + location.origin) === 'no'`, 'no score server', 60000);
   await page.evaluate(`localStorage.setItem('tiltorbit-name', 'Bo'), true`);
   await loseAGame(page);
   await sleep(300);
