@@ -151,7 +151,8 @@ TurnedPictures::Source* TurnedPictures::source(SDL_Texture* texture, int w, int 
     s.uniform.assign(s.pixels.size(), 0);
     s.rowRuns.assign(static_cast<std::size_t>(h) + 1, 0);
     for (int y = 0; y < h; ++y) {
-        const Uint32* row = s.pixels.data() + static_cast<std::size_t>(y) * w;
+        const Uint32* row =
+            s.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
         for (int x = 0; x < w;) {
             if (row[x] == 0) {
                 ++x;
@@ -164,7 +165,7 @@ TurnedPictures::Source* TurnedPictures::source(SDL_Texture* texture, int w, int 
         s.rowRuns[static_cast<std::size_t>(y) + 1] = s.runs.size();
         if (y + 1 == h) break;
         const Uint32* below = row + w;
-        Uint8* u = s.uniform.data() + static_cast<std::size_t>(y) * w;
+        Uint8* u = s.uniform.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
         for (int x = 0; x + 1 < w; ++x) {
             const Uint32 c = row[x];
             u[x] = row[x + 1] == c && below[x] == c && below[x + 1] == c ? 1 : 0;
@@ -314,7 +315,8 @@ bool TurnedPictures::turn(Turn& t, const Source& s, const SDL_FPoint& centre, do
         }
         if (to <= from) continue;
         t.written[static_cast<std::size_t>(y)] = {from, to};
-        auto* row = reinterpret_cast<Uint32*>(out + static_cast<std::size_t>(y) * pitch);
+        auto* row = reinterpret_cast<Uint32*>(out + static_cast<std::size_t>(y) *
+                                                        static_cast<std::size_t>(pitch));
         for (int x = from; x < to; ++x) {
             if (x == holeFrom && holeTo > holeFrom) {
                 x = holeTo - 1;
@@ -327,7 +329,8 @@ bool TurnedPictures::turn(Turn& t, const Source& s, const SDL_FPoint& centre, do
             if (flipx) dx = sw - dx;
             if (flipy) dy = sh - dy;
             if (!(dx > -1 && dy > -1 && dx < sw && dy < sh)) continue;
-            const std::size_t at = static_cast<std::size_t>(dy) * s.w + dx;
+            const std::size_t at = static_cast<std::size_t>(dy) * static_cast<std::size_t>(s.w) +
+                                   static_cast<std::size_t>(dx);
             const Uint32* sp = src + at;
             if (uniform[at] != 0) {
                 row[x] = *sp;
