@@ -3,9 +3,15 @@
 #include <chipmunk/chipmunk.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <pugixml.hpp>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "engine/design.h"
+#include "game/universal.h"
 #include "tools/heptagon_geometry.h"
 
 namespace bench {
@@ -42,6 +48,45 @@ void cappedPosition(cpBody* body, cpFloat dt) {
     cpBodySetVelocity(body, v);
 }
 
+// A plist <dict>'s value under `key`.
+pugi::xml_node dictValue(pugi::xml_node dict, const char* key) {
+    for (pugi::xml_node k = dict.child("key"); k; k = k.next_sibling("key")) {
+        if (std::strcmp(k.text().get(), key) == 0) return k.next_sibling();
+    }
+    return {};
+}
+
+// A side body of the shape file as the engine reads it: numbers to float, the polygons
+// (the engine gives Chipmunk their convex hull), the material.
+struct FileBody {
+    std::vector<std::vector<cpVect>> polygons;
+    double elasticity = 0.0, friction = 0.0;
+};
+
+float number(pugi::xml_node real) {
+    return static_cast<float>(std::strtod(real.text().get(), nullptr));
+}
+
+FileBody readBody(const pugi::xml_document& doc, const char* name, const std::string& file) {
+    const pugi::xml_node body =
+        dictValue(dictValue(doc.child("plist").child("dict"), "bodies"), name);
+    if (!body) throw std::runtime_error(file + " has no body '" + name + "'");
+    FileBody out;
+    out.elasticity = number(dictValue(body, "restitution"));
+    out.friction = number(dictValue(body, "friction"));
+    for (pugi::xml_node poly : dictValue(body, "polygons").children("array")) {
+        std::vector<cpVect> points;
+        for (pugi::xml_node point : poly.children("array")) {
+            const pugi::xml_node x = point.child("real");
+            points.push_back(cpv(number(x), number(x.next_sibling("real"))));
+        }
+        out.polygons.push_back(std::move(points));
+    }
+    if (out.polygons.empty())
+        throw std::runtime_error(file + ": body '" + name + "' has no polygon");
+    return out;
+}
+
 cpShape* addBox(cpSpace* space, cpBody* body, double w, double h) {
     cpShape* shape = cpSpaceAddShape(space, cpBoxShapeNew(body, w, h, 0.0));
     cpShapeSetElasticity(shape, 0.5);
@@ -51,7 +96,10 @@ cpShape* addBox(cpSpace* space, cpBody* body, double w, double h) {
 
 }  // namespace
 
-BareSpace::BareSpace() {
+BareSpace::BareSpace(const std::string& shapeFile) {
+    pugi::xml_document doc;
+    if (!doc.load_file(shapeFile.c_str())) throw std::runtime_error("cannot read " + shapeFile);
+
     space_ = cpSpaceNew();
     cpSpaceSetGravity(space_, cpv(0.0, -1500.0));
 
@@ -62,14 +110,18 @@ BareSpace::BareSpace() {
     for (int s = 1; s <= 7; ++s) {
         cpBody* body = cpSpaceAddBody(space_, cpBodyNewKinematic());
         cpBodySetPosition(body, cpv(kCentreX, kCentreY));
-        const auto corners = assets::sidePolygon(s);
-        cpVect verts[4];
-        for (int i = 0; i < 4; ++i) verts[i] = cpv(corners[i].x, corners[i].y);
-        cpShape* shape =
-            cpSpaceAddShape(space_, cpPolyShapeNew(body, 4, verts, cpTransformIdentity, 0.0));
-        cpShapeSetElasticity(shape, 0.5);
-        cpShapeSetFriction(shape, 0.5);
-        cpShapeSetFilter(shape, kWallFilter);
+        const FileBody file = readBody(doc, colours::sideBodyName(s), shapeFile);
+        for (const std::vector<cpVect>& points : file.polygons) {
+            // Chipmunk's hull reads one past its buffer: spare room, as the engine gives it.
+            std::vector<cpVect> hull(points.size() + 2);
+            const int n = cpConvexHull(static_cast<int>(points.size()), points.data(), hull.data(),
+                                       nullptr, 0.0);
+            cpShape* shape = cpSpaceAddShape(
+                space_, cpPolyShapeNew(body, n, hull.data(), cpTransformIdentity, 0.0));
+            cpShapeSetElasticity(shape, file.elasticity);
+            cpShapeSetFriction(shape, file.friction);
+            cpShapeSetFilter(shape, kWallFilter);
+        }
         sides_[s - 1] = body;
     }
 
@@ -109,17 +161,16 @@ BareSpace::~BareSpace() {
     cpSpaceFree(space_);
 }
 
+// The kick goes in the step where the ball meets a side, from the contact's begin, as the play
+// scene's contact rule gives it.
 unsigned char BareSpace::onBegin(cpArbiter*, cpSpace*, void* data) {
-    static_cast<BareSpace*>(data)->kick_ = true;
+    auto* self = static_cast<BareSpace*>(data);
+    cpBodyApplyImpulseAtWorldPoint(self->ball_, cpv(0.0, 9000.0), cpBodyGetPosition(self->ball_));
+    ++self->bounces_;
     return cpTrue;
 }
 
 void BareSpace::step(double sideAngle) {
-    if (kick_) {
-        kick_ = false;
-        cpBodyApplyImpulseAtWorldPoint(ball_, cpv(0.0, 9000.0), cpBodyGetPosition(ball_));
-        ++bounces_;
-    }
     // The ball is held on the centre line, as the play scene holds it.
     const cpVect p = cpBodyGetPosition(ball_);
     cpBodySetPosition(ball_, cpv(kCentreX, p.y));

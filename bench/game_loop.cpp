@@ -9,13 +9,25 @@ namespace bench {
 using Clock = std::chrono::steady_clock;
 
 void TimedPlayer::collect(engine::Engine& engine, int frame, std::vector<engine::InputEvent>& out) {
-    if (total == nullptr) {
-        player_.collect(engine, frame, out);
+    if (replay != nullptr) {
+        const auto& events = replay->events;
+        while (next_ < events.size() && events[next_].first <= frame) {
+            if (events[next_].first == frame) out.push_back(events[next_].second);
+            ++next_;
+        }
         return;
     }
-    const auto t0 = Clock::now();
-    player_.collect(engine, frame, out);
-    *total += std::chrono::duration<double, std::nano>(Clock::now() - t0).count();
+    const std::size_t from = out.size();
+    if (total == nullptr) {
+        player_.collect(engine, frame, out);
+    } else {
+        const auto t0 = Clock::now();
+        player_.collect(engine, frame, out);
+        *total += std::chrono::duration<double, std::nano>(Clock::now() - t0).count();
+    }
+    if (record != nullptr) {
+        for (std::size_t i = from; i < out.size(); ++i) record->events.emplace_back(frame, out[i]);
+    }
 }
 
 GameLoop::GameLoop(std::uint32_t seed, player::AutoplayDef def,

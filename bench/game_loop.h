@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "app/startup.h"
 #include "engine/engine.h"
@@ -14,7 +16,13 @@
 
 namespace bench {
 
-// Hands the player's input on, adding the time the player took to a total when asked to.
+// The player's input of a whole run, frame by frame: what a run gave, to give it again.
+struct PlayerInput {
+    std::vector<std::pair<int, engine::InputEvent>> events;  // (frame, event), frames rising
+};
+
+// Hands the player's input on, adding the time the player took to a total when asked to; or
+// keeps it (`record`), or hands out kept input instead of asking the player (`replay`).
 class TimedPlayer : public engine::InputSource {
 public:
     explicit TimedPlayer(player::Autoplayer& player) : player_(player) {}
@@ -22,9 +30,14 @@ public:
 
     // Null (the default): not timed; else nanoseconds are added to *total.
     double* total = nullptr;
+    // Not null: each event the player gives is added here (not owned).
+    PlayerInput* record = nullptr;
+    // Not null: the player is not asked; these events go out at their frames (not owned).
+    const PlayerInput* replay = nullptr;
 
 private:
     player::Autoplayer& player_;
+    std::size_t next_ = 0;  // the first event of `replay` not given yet
 };
 
 class GameLoop {
@@ -41,6 +54,11 @@ public:
     void frame();
     // One frame with the two halves timed apart, nanoseconds added to the totals.
     void timedFrame(double& playerNs, double& tickNs);
+
+    // The player's input kept (`record`) or given again instead of the player (`replay`), as
+    // TimedPlayer's; null (the default) for neither. Set before the first frame.
+    void recordInput(PlayerInput* record) { timed_.record = record; }
+    void replayInput(const PlayerInput* replay) { timed_.replay = replay; }
 
     engine::Engine& engine() { return run_->engine(); }
     player::Autoplayer& player() { return player_; }

@@ -31,10 +31,10 @@
 #include <thread>
 #include <vector>
 
-#include "bench/bare_space.h"
 #include "bench/drawing_platform.h"
 #include "bench/frame_times.h"
 #include "bench/game_loop.h"
+#include "bench/physics_ratio.h"
 #include "bench/private_display.h"
 #include "bench/replay_bench.h"
 #include "bench/start_up.h"
@@ -151,86 +151,34 @@ void measureSoftwareDrawing(bool quick) {
     }
 }
 
-// The angle of the running play scene's sides in Chipmunk's sense (radians, counter-clockwise),
-// read from its first side (tag 1, the one with a body); `last` while no play scene runs.
-double sideAngle(engine::Engine& engine, double last) {
-    const engine::Scene* scene = engine.director().runningScene();
-    if (scene == nullptr || scene->name() != "GameScene") return last;
-    for (const auto& layer : scene->children()) {
-        for (const auto& node : layer->children()) {
-            if (node->tag() == 1 && node->physicsBody() != nullptr)
-                return -static_cast<double>(node->worldRotation()) * M_PI / 180.0;
-        }
-    }
-    return last;
-}
-
-// The engine's play frames against the same physics as a bare Chipmunk space, driven by the same
-// turns: the engine plays a block of frames while the sides' angle after each one is recorded,
-// then the bare space replays that block, block after block, so that both walls move in the same
-// steps and a change in the machine's load falls on both alike.
+// The engine's play frames against the same world as a bare Chipmunk space with the same turns
+// (bench/physics_ratio.h): CPU time over chunks, pinned, alternating; "met" only when the median
+// and the 90th percentile of the chunks' ratios are both under the goal.
 void measurePhysicsRatio(bool quick) {
-    constexpr int kBlock = 1000;
-    const int blocks = quick ? 30 : 200;
-    bench::GameLoop game(1, bench::silentPlayer(0));
-    for (int i = 0; i < 120; ++i) game.frame();
-
-    // Debian's Chipmunk is built with debug checks and now and then warns about its collision
-    // iterations; those lines are kept off the screen while it runs.
-    std::fflush(stderr);
-    const int savedStderr = dup(2);
-    const int devNull = open("/dev/null", O_WRONLY);
-    dup2(devNull, 2);
-
-    double angle = sideAngle(game.engine(), 0.0);
-    bench::BareSpace bare;
-    for (int i = 0; i < 120; ++i) bare.step(angle);
-    std::vector<double> turns(kBlock);
-    double playerNs = 0.0;
-    bench::FrameTimes ticks, steps;  // microseconds here
-    int turningSteps = 0;
-    for (int b = 0; b < blocks; ++b) {
-        for (double& at : turns) {
-            double player = 0.0, tick = 0.0;
-            game.timedFrame(player, tick);
-            playerNs += player;
-            const double next = sideAngle(game.engine(), angle);
-            ticks.add(tick / 1000.0, next != angle);
-            if (next != angle) ++turningSteps;
-            at = angle = next;
-        }
-        // Each step timed from the end of the one before: one clock read a step.
-        double previous = angle;
-        Clock::time_point t0 = Clock::now();
-        for (const double at : turns) {
-            bare.step(at);
-            const Clock::time_point t1 = Clock::now();
-            steps.add(std::chrono::duration<double, std::micro>(t1 - t0).count(), at != previous);
-            previous = at;
-            t0 = t1;
-        }
+    bench::RatioDef def;
+    if (quick) def.chunks = 10;
+    const bench::RatioResult r = bench::measureRatio(def);
+    if (!r.sameTurns) {
+        std::fprintf(stderr,
+                     "tiltorbit_bench: the engine's second run did not turn as its first\n");
+        std::exit(1);
     }
-    std::fflush(stderr);
-    dup2(savedStderr, 2);
-    close(savedStderr);
-    close(devNull);
-
-    const double frames = static_cast<double>(blocks) * kBlock;
-    auto mean = [](const bench::FrameTimes& t) {
-        return (t.mean(true) * t.count(true) + t.mean(false) * t.count(false)) / t.total();
-    };
-    const double tickUs = mean(ticks);
-    const double bareUs = mean(steps);
-    row("engine frame of play (tick) / bare Chipmunk step, microseconds", format("%.2f", tickUs),
-        format("%.2f", bareUs));
-    row("engine frame / bare step, wall clock", format("%.3f", tickUs / bareUs), "1", "< 1.15",
-        tickUs / bareUs < 1.15);
-    row("engine frame / bare step, 99th percentile, microseconds",
-        format("%.2f", ticks.percentile(0.99)), format("%.2f", steps.percentile(0.99)));
-    row("engine frame / bare step, turning frame (mean), microseconds",
-        format("%.2f", ticks.mean(true)), format("%.2f", steps.mean(true)));
-    row("steps with turning sides (both), %", format("%.0f", 100.0 * turningSteps / frames));
-    row("built-in player, microseconds per frame", format("%.2f", playerNs / frames / 1000.0));
+    const std::string frames = std::to_string(def.chunks) + " x " + std::to_string(def.chunkFrames);
+    row("engine frame / bare step: chunks of frames timed, each side (core " +
+            (r.cpu >= 0 ? std::to_string(r.cpu) : std::string("not pinned")) + ")",
+        frames);
+    row("engine frame of play / bare Chipmunk step, CPU microseconds (median chunk)",
+        format("%.3f", r.engineNsPerFrame / 1000.0), format("%.3f", r.bareNsPerStep / 1000.0));
+    row("engine frame / bare step, CPU time, median of the chunks' ratios",
+        format("%.3f", r.median), "1", "<= 1.15 (median and 90th percentile)",
+        r.median <= 1.15 && r.high <= 1.15);
+    row("engine frame / bare step, CPU time, 10th - 90th percentile of the chunks' ratios",
+        format("%.3f", r.low) + " - " + format("%.3f", r.high));
+    row("bounces over the frames timed, engine / bare space", std::to_string(r.engineBounces),
+        std::to_string(r.bareBounces), "the same", r.engineBounces == r.bareBounces);
+    row("steps with turning sides (both), %", std::to_string(r.turningPercent));
+    row("built-in player, microseconds per frame (first run, wall clock)",
+        format("%.2f", r.playerNsPerFrame / 1000.0));
 }
 
 // The game in a 1080 x 1920 window, software renderer, with the built-in player and with fast
