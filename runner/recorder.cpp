@@ -1,8 +1,12 @@
 #include "runner/recorder.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <nlohmann/json.hpp>
+#include <system_error>
 
 #include "engine/input_names.h"
 
@@ -30,12 +34,51 @@ std::string eventWords(const char* name, const engine::InputEvent& ev, bool posi
 }  // namespace
 
 std::string shortFloat(float v) {
-    char buf[32];
-    for (int digits = 1; digits <= 9; ++digits) {
-        std::snprintf(buf, sizeof buf, "%.*g", digits, static_cast<double>(v));
-        if (static_cast<float>(std::strtod(buf, nullptr)) == v) break;
+    // As "%.*g" with the fewest digits that read back (strtod, then to float) as `v`, without
+    // trying each count: std::to_chars gives the shortest digits that read back as a float, so
+    // no fewer can; from that count on, the correctly rounded digits are checked through a double
+    // as before (they differ from the shortest only next to a power of two).
+    char buf[48];
+    const std::to_chars_result shortest =
+        std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
+    const char* mark = static_cast<const char*>(
+        std::memchr(buf, 'e', static_cast<std::size_t>(shortest.ptr - buf)));
+    if (shortest.ec != std::errc() || mark == nullptr) return std::string(buf, shortest.ptr);
+    int digits = 0;
+    for (const char* c = buf; c < mark; ++c) digits += *c >= '0' && *c <= '9' ? 1 : 0;
+    char* end = buf;
+    for (; digits <= 9; ++digits) {
+        end = std::to_chars(buf, buf + sizeof buf, static_cast<double>(v),
+                            std::chars_format::scientific, digits - 1)
+                  .ptr;
+        double back = 0.0;
+        std::from_chars(buf, end, back);
+        if (static_cast<float>(back) == v) break;
     }
-    return buf;
+    digits = std::min(digits, 9);
+    // "%g" writes the scientific form when the exponent is under -4 or at least the digits, else
+    // the fixed one; the digits never end in a 0 here (fewer would have read back).
+    mark = static_cast<const char*>(std::memchr(buf, 'e', static_cast<std::size_t>(end - buf)));
+    int exponent = 0;
+    std::from_chars(mark + (mark[1] == '+' ? 2 : 1), end, exponent);
+    if (exponent < -4 || exponent >= digits) return std::string(buf, end);
+    std::string out;
+    const char* c = buf;
+    if (*c == '-') out += *c++;
+    std::string significant;
+    for (; c < mark; ++c) {
+        if (*c != '.') significant += *c;
+    }
+    if (exponent >= 0) {
+        const auto whole = static_cast<std::size_t>(exponent) + 1;
+        out.append(significant, 0, whole);
+        if (significant.size() > whole) out += "." + significant.substr(whole);
+    } else {
+        out += "0.";
+        out.append(static_cast<std::size_t>(-exponent - 1), '0');
+        out += significant;
+    }
+    return out;
 }
 
 std::string replayHeader(const RecordDef& def) {
