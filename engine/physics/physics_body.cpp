@@ -55,6 +55,26 @@ void postStepType(cpSpace*, void*, void* data) {
     impl->applyType();
 }
 
+// A moving wall (kinematic: infinite mass, no bias velocity) that the step found at rest would
+// come out of Chipmunk's position update exactly as it went in: its position plus speed 0, its
+// angle plus spin 0, its transform made again from the same two. So it is not updated, unless a
+// coordinate is -0, which the update would turn into +0.
+bool negativeZero(cpFloat x) {
+    return x == 0.0 && std::signbit(x);
+}
+
+void wallPositionFunc(cpBody* body, cpFloat dt) {
+    const BodyImpl* bi = static_cast<PhysicsBody*>(cpBodyGetUserData(body))->impl();
+    if (bi->wallAtRest) {
+        const cpVect v = cpBodyGetVelocity(body);
+        const cpVect p = cpBodyGetPosition(body);
+        if (v.x == 0.0 && v.y == 0.0 && cpBodyGetAngularVelocity(body) == 0.0 &&
+            !negativeZero(p.x) && !negativeZero(p.y) && !negativeZero(cpBodyGetAngle(body)))
+            return;
+    }
+    cpBodyUpdatePosition(body, dt);
+}
+
 }  // namespace
 
 // --- BodyImpl ---
@@ -153,7 +173,9 @@ void BodyImpl::chooseIntegration() {
     const bool dynamic = cpBodyGetType(body) == CP_BODY_TYPE_DYNAMIC;
     const bool ownVelocity = capped || (dynamic && !owner->isGravityEnabled());
     cpBodySetVelocityUpdateFunc(body, ownVelocity ? velocityFunc : cpBodyUpdateVelocity);
-    cpBodySetPositionUpdateFunc(body, capped && dynamic ? positionFunc : cpBodyUpdatePosition);
+    cpBodySetPositionUpdateFunc(body, capped && dynamic ? positionFunc
+                                      : dynamic         ? cpBodyUpdatePosition
+                                                        : wallPositionFunc);
 }
 
 void BodyImpl::snapToNode() {

@@ -13,7 +13,8 @@
 //   0 leaves its position exactly as it was.
 // - `wallAtRest` is cleared by every function here that sets something on the Chipmunk body
 //   from outside the step, so while it is set only the step itself has touched the body since
-//   the step that found it at rest.
+//   the step that found it at rest. While it is set and the wall's speed and spin are 0,
+//   Chipmunk's step does not update the wall's position (it would come out the same).
 #pragma once
 
 #include <chipmunk/chipmunk.h>
