@@ -26,6 +26,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -77,6 +78,42 @@ std::string format(const char* fmt, double v) {
 
 std::string sizeName(engine::Size pixels) {
     return format("%.0f", pixels.width) + "x" + format("%.0f", pixels.height);
+}
+
+// The first line of `path` that starts with `key`, without the key; empty when none.
+std::string lineOf(const char* path, const std::string& key) {
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind(key, 0) == 0) return line.substr(key.size());
+    }
+    return "";
+}
+
+// The machine's load averages over 1, 5 and 15 minutes, as /proc/loadavg gives them.
+std::string loadAverage() {
+    std::ifstream in("/proc/loadavg");
+    std::string one, five, fifteen;
+    in >> one >> five >> fifteen;
+    return one + " " + five + " " + fifteen;
+}
+
+// What the table was measured on, and when: the lines printed above it.
+std::string machineLines(std::time_t startedAt, const std::string& loadAtStart) {
+    char when[64];
+    std::strftime(when, sizeof when, "%Y-%m-%d %H:%M UTC", std::gmtime(&startedAt));
+    std::string model = lineOf("/proc/cpuinfo", "model name\t: ");
+    const std::string memory = lineOf("/proc/meminfo", "MemTotal:");
+    std::string os = lineOf("/etc/os-release", "PRETTY_NAME=");
+    os.erase(std::remove(os.begin(), os.end(), '"'), os.end());
+    const long kb = std::atol(memory.c_str());
+    std::string out = "Measured " + std::string(when) + ", " +
+                      std::to_string(std::thread::hardware_concurrency()) + " cores (" + model +
+                      "), " + format("%.0f", static_cast<double>(kb) / 1048576.0) + " GB, " + os +
+                      ".\n";
+    out += "Load average (1, 5, 15 min) at the start " + loadAtStart + ", at the end " +
+           loadAverage() + " (" + format("%.0f", std::difftime(std::time(nullptr), startedAt)) +
+           " s).\n\n";
+    return out;
 }
 
 // Resident memory of this process, bytes.
@@ -342,6 +379,8 @@ int main(int argc, char** argv) {
     }
     std::fprintf(stderr, "tiltorbit_bench: %u cores%s\n", std::thread::hardware_concurrency(),
                  quick ? ", quick" : "");
+    const std::time_t startedAt = std::time(nullptr);
+    const std::string loadAtStart = loadAverage();
     if (ratioOnly) {
         measurePhysicsRatio(quick);
     } else if (replaysOnly) {
@@ -360,6 +399,7 @@ int main(int argc, char** argv) {
         measureReplays(quick);
     }
 
+    std::printf("%s", machineLines(startedAt, loadAtStart).c_str());
     std::printf(
         "| measurement | value | reference, same run | goal | met |\n|---|---:|---:|---|---|\n");
     for (const Row& r : g_rows) {
