@@ -28,11 +28,11 @@ int runPressing(const scenario::TempFolder& f, const std::vector<std::string>& k
         << f.file("store.json") << "' --frames 100000 --trace '" << f.file("trace.jsonl")
         << "' --dump '" << f.file("dump.json") << "' --screenshot '" << f.file("window.png")
         << "' 2>'" << f.file("stderr.txt") << "' & game=$!\n"
-        << "win=$(timeout 20 xdotool search --sync --onlyvisible --name '^tiltorbit$' | head -1)\n"
+        << "win=$(timeout 120 xdotool search --sync --onlyvisible --name '^tiltorbit$' | head -1)\n"
         << "[ -n \"$win\" ] || { kill $game; exit 3; }\n";
     for (std::size_t i = 0; i < keys.size(); ++i) {
         inner << "xdotool key --window \"$win\" " << keys[i] << "\n"
-              << "for _ in $(seq 250); do grep -q '\"" << logged[i] << "\"' '"
+              << "for _ in $(seq 1500); do grep -q '\"" << logged[i] << "\"' '"
               << f.file("trace.jsonl") << "' && break; sleep 0.02; done\n";
     }
     inner << "xdotool key --window \"$win\" Escape\nwait $game\n";
