@@ -121,8 +121,9 @@ RatioResult measureRatio(const RatioDef& def) {
     // The first run: the player's input and the sides' angle after each frame.
     PlayerInput input;
     std::vector<double> angles(static_cast<std::size_t>(total));
-    long playStart = -1;  // the first frame (index) that ends in the play scene
-    int scoreAtWarmUp = 0, scoreAtEnd = 0;
+    long playStart = -1;                   // the first frame (index) that ends in the play scene
+    std::vector<long> engineBounceFrames;  // the frames (index) in which a point was scored
+    int scoreBefore = 0;
     {
         GameLoop first(1, silentPlayer(0));
         first.recordInput(&input);
@@ -135,9 +136,10 @@ RatioResult measureRatio(const RatioDef& def) {
             if (playing && playStart < 0) playStart = f;
             if (f >= def.warmUpFrames && next != angle) ++turning;
             angles[static_cast<std::size_t>(f)] = angle = next;
-            if (f + 1 == def.warmUpFrames) scoreAtWarmUp = Universal::SCORE;
+            if (f >= def.warmUpFrames && Universal::SCORE > scoreBefore)
+                engineBounceFrames.push_back(f);
+            scoreBefore = Universal::SCORE;
         }
-        scoreAtEnd = Universal::SCORE;
         result.playerNsPerFrame = playerNs / static_cast<double>(total);
         result.turningPercent =
             static_cast<int>(std::lround(100.0 * turning / static_cast<double>(result.frames)));
@@ -153,7 +155,6 @@ RatioResult measureRatio(const RatioDef& def) {
     BareSpace bare(def.shapeFile);
     for (long f = playStart; f < def.warmUpFrames; ++f)
         bare.step(angles[static_cast<std::size_t>(f)]);
-    const int bareAtWarmUp = bare.bounces();
 
     std::vector<double> engineNs, bareNs;
     for (int c = 0; c < def.chunks && result.sameTurns; ++c) {
@@ -183,8 +184,24 @@ RatioResult measureRatio(const RatioDef& def) {
         bareNs.push_back(b / def.chunkFrames);
         result.ratios.push_back(e / b);
     }
-    result.engineBounces = scoreAtEnd - scoreAtWarmUp;
-    result.bareBounces = bare.bounces() - bareAtWarmUp;
+
+    // The bounces, untimed: another bare space over all the angles, each kick's frame kept.
+    std::vector<long> bareBounceFrames;
+    {
+        BareSpace check(def.shapeFile);
+        for (long f = playStart; f < total; ++f) {
+            const int before = check.bounces();
+            check.step(angles[static_cast<std::size_t>(f)]);
+            if (f >= def.warmUpFrames && check.bounces() > before) bareBounceFrames.push_back(f);
+        }
+    }
+    result.engineBounces = static_cast<int>(engineBounceFrames.size());
+    result.bareBounces = static_cast<int>(bareBounceFrames.size());
+    result.bouncesApart = 0;
+    for (std::size_t i = 0; i < std::max(engineBounceFrames.size(), bareBounceFrames.size()); ++i) {
+        const bool both = i < engineBounceFrames.size() && i < bareBounceFrames.size();
+        if (!both || engineBounceFrames[i] != bareBounceFrames[i]) ++result.bouncesApart;
+    }
     std::sort(result.ratios.begin(), result.ratios.end());
     std::sort(engineNs.begin(), engineNs.end());
     std::sort(bareNs.begin(), bareNs.end());

@@ -39,6 +39,7 @@ struct RatioResult {
     double playerNsPerFrame = 0.0;  // the built-in player's look in the first run (wall clock)
     int engineBounces = 0;          // points scored over the frames both stepped
     int bareBounces = 0;            // the bare space's kicks over the same frames
+    int bouncesApart = 0;           // bounces (in order) not in the same frame on both sides
     bool sameTurns = false;         // the second run turned exactly as the first
 };
 

@@ -213,6 +213,8 @@ void measurePhysicsRatio(bool quick) {
         format("%.3f", r.low) + " - " + format("%.3f", r.high));
     row("bounces over the frames timed, engine / bare space", std::to_string(r.engineBounces),
         std::to_string(r.bareBounces), "the same", r.engineBounces == r.bareBounces);
+    row("bounces not in the same frame on both sides", std::to_string(r.bouncesApart), "", "0",
+        r.bouncesApart == 0);
     row("steps with turning sides (both), %", std::to_string(r.turningPercent));
     row("built-in player, microseconds per frame (first run, wall clock)",
         format("%.2f", r.playerNsPerFrame / 1000.0));
