@@ -61,6 +61,8 @@ public:
     void replayInput(const PlayerInput* replay) { timed_.replay = replay; }
 
     engine::Engine& engine() { return run_->engine(); }
+    // The run's game state (its scores among it).
+    game::Game& game() { return run_->game(); }
     player::Autoplayer& player() { return player_; }
     int frames() const { return run_->runner().frame(); }
 

@@ -15,7 +15,7 @@
 #include "engine/director.h"
 #include "engine/scene_graph/node.h"
 #include "engine/scene_graph/scene.h"
-#include "game/universal.h"
+#include "game/game.h"
 
 namespace bench {
 namespace {
@@ -136,9 +136,9 @@ RatioResult measureRatio(const RatioDef& def) {
             if (playing && playStart < 0) playStart = f;
             if (f >= def.warmUpFrames && next != angle) ++turning;
             angles[static_cast<std::size_t>(f)] = angle = next;
-            if (f >= def.warmUpFrames && Universal::SCORE > scoreBefore)
-                engineBounceFrames.push_back(f);
-            scoreBefore = Universal::SCORE;
+            const int score = first.game().universal().SCORE;
+            if (f >= def.warmUpFrames && score > scoreBefore) engineBounceFrames.push_back(f);
+            scoreBefore = score;
         }
         result.playerNsPerFrame = playerNs / static_cast<double>(total);
         result.turningPercent =
