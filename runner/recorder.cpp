@@ -34,6 +34,7 @@ std::string eventWords(const char* name, const engine::InputEvent& ev, bool posi
 }  // namespace
 
 std::string shortFloat(float v) {
+#if defined(__cpp_lib_to_chars)
     // As "%.*g" with the fewest digits that read back (strtod, then to float) as `v`, without
     // trying each count: std::to_chars gives the shortest digits that read back as a float, so
     // no fewer can; from that count on, the correctly rounded digits are checked through a double
@@ -79,6 +80,15 @@ std::string shortFloat(float v) {
         out += significant;
     }
     return out;
+#else
+    // A C++ library without floating-point to_chars (emscripten's): each count of digits tried.
+    char buf[32];
+    for (int digits = 1; digits <= 9; ++digits) {
+        std::snprintf(buf, sizeof buf, "%.*g", digits, static_cast<double>(v));
+        if (static_cast<float>(std::strtod(buf, nullptr)) == v) break;
+    }
+    return buf;
+#endif
 }
 
 std::string replayHeader(const RecordDef& def) {
