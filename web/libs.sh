@@ -131,9 +131,10 @@ build_all() {
   # Small code: the whole download is what a phone waits for.
   local rel=(-DCMAKE_BUILD_TYPE=MinSizeRel)
   cmake_lib pugixml "${rel[@]}" -DPUGIXML_BUILD_TESTS=OFF
-  # Chipmunk as Debian builds it: no build type, plain -O2. Upstream's Release adds -ffast-math,
-  # which changes the last bits of positions compared with the native library.
-  cmake_lib chipmunk -DCMAKE_BUILD_TYPE=None -DCMAKE_C_FLAGS=-O2 -DBUILD_DEMOS=OFF -DBUILD_SHARED=OFF \
+  # Chipmunk as Debian builds it (no build type, plain -O2; upstream's Release adds -ffast-math,
+  # which changes the last bits of positions compared with the native library), but without its
+  # debug checks (NDEBUG): the same arithmetic, so the same traces as natively, in less time.
+  cmake_lib chipmunk -DCMAKE_BUILD_TYPE=None "-DCMAKE_C_FLAGS=-O2 -DNDEBUG" -DBUILD_DEMOS=OFF -DBUILD_SHARED=OFF \
     -DBUILD_STATIC=ON -DINSTALL_STATIC=ON -DFORCE_CLANG_BLOCKS=OFF
   cmake_lib freetype "${rel[@]}" -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
     -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
