@@ -150,9 +150,9 @@ async function loseAGame(page, autoplay = true) {
   const score = traced('game', (e) => e.kind === 'lost')[0].score;
   return {score, frame: lost - start};
 }
-// Taps a button of the game by its picture, at its place in the dump (design units, y up).
+// Taps a button of the game by its picture, at its place in the dump (design units, y up),
+// once it has stood still for 10 frames (buttons slide in; waits up to 60 s).
 async function tapPicture(page, texture) {
-  const dump = await dumpOf(page);
   const find = (nodes) => {
     for (const n of nodes || []) {
       if (n.texture === texture) return n;
@@ -161,7 +161,19 @@ async function tapPicture(page, texture) {
     }
     return null;
   };
-  const node = find(dump.scene.nodes);
+  let node = null;
+  for (let end = Date.now() + 60000, last = null, since = 0; !node; await sleep(20)) {
+    if (Date.now() > end) throw new Error(`${texture} never stood still`);
+    const dump = await dumpOf(page);
+    const n = find(dump.scene.nodes);
+    const at = n ? `${n.x},${n.y}` : null;
+    if (at !== last) {
+      last = at;
+      since = dump.frame;
+    } else if (n && dump.frame - since >= 10) {
+      node = n;
+    }
+  }
   const r = await page.evaluate(`(() => { const r = Module.canvas.getBoundingClientRect();
     return {x: r.x, y: r.y, h: r.height}; })()`);
   const scale = r.h / 1334;
@@ -211,7 +223,6 @@ try {
     'the page says the game was saved, and its rank', JSON.stringify(notes));
 
   // The leaderboard button: the card lists the mode's best ten beside the player's own best.
-  await sleep(1500);  // the buttons slid in
   await tapPicture(page, 'scores.png');
   await page.waitFor(`document.querySelectorAll('#board li').length > 0`, 'the global list', 60000);
   const card = await cardOf(page);
