@@ -307,7 +307,10 @@ try {
   const points = traced('sound', (e) => /point/.test(e.file)).length;
   console.log(`info: the built-in player scored ${points} points, best ${best}`);
 
-  // The saved best survives a reload...
+  // The saved best survives a reload (once the save folder's sync to IndexedDB has finished:
+  // platform/web/web_page.cpp, tilt_persist_saves)...
+  await page.waitFor('!Module.tiltSaves || (!Module.tiltSaves.running && !Module.tiltSaves.again)',
+    'the best score written to IndexedDB');
   await navigate(page, base);
   await sleep(200);
   const shownBest = async () => {
