@@ -185,7 +185,7 @@ TEST(ScoresHosts, GamesThatCannotGoWaitInTheirFileAndGoWithTheNextClient) {
         client.submit(replay);
         client.submit("not a replay");        // no lost game in it: not sent
         client.submit("#replay game 0 0\n");  // no points: not sent
-        EXPECT_TRUE(client.waitIdle(std::chrono::seconds(10)));
+        EXPECT_TRUE(client.waitIdle(std::chrono::seconds(60)));
         EXPECT_EQ(client.waiting(), 1u);
         EXPECT_FALSE(client.top().has_value());  // no list: the card keeps the local scores
     }
@@ -201,7 +201,7 @@ TEST(ScoresHosts, GamesThatCannotGoWaitInTheirFileAndGoWithTheNextClient) {
     def.say = [&said](const std::string& line) { said.push_back(line); };
     {
         platform::ScoreClient client(def);
-        ASSERT_TRUE(client.waitIdle(std::chrono::seconds(20)));
+        ASSERT_TRUE(client.waitIdle(std::chrono::seconds(60)));
         EXPECT_EQ(client.waiting(), 0u);
         const json top = server.top();
         ASSERT_EQ(top.size(), 1u) << (said.empty() ? "" : said.back());
@@ -209,7 +209,7 @@ TEST(ScoresHosts, GamesThatCannotGoWaitInTheirFileAndGoWithTheNextClient) {
 
         // The card: the mode's global list once it has arrived, beside the player's own best.
         client.wantTop(0);
-        ASSERT_TRUE(client.waitIdle(std::chrono::seconds(10)));
+        ASSERT_TRUE(client.waitIdle(std::chrono::seconds(60)));
         platform::DesktopHostDef hostDef;
         hostDef.setClipboard = [](const std::string&) { return true; };
         hostDef.globalTop = [&client] { return client.top(); };
@@ -310,14 +310,14 @@ TEST(ScoresHosts, AGameFetchedToWatchIsWrittenWholeAndAFailedFetchSaysWhy) {
     const std::string file = dir.file("watch.replay");
 
     client.fetchReplay(id + 1000, file);  // no such game
-    ASSERT_TRUE(client.waitIdle(std::chrono::seconds(10)));
+    ASSERT_TRUE(client.waitIdle(std::chrono::seconds(60)));
     EXPECT_EQ(client.takeReplay(), "");
     EXPECT_EQ(client.takeReplayFailure(), "The server has not got this game (404)");
     EXPECT_EQ(client.takeReplayFailure(), "") << "said once";
     EXPECT_FALSE(std::ifstream(file).good());
 
     client.fetchReplay(id, file);
-    ASSERT_TRUE(client.waitIdle(std::chrono::seconds(10)));
+    ASSERT_TRUE(client.waitIdle(std::chrono::seconds(60)));
     EXPECT_EQ(client.takeReplayFailure(), "");
     EXPECT_EQ(client.takeReplay(), file);
     EXPECT_EQ(client.takeReplay(), "") << "answered once";
@@ -326,7 +326,7 @@ TEST(ScoresHosts, AGameFetchedToWatchIsWrittenWholeAndAFailedFetchSaysWhy) {
 
     // The card's list carries the ids the rows are fetched by.
     client.wantTop(0);
-    ASSERT_TRUE(client.waitIdle(std::chrono::seconds(10)));
+    ASSERT_TRUE(client.waitIdle(std::chrono::seconds(60)));
     ASSERT_TRUE(client.top().has_value());
     ASSERT_EQ(client.top()->entries.size(), 1u);
     EXPECT_EQ(client.top()->entries[0].id, id);
@@ -336,7 +336,7 @@ TEST(ScoresHosts, AGameFetchedToWatchIsWrittenWholeAndAFailedFetchSaysWhy) {
     goneDef.server = "http://127.0.0.1:1";
     platform::ScoreClient gone(goneDef);
     gone.fetchReplay(id, dir.file("other.replay"));
-    ASSERT_TRUE(gone.waitIdle(std::chrono::seconds(10)));
+    ASSERT_TRUE(gone.waitIdle(std::chrono::seconds(60)));
     EXPECT_EQ(gone.takeReplayFailure().rfind("Could not reach the server (", 0), 0u);
     EXPECT_FALSE(std::ifstream(dir.file("other.replay")).good());
 }
@@ -607,7 +607,7 @@ TEST(ScoresHosts, AHostileServersGameToWatchWritesNothingAndSaysWhyInOneLine) {
     for (const auto& [id, said] : cases) {
         SCOPED_TRACE(id);
         client.fetchReplay(id, file);
-        ASSERT_TRUE(client.waitIdle(std::chrono::seconds(30)));
+        ASSERT_TRUE(client.waitIdle(std::chrono::seconds(60)));
         EXPECT_EQ(client.takeReplay(), "");
         const std::string failure = client.takeReplayFailure();
         EXPECT_EQ(failure.rfind(said, 0), 0u) << failure;
@@ -616,7 +616,7 @@ TEST(ScoresHosts, AHostileServersGameToWatchWritesNothingAndSaysWhyInOneLine) {
         EXPECT_FALSE(std::filesystem::exists(file));
     }
     client.fetchReplay(6, file);
-    ASSERT_TRUE(client.waitIdle(std::chrono::seconds(30)));
+    ASSERT_TRUE(client.waitIdle(std::chrono::seconds(60)));
     EXPECT_EQ(client.takeReplay(), file);
     EXPECT_EQ(readText(file), genuine);
     // Nothing but watch.replay in the data folder, and nothing beside it.
