@@ -399,11 +399,20 @@ void SdlPlatform::pollWatching(std::vector<engine::InputEvent>& out) {
                 ev.type = engine::InputEvent::Type::Quit;
                 out.push_back(ev);
                 break;
-            // On the release, so that nothing of the press is left for the run after.
+            case SDL_KEYDOWN:
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_FINGERDOWN:
+            case SDL_CONTROLLERBUTTONDOWN:
+                pressedWhileWatching_ = true;
+                break;
+            // On the release, so that nothing of the press is left for the run after; only of a
+            // press made while watching (the release of the key or click that chose the game
+            // to watch may come once the watch has begun).
             case SDL_KEYUP:
             case SDL_MOUSEBUTTONUP:
             case SDL_FINGERUP:
             case SDL_CONTROLLERBUTTONUP:
+                if (!pressedWhileWatching_) break;
                 ev.type = engine::InputEvent::Type::KeyUp;
                 ev.key = SDLK_AC_BACK;
                 out.push_back(ev);

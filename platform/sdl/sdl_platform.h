@@ -179,6 +179,7 @@ private:
     engine::DrawList framed_;         // the game's frame plus the host's card, while one shows
     engine::Size framePixels_{0, 0};  // WindowDef::framePixels
     WatchingDef watching_;
+    bool pressedWhileWatching_ = false;  // a key, button or finger went down during the watch
     std::unique_ptr<KeptWindow>* keptWindow_ = nullptr;
     bool tookWindow_ = false;     // the window came from keptWindow_
     float heptagonUnits_ = 0.0f;  // the heptagon picture's width, design units; 0: unknown

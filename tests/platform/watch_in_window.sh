@@ -56,9 +56,12 @@ win=$(find_window)
 [ -n "$win" ] || { echo "no window"; exit 1; }
 wait_until '[ "$(said ShowLeaderboard)" -ge 2 ]' || { echo "no list"; exit 1; }
 [ "$end" = click ] && echo "before $(still "$win")"
-xdotool key --window "$win" 1
+# The key is let go only once the watch has begun: its release, of a press made before the
+# watch, must not end it.
+xdotool keydown --window "$win" 1
 wait_until '[ "$(runs)" -ge 2 ]' || { echo "no watch"; exit 1; }
 win=$(find_window)
+xdotool keyup --window "$win" 1
 if [ "$end" = click ]; then
   echo "during $(still "$win")"
   xdotool mousemove --window "$win" 100 100 click 1
