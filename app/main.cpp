@@ -21,6 +21,7 @@
 #include "app/lost_games.h"
 #include "app/score_hooks.h"
 #include "app/scores_settings.h"
+#include "platform/scores_client/device_key.h"
 #include "platform/scores_client/score_client.h"
 #include "runner/replay_rules.h"
 #endif
@@ -102,6 +103,9 @@ void openScores(const runner::Options& options, Scores& scores) {
     def.say = [lines](const std::string& line) { lines->add(line); };
     if (!file.empty()) {
         def.waitingFile = app::dataFolderOf(file) + "/scores-waiting.json";
+        std::string why;
+        def.device = platform::deviceKey(app::dataFolderOf(file), why);
+        if (!why.empty()) std::cerr << "tiltorbit: scores: " << why << '\n';
         scores.watchFile = app::dataFolderOf(file) + "/watch.replay";
     }
     // A game fetched to watch is held to the replay rules before it is saved or played: a

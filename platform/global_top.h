@@ -23,6 +23,10 @@ struct GlobalEntry {
 struct GlobalTop {
     int mode = 0;  // 0 one way, 1 two ways
     std::vector<GlobalEntry> entries;
+    // The best game stored today (UTC) and this ISO week, when the server lists periods; unset:
+    // none, or a server that does not.
+    std::optional<GlobalEntry> today = std::nullopt;
+    std::optional<GlobalEntry> week = std::nullopt;
 };
 
 // Answers the global list of the mode being played when it has arrived; unset or nothing: the
@@ -40,6 +44,12 @@ struct ScoreStatus {
     // The place in its mode's list the server gave the last game that went (1 the best); 0
     // (the default): none went yet this run.
     long long lastRank = 0;
+    // Its place in today's (UTC) and this ISO week's lists; 0 (the default): not known.
+    long long lastDayRank = 0;
+    long long lastWeekRank = 0;
+    // Whether the server held the last game that went for review (it has no rank then); default
+    // false.
+    bool lastHeld = false;
 };
 
 // Answers the status now; called on the frame loop's thread, must not block.

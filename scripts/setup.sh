@@ -15,7 +15,7 @@ play_packages=(
   lame fonts-lato
 )
 scores_packages=(
-  libcpp-httplib-dev libpqxx-dev libsqlite3-dev libssl-dev zlib1g-dev libbrotli-dev
+  libcpp-httplib-dev libpqxx-dev libsqlite3-dev libssl-dev zlib1g-dev libbrotli-dev libicu-dev
 )
 test_packages=(
   libgtest-dev

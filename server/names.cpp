@@ -1,5 +1,9 @@
 #include "server/names.h"
 
+#include <unicode/normalizer2.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+
 #include <cstdint>
 #include <vector>
 
@@ -7,9 +11,24 @@ namespace scores {
 
 namespace {
 
+// Blanks: collapsed into one space (every space separator looks like one).
 bool isSpace(char32_t c) {
-    return c == U' ' || c == U'\t' || c == U'\n' || c == U'\r';
+    return c == U' ' || c == U'\t' || c == U'\n' || c == U'\r' ||
+           u_charType(static_cast<UChar32>(c)) == U_SPACE_SEPARATOR;
 }
+
+// Characters that show nothing: the Hangul fillers and the blank Braille pattern.
+bool isFiller(char32_t c) {
+    return c == 0x3164 || c == 0x115F || c == 0x1160 || c == 0xFFA0 || c == 0x2800;
+}
+
+bool isMark(char32_t c) {
+    const auto t = u_charType(static_cast<UChar32>(c));
+    return t == U_NON_SPACING_MARK || t == U_ENCLOSING_MARK || t == U_COMBINING_SPACING_MARK;
+}
+
+// Combining marks allowed in a row on one character (more stack into unreadable towers).
+constexpr int kMaxMarksInARow = 3;
 
 // Characters never kept in a name: controls, separators that break lines, characters that
 // reorder or hide text around them, and code points that are not characters at all.
@@ -20,6 +39,8 @@ bool isRefused(char32_t c) {
     if ((c >= 0x200B && c <= 0x200F) || c == 0xFEFF || c == 0x2060) return true;    // zero width
     if (c >= 0xD800 && c <= 0xDFFF) return true;
     if ((c >= 0xFDD0 && c <= 0xFDEF) || (c & 0xFFFE) == 0xFFFE) return true;
+    // Format characters (soft hyphen, tags, the Arabic letter mark ...) and fillers.
+    if (u_charType(static_cast<UChar32>(c)) == U_FORMAT_CHAR || isFiller(c)) return true;
     return false;
 }
 
@@ -79,13 +100,32 @@ void encode(char32_t c, std::string& out) {
 
 std::string normaliseName(const std::string& raw, std::string& why) {
     why.clear();
-    std::vector<char32_t> chars;
-    if (!decode(raw, chars)) {
+    std::vector<char32_t> decoded;
+    if (!decode(raw, decoded)) {
         why = "the name is not valid UTF-8";
         return "";
     }
+    // Unicode NFC (ICU), so one name typed two ways is one name.
+    std::vector<char32_t> chars;
+    {
+        UErrorCode status = U_ZERO_ERROR;
+        const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
+        icu::UnicodeString text;
+        for (char32_t c : decoded) text.append(static_cast<UChar32>(c));
+        icu::UnicodeString normal;
+        if (U_SUCCESS(status)) normal = nfc->normalize(text, status);
+        if (U_FAILURE(status)) {
+            why = "the name could not be normalised";
+            return "";
+        }
+        for (int32_t i = 0; i < normal.length(); i = normal.moveIndex32(i, 1)) {
+            chars.push_back(static_cast<char32_t>(normal.char32At(i)));
+        }
+    }
     std::vector<char32_t> kept;
     bool pendingSpace = false;
+    int marks = 0;         // combining marks in a row so far
+    bool visible = false;  // a character that shows, other than a mark
     for (char32_t c : chars) {
         if (isSpace(c)) {
             pendingSpace = !kept.empty();
@@ -95,12 +135,25 @@ std::string normaliseName(const std::string& raw, std::string& why) {
             why = "the name has a control or invisible character; use printable characters";
             return "";
         }
+        if (isMark(c)) {
+            if (++marks > kMaxMarksInARow) {
+                why = "the name stacks more than 3 combining marks on one character";
+                return "";
+            }
+        } else {
+            marks = 0;
+            visible = true;
+        }
         if (pendingSpace) kept.push_back(U' ');
         pendingSpace = false;
         kept.push_back(c);
     }
     if (kept.empty()) {
         why = "the name is empty; give 1 to 20 printable characters";
+        return "";
+    }
+    if (!visible) {
+        why = "the name shows no character; give at least one letter, digit or sign";
         return "";
     }
     if (kept.size() > kMaxNameChars) {

@@ -114,6 +114,7 @@ std::string usage() {
            "                        [--connections N] [--assets DIR] [--threads N]\n"
            "                        [--per-client N] [--trust-proxy CIDR[,CIDR...]]\n"
            "       tiltorbit-scores backup [--db sqlite:FILE] DEST\n"
+           "       tiltorbit-scores admin --db URL COMMAND\n"
            "  --listen HOST:PORT   address to serve (default 127.0.0.1:8080; port 0: a free one)\n"
            "  --db URL             sqlite:FILE, or postgresql://USER@HOST:PORT/DATABASE to share\n"
            "                       the scores between servers (default: sqlite: scores.sqlite in\n"
@@ -132,7 +133,9 @@ std::string usage() {
            "                       X-Forwarded-For or Forwarded names the client (repeatable)\n"
            "  --help, -h           print this and exit\n"
            "  backup DEST          copy the SQLite database of --db to DEST, safely while\n"
-           "                       servers use it (PostgreSQL: use pg_dump)\n";
+           "                       servers use it (PostgreSQL: use pg_dump)\n"
+           "  admin COMMAND        keep the lists clean: held, show ID, approve ID, hide ID,\n"
+           "                       ban-device ID, ban-name NAME, purge DAYS\n";
 }
 
 }  // namespace scores

@@ -26,6 +26,26 @@ CREATE TABLE IF NOT EXISTS scores (
     created_at BIGINT NOT NULL
 );
 CREATE INDEX IF NOT EXISTS scores_by_rank ON scores (mode, score DESC, id);
+-- Review state, sender and device of each game (server/keepers.h).
+ALTER TABLE scores ADD COLUMN IF NOT EXISTS state TEXT NOT NULL DEFAULT 'ranked';
+ALTER TABLE scores ADD COLUMN IF NOT EXISTS sender TEXT;
+ALTER TABLE scores ADD COLUMN IF NOT EXISTS device TEXT;
+-- Names, bans and the server's secret (server/keepers.h).
+CREATE TABLE IF NOT EXISTS names (
+    name TEXT PRIMARY KEY,
+    device TEXT NOT NULL,
+    created_at BIGINT NOT NULL
+);
+CREATE TABLE IF NOT EXISTS bans (
+    kind TEXT NOT NULL,
+    value TEXT NOT NULL,
+    created_at BIGINT NOT NULL,
+    PRIMARY KEY (kind, value)
+);
+CREATE TABLE IF NOT EXISTS secrets (
+    name TEXT PRIMARY KEY,
+    value TEXT NOT NULL
+);
 )sql";
 
 // Any key for the advisory lock that serialises creating the table.
@@ -45,12 +65,13 @@ void prepare(pqxx::connection& c) {
               "VALUES ($1, $2, $3, $4, $5, $6, EXTRACT(EPOCH FROM now())::BIGINT) "
               "ON CONFLICT (replay_key) DO NOTHING RETURNING id");
     c.prepare("existing", "SELECT id, score, mode FROM scores WHERE replay_key = $1");
-    c.prepare("rank",
-              "SELECT 1 + COUNT(*) FROM scores WHERE mode = $1 AND (score > $2 OR (score = $2 "
-              "AND id < $3))");
+    c.prepare(
+        "rank",
+        "SELECT 1 + COUNT(*) FROM scores WHERE mode = $1 AND state = 'ranked' AND (score > $2 "
+        "OR (score = $2 AND id < $3))");
     c.prepare("top",
-              "SELECT name, score, id, created_at FROM scores WHERE mode = $1 "
-              "ORDER BY score DESC, id ASC LIMIT $2");
+              "SELECT name, score, id, created_at FROM scores WHERE mode = $1 AND state = 'ranked' "
+              "AND created_at >= $3 ORDER BY score DESC, id ASC LIMIT $2");
     c.prepare("replay", "SELECT id, name, mode, score, replay FROM scores WHERE id = $1");
 }
 
@@ -118,10 +139,10 @@ public:
         });
     }
 
-    std::vector<TopRow> top(int mode, int limit) override {
+    std::vector<TopRow> top(int mode, int limit, long long since) override {
         return withConnection([&](pqxx::connection& c) {
             pqxx::read_transaction w(c);
-            const pqxx::result r = w.exec_prepared("top", mode, limit);
+            const pqxx::result r = w.exec_prepared("top", mode, limit, since);
             std::vector<TopRow> rows;
             rows.reserve(r.size());
             for (const auto& row : r) {

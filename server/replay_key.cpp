@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "replay/canonical.h"
 #include "server/score_store.h"
 
 namespace scores {
@@ -37,9 +38,7 @@ std::string canonicalLine(const std::string& line) {
     return out;
 }
 
-}  // namespace
-
-std::string replayKey(const std::string& replayText) {
+std::string textForm(const std::string& replayText) {
     std::string canonical;
     canonical.reserve(replayText.size());
     std::size_t start = 0;
@@ -50,6 +49,10 @@ std::string replayKey(const std::string& replayText) {
         if (!line.empty()) canonical += line + '\n';
         start = end + 1;
     }
+    return canonical;
+}
+
+std::string digest(const std::string& canonical) {
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
     if (EVP_Digest(canonical.data(), canonical.size(), digest, &length, EVP_sha256(), nullptr) !=
@@ -63,6 +66,16 @@ std::string replayKey(const std::string& replayText) {
         hex += pair;
     }
     return hex;
+}
+
+}  // namespace
+
+std::string replayKey(const std::string& replayText) {
+    // A replay the game reads is keyed by the game it describes (replay/canonical.h); any
+    // other text (which the verifier refuses) by its lines.
+    std::string canonical = replay::canonicalReplay(replayText);
+    if (canonical.empty()) canonical = textForm(replayText);
+    return digest(canonical);
 }
 
 }  // namespace scores

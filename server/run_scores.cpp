@@ -18,8 +18,10 @@
 #include <vector>
 
 #include "platform/posix/paths.h"
+#include "server/admin.h"
 #include "server/backup.h"
 #include "server/client_address.h"
+#include "server/keepers.h"
 #include "server/options.h"
 #include "server/score_store.h"
 #include "server/scores_server.h"
@@ -54,6 +56,9 @@ int runScores(int argc, char** argv, const MakeVerifier& makeVerifier) {
         return runBackup(std::vector<std::string>(argv + 2, argv + argc), defaultDatabase,
                          std::cout, std::cerr);
     }
+    if (argc > 1 && std::string(argv[1]) == "admin") {
+        return runAdmin(std::vector<std::string>(argv + 2, argv + argc), std::cout, std::cerr);
+    }
     Options options;
     std::string error;
     if (!parseOptions(std::vector<std::string>(argv + 1, argv + argc), options, error)) {
@@ -86,10 +91,12 @@ int runScores(int argc, char** argv, const MakeVerifier& makeVerifier) {
     if (std::getenv("MALLOC_ARENA_MAX") == nullptr) mallopt(M_ARENA_MAX, kMallocArenas);
 
     std::unique_ptr<ScoreStore> store;
+    std::unique_ptr<Keepers> keepers;
     try {
         StoreDef storeDef;
         storeDef.connections = options.connections;
         store = openStore(options.db, storeDef);
+        keepers = openKeepers(options.db);
     } catch (const std::exception& e) {
         std::cerr << "tiltorbit-scores: " << e.what() << "\n";
         return 1;
@@ -109,6 +116,7 @@ int runScores(int argc, char** argv, const MakeVerifier& makeVerifier) {
 
     ServerDef serverDef;
     serverDef.siteDir = options.site;
+    serverDef.keepers = keepers.get();
     serverDef.rateLimit.perMinute = options.rate;
     serverDef.rateLimit.burst = std::max(1, options.rate / 3);
     serverDef.httpThreads = options.threads;

@@ -74,8 +74,10 @@ public:
     // The stored game with the same replay key as `replayText` (duplicate set), if any. Throws
     // StoreError.
     virtual std::optional<Added> find(const std::string& replayText) = 0;
-    // The best `limit` games of `mode`, best first. Throws StoreError.
-    virtual std::vector<TopRow> top(int mode, int limit) = 0;
+    // The best `limit` ranked games of `mode` stored from `since` (seconds since 1970 UTC; 0:
+    // all), best first. Throws StoreError.
+    virtual std::vector<TopRow> top(int mode, int limit, long long since) = 0;
+    std::vector<TopRow> top(int mode, int limit) { return top(mode, limit, 0); }
     // The stored game `id`; nothing when there is none. Throws StoreError.
     virtual std::optional<StoredReplay> replay(long long id) = 0;
     // Whether the database answers now (never throws).
@@ -87,10 +89,9 @@ public:
     virtual long long reconnects() const { return 0; }
 };
 
-// The unique key of a replay: the SHA-256 (hex) of its text as the game reads it: comments cut
-// off (the "#replay" header lines are kept), runs of spaces and tabs made one space, none at a
-// line's ends, line ends made "\n", blank lines dropped. So a copy that differs only in what the
-// game ignores is the same game.
+// The unique key of a replay: the SHA-256 (hex) of the game it describes in one canonical form
+// (replay/canonical.h), so a copy that differs only in how it is written is the same game.
+// A text that is not a replay is keyed by its lines: comments cut off, runs of blanks made one.
 std::string replayKey(const std::string& replayText);
 
 struct StoreDef {

@@ -7,8 +7,10 @@
 #include <stdexcept>
 
 #include "server/guarded_http.h"
+#include "server/keepers.h"
 #include "server/metrics.h"
 #include "server/names.h"
+#include "server/periods.h"
 #include "server/request_screen.h"
 #include "server/score_store.h"
 #include "server/site_cache.h"
@@ -26,6 +28,19 @@ using Clock = std::chrono::steady_clock;
 thread_local Clock::time_point requestStart{};
 // What the log line adds that the client is not told (a database's own error message).
 thread_local std::string requestNote;
+// The game a request stored, for its log line: id, name, mode and score.
+thread_local std::string requestStored;
+
+// A device's key: 16 to 128 letters, digits, '-' or '_' (the clients make 32 random bytes, hex).
+bool validDeviceKey(const std::string& key) {
+    if (key.size() < 16 || key.size() > 128) return false;
+    for (char c : key) {
+        const bool ok = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') ||
+                        (c >= 'A' && c <= 'Z') || c == '-' || c == '_';
+        if (!ok) return false;
+    }
+    return true;
+}
 
 void answer(httplib::Response& res, int status, const json& body) {
     res.status = status;
@@ -319,7 +334,7 @@ void ScoresServer::routes() {
             if (http_->timedOut(req)) return refuse(res, 408, statusLine(408));
             return refuse(res, 400, "the body ended before it was complete");
         }
-        submit(text, res);
+        submit(text, clientOf(req), res);
     });
 
     http_->Get("/api/top", [this](const httplib::Request& req, httplib::Response& res) {
@@ -334,13 +349,18 @@ void ScoresServer::routes() {
                 res, 400,
                 "limit must be a whole number from 1 to " + std::to_string(def_.maxTopLimit));
         }
+        const std::string period =
+            req.has_param("period") ? req.get_param_value("period") : std::string("all");
+        const long long since = periodStart(period, static_cast<long long>(std::time(nullptr)));
+        if (since < 0) return refuse(res, 400, "give the period as ?period=day, week or all");
         // No game of a mode the game does not have is ever stored: nothing to look up.
         if (mode >= def_.modes) {
-            return answer(res, 200, json{{"mode", mode}, {"scores", json::array()}});
+            return answer(res, 200,
+                          json{{"mode", mode}, {"period", period}, {"scores", json::array()}});
         }
         const auto build = [&] {
             const std::vector<TopRow> rows =
-                store_.top(static_cast<int>(mode), static_cast<int>(limit));
+                store_.top(static_cast<int>(mode), static_cast<int>(limit), since);
             json list = json::array();
             for (const TopRow& row : rows) {
                 list.push_back({{"rank", row.rank},
@@ -349,10 +369,11 @@ void ScoresServer::routes() {
                                 {"id", row.id},
                                 {"when", isoTime(row.when)}});
             }
-            return json{{"mode", mode}, {"scores", std::move(list)}}.dump();
+            return json{{"mode", mode}, {"period", period}, {"scores", std::move(list)}}.dump();
         };
         try {
-            const auto body = top_->get({static_cast<int>(mode), static_cast<int>(limit)}, build);
+            const auto body =
+                top_->get({static_cast<int>(mode), static_cast<int>(limit), since}, build);
             res.status = 200;
             res.set_content(*body, "application/json");
         } catch (const StoreError& e) {
@@ -443,7 +464,8 @@ void ScoresServer::routes() {
     }
 }
 
-void ScoresServer::submit(const std::string& text, httplib::Response& res) {
+void ScoresServer::submit(const std::string& text, const std::string& sender,
+                          httplib::Response& res) {
     std::string why;
     const json body = parseObject(text, why);
     if (body.is_null()) return refuse(res, 400, why);
@@ -458,6 +480,33 @@ void ScoresServer::submit(const std::string& text, httplib::Response& res) {
     }
     const std::string name = normaliseName(body["name"].get<std::string>(), why);
     if (name.empty()) return refuse(res, 400, why);
+    std::string device;  // the hash of the device's key; empty: none sent
+    if (body.contains("device")) {
+        if (!body["device"].is_string() || !validDeviceKey(body["device"].get<std::string>())) {
+            return refuse(res, 400,
+                          "\"device\" must be the device's key: 16 to 128 letters, digits, "
+                          "'-' or '_'");
+        }
+        device = sha256Hex(body["device"].get<std::string>());
+    }
+    if (def_.keepers != nullptr) {
+        try {
+            purgeSenders();
+            if (def_.keepers->banned(device, name)) {
+                return refuse(res, 403, "this device or name may not send games to this server");
+            }
+            const std::optional<std::string> owner = def_.keepers->owner(name);
+            if (owner && *owner != device) {
+                return answer(res, 409,
+                              json{{"error", "the name \"" + name +
+                                                 "\" belongs to another device; choose "
+                                                 "another name"},
+                                   {"name_taken", true}});
+            }
+        } catch (const StoreError& e) {
+            return databaseFailed(res, e);
+        }
+    }
     const long long mode = body["mode"].get<long long>();
     if (mode < 0 || mode >= def_.modes) {
         return refuse(
@@ -477,6 +526,17 @@ void ScoresServer::submit(const std::string& text, httplib::Response& res) {
         known = store_.find(replay);
     } catch (const StoreError& e) {
         return databaseFailed(res, e);
+    }
+    if (known && def_.keepers != nullptr) {
+        try {
+            const std::optional<KeptGame> kept = def_.keepers->game(known->id);
+            if (kept && kept->state == "hidden") {
+                return refuse(res, 403,
+                              "this game was removed from the lists; it is not taken again");
+            }
+        } catch (const StoreError& e) {
+            return databaseFailed(res, e);
+        }
     }
     if (known) return answerDuplicate(res, *known);
     std::optional<std::future<Verdict>> pending = pool_.submit(replay);
@@ -508,7 +568,43 @@ void ScoresServer::submit(const std::string& text, httplib::Response& res) {
     }
     if (added.duplicate) return answerDuplicate(res, added);
     top_->invalidate();
-    answer(res, 201, json{{"id", added.id}, {"score", added.score}, {"rank", added.rank}});
+    requestStored = "stored id=" + std::to_string(added.id) +
+                    " name=" + json(name).dump(-1, ' ', false, json::error_handler_t::replace) +
+                    " mode=" + std::to_string(mode) + " score=" + std::to_string(added.score);
+    json reply{{"id", added.id}, {"score", added.score}, {"rank", added.rank}};
+    if (def_.keepers != nullptr) {
+        try {
+            // The name is the device's from its first stored game on.
+            if (!device.empty()) def_.keepers->claim(name, device);
+            def_.keepers->trace(added.id, def_.keepers->sender(sender), device);
+            const std::optional<KeptGame> kept = def_.keepers->game(added.id);
+            const std::string state = kept ? kept->state : "ranked";
+            reply["state"] = state;
+            if (state == "ranked") {
+                const auto now = static_cast<long long>(std::time(nullptr));
+                json ranks = json::object();
+                for (const char* period : {"day", "week"}) {
+                    ranks[period] = def_.keepers->rank(static_cast<int>(mode), added.score,
+                                                       added.id, periodStart(period, now));
+                }
+                ranks["all"] = added.rank;
+                reply["ranks"] = std::move(ranks);
+            } else {
+                reply.erase("rank");
+                reply["status"] = "waiting for review";
+            }
+        } catch (const StoreError& e) {
+            requestNote = e.what();  // stored; the extras are missing from the answer
+        }
+    }
+    answer(res, 201, reply);
+}
+
+void ScoresServer::purgeSenders() {
+    const auto now = static_cast<long long>(std::time(nullptr));
+    long long last = purgedAt_.load();
+    if (now - last < 86400 || !purgedAt_.compare_exchange_strong(last, now)) return;
+    def_.keepers->purge(now - static_cast<long long>(def_.keepSenderDays) * 86400);
 }
 
 void ScoresServer::logRequest(const std::string& address, const std::string& method,
@@ -529,6 +625,10 @@ void ScoresServer::logRequest(const std::string& address, const std::string& met
                        std::to_string(status) + " " + std::to_string(bytes) + "B " + took + "ms";
     if (!error.empty())
         line += " " + json(error).dump(-1, ' ', false, json::error_handler_t::replace);
+    if (!requestStored.empty()) {
+        line += " " + requestStored;
+        requestStored.clear();
+    }
     if (!requestNote.empty()) {
         line +=
             " database: " + json(requestNote).dump(-1, ' ', false, json::error_handler_t::replace);

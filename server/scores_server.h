@@ -38,6 +38,7 @@ struct Response;
 namespace scores {
 
 class GuardedHttp;
+class Keepers;
 class ScoreStore;
 class ServerMetrics;
 class SiteCache;
@@ -80,6 +81,12 @@ struct ServerDef {
     std::chrono::milliseconds topMaxAge{1000};
     // Folder served at "/" (index.html, the .js, .wasm and .data files); empty: none.
     std::string siteDir;
+    // Names, bans, review states and senders (server/keepers.h); must outlive the server.
+    // Null: names are nobody's and nothing is traced (tests of other parts).
+    Keepers* keepers = nullptr;
+    // Days a game's sender (keyed hash) and device are kept; older ones are forgotten at start
+    // and once a day after.
+    int keepSenderDays = 30;
 };
 
 class ScoresServer {
@@ -99,10 +106,13 @@ public:
 
 private:
     void routes();
-    void submit(const std::string& text, httplib::Response& res);
+    // Takes a submission's body from the client at `sender` (its address, as the log names it).
+    void submit(const std::string& text, const std::string& sender, httplib::Response& res);
     std::string clientOf(const httplib::Request& req) const;
     void logRequest(const std::string& address, const std::string& method, const std::string& path,
                     int status, std::size_t bytes, const std::string& error);
+    // Forgets senders older than def_.keepSenderDays, at most once a day.
+    void purgeSenders();
 
     ServerDef def_;
     ScoreStore& store_;
@@ -116,6 +126,7 @@ private:
     std::unique_ptr<SiteCache> site_;  // the site's files, compressed once; null: no site
     std::unique_ptr<ServerMetrics> metrics_;
     std::unique_ptr<TopCache> top_;  // the top lists' answers
+    std::atomic<long long> purgedAt_{0};  // when senders were last purged, seconds since 1970
 };
 
 }  // namespace scores

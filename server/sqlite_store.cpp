@@ -22,7 +22,30 @@ CREATE TABLE IF NOT EXISTS scores (
     created_at INTEGER NOT NULL
 );
 CREATE INDEX IF NOT EXISTS scores_by_rank ON scores (mode, score DESC, id);
+-- Names, bans and the server's secret (server/keepers.h).
+CREATE TABLE IF NOT EXISTS names (
+    name TEXT PRIMARY KEY,
+    device TEXT NOT NULL,
+    created_at BIGINT NOT NULL
+);
+CREATE TABLE IF NOT EXISTS bans (
+    kind TEXT NOT NULL,
+    value TEXT NOT NULL,
+    created_at BIGINT NOT NULL,
+    PRIMARY KEY (kind, value)
+);
+CREATE TABLE IF NOT EXISTS secrets (
+    name TEXT PRIMARY KEY,
+    value TEXT NOT NULL
+);
 )sql";
+
+// Columns added to a table made before them: review state, sender and device (keepers.h).
+constexpr const char* kAddedColumns[][2] = {
+    {"state", "ALTER TABLE scores ADD COLUMN state TEXT NOT NULL DEFAULT 'ranked'"},
+    {"sender", "ALTER TABLE scores ADD COLUMN sender TEXT"},
+    {"device", "ALTER TABLE scores ADD COLUMN device TEXT"},
+};
 
 // A prepared statement, reset for reuse each time it is taken.
 class Statement {
@@ -113,6 +136,13 @@ public:
         sqlite3_busy_timeout(db_, 5000);
         exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;");
         exec(kSchema);
+        for (const auto& [column, sql] : kAddedColumns) {
+            Statement has(db_, "SELECT COUNT(*) FROM pragma_table_info('scores') WHERE name = ?1");
+            has.bind(1, column);
+            const bool present = has.step() && has.integer(0) > 0;
+            has.finish();
+            if (!present) exec(sql);
+        }
         insert_ = std::make_unique<Statement>(
             db_,
             "INSERT INTO scores (mode, score, name, frames, replay_key, replay, created_at) "
@@ -122,12 +152,12 @@ public:
             db_, "SELECT id, score, mode FROM scores WHERE replay_key = ?1");
         rank_ = std::make_unique<Statement>(
             db_,
-            "SELECT 1 + COUNT(*) FROM scores WHERE mode = ?1 AND (score > ?2 OR (score = ?2 AND "
-            "id < ?3))");
+            "SELECT 1 + COUNT(*) FROM scores WHERE mode = ?1 AND state = 'ranked' AND (score > ?2 "
+            "OR (score = ?2 AND id < ?3))");
         top_ = std::make_unique<Statement>(
             db_,
-            "SELECT name, score, id, created_at FROM scores WHERE mode = ?1 "
-            "ORDER BY score DESC, id ASC LIMIT ?2");
+            "SELECT name, score, id, created_at FROM scores WHERE mode = ?1 AND state = 'ranked' "
+            "AND created_at >= ?3 ORDER BY score DESC, id ASC LIMIT ?2");
         replay_ = std::make_unique<Statement>(
             db_, "SELECT id, name, mode, score, replay FROM scores WHERE id = ?1");
     }
@@ -194,10 +224,10 @@ public:
         return found;
     }
 
-    std::vector<TopRow> top(int mode, int limit) override {
+    std::vector<TopRow> top(int mode, int limit, long long since) override {
         std::lock_guard<std::mutex> lock(mutex_);
         const Finished finished({top_.get()});
-        Statement& q = top_->reset().bind(1, mode).bind(2, limit);
+        Statement& q = top_->reset().bind(1, mode).bind(2, limit).bind(3, since);
         std::vector<TopRow> rows;
         while (q.step()) {
             TopRow row;

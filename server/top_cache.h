@@ -17,6 +17,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <tuple>
 #include <utility>
 
 namespace scores {
@@ -29,7 +30,16 @@ struct TopCacheDef {
 class TopCache {
 public:
     using Clock = std::chrono::steady_clock;
-    using Key = std::pair<int, int>;  // mode, limit
+    // One list: its mode, its length and the start of its period (seconds since 1970 UTC; 0:
+    // all time).
+    struct Key {
+        int mode = 0;
+        int limit = 0;
+        long long since = 0;
+        bool operator<(const Key& o) const {
+            return std::tie(mode, limit, since) < std::tie(o.mode, o.limit, o.since);
+        }
+    };
     explicit TopCache(const TopCacheDef& def = {}) : def_(def) {}
 
     // The answer for `key`, built by `load` when there is none fresh.

@@ -122,6 +122,9 @@ ScoreStatus ScoreClient::status() const {
     out.waiting = games_.size();
     out.unreachable = unreachable_;
     out.lastRank = lastRank_;
+    out.lastDayRank = lastPlaced_.day;
+    out.lastWeekRank = lastPlaced_.week;
+    out.lastHeld = lastPlaced_.held;
     return out;
 }
 
@@ -144,14 +147,17 @@ void ScoreClient::work() {
             busy_ = true;
             lock.unlock();
             int retryAfter = 0;
-            long long rank = 0;
-            const bool done = send(game, retryAfter, rank);
+            Placed placed;
+            const bool done = send(game, retryAfter, placed);
             lock.lock();
             busy_ = false;
             unreachable_ = !done;
             if (done) {
                 failures_ = 0;
-                if (rank > 0) lastRank_ = rank;
+                if (placed.rank > 0 || placed.held) {
+                    lastRank_ = placed.rank;
+                    lastPlaced_ = placed;
+                }
                 if (!games_.empty() && games_.front().replay == game.replay) games_.pop_front();
                 topsDue_.insert(game.mode);
                 tops_.erase(game.mode);  // the list has changed: the card waits for the new one
@@ -205,12 +211,13 @@ void ScoreClient::work() {
     }
 }
 
-bool ScoreClient::send(const Game& game, int& retryAfter, long long& rank) {
+bool ScoreClient::send(const Game& game, int& retryAfter, Placed& placed) {
     httplib::Client http(def_.server);
     http.set_connection_timeout(def_.timeoutSeconds, 0);
     http.set_read_timeout(def_.timeoutSeconds, 0);
     http.set_write_timeout(def_.timeoutSeconds, 0);
-    const nlohmann::json body = {{"name", game.name}, {"mode", game.mode}, {"replay", game.replay}};
+    nlohmann::json body = {{"name", game.name}, {"mode", game.mode}, {"replay", game.replay}};
+    if (!def_.device.empty()) body["device"] = def_.device;
     const httplib::Result r = http.Post("/api/scores", body.dump(), "application/json");
     if (!r) {
         say("scores: could not reach " + def_.server + " (" + httplib::to_string(r.error()) +
@@ -220,13 +227,33 @@ bool ScoreClient::send(const Game& game, int& retryAfter, long long& rank) {
     if (r->status == 201 || r->status == 409) {
         // 409: stored before (a resend after a lost answer), with its place as good.
         const nlohmann::json j = nlohmann::json::parse(r->body, nullptr, false);
-        const nlohmann::json* place = j.is_object() && j.contains("rank") ? &j["rank"] : nullptr;
-        rank = place != nullptr && place->is_number_integer() && place->get<long long>() > 0
-                   ? place->get<long long>()
-                   : 0;
-        if (r->status == 201) {
+        if (r->status == 409 && j.is_object() && j.value("name_taken", false)) {
+            say("scores: " + reasonOf(r->body) + ": run again with --name NAME; your " +
+                std::to_string(game.score) + " was not sent");
+            return true;
+        }
+        if (j.is_object() && j.value("state", std::string("ranked")) != "ranked") {
+            placed.held = true;
             say("scores: your " + std::to_string(game.score) + " is stored at " + def_.server +
-                ", rank " + std::to_string(rank));
+                ", waiting for review");
+            return true;
+        }
+        const nlohmann::json* place = j.is_object() && j.contains("rank") ? &j["rank"] : nullptr;
+        placed.rank = place != nullptr && place->is_number_integer() && place->get<long long>() > 0
+                          ? place->get<long long>()
+                          : 0;
+        const long long rank = placed.rank;
+        if (r->status == 201) {
+            std::string ranks;
+            if (j.contains("ranks") && j["ranks"].is_object()) {
+                const nlohmann::json& p = j["ranks"];
+                placed.day = p.value("day", 0LL);
+                placed.week = p.value("week", 0LL);
+                ranks = " (today " + std::to_string(p.value("day", 0LL)) + ", this week " +
+                        std::to_string(p.value("week", 0LL)) + ")";
+            }
+            say("scores: your " + std::to_string(game.score) + " is stored at " + def_.server +
+                ", rank " + std::to_string(rank) + ranks);
         }
         return true;
     }
@@ -261,6 +288,25 @@ void ScoreClient::fetchTop(int mode) {
         e.score = row.value("score", 0LL);
         e.id = row.value("id", 0LL);
         top.entries.push_back(std::move(e));
+    }
+    // The best of today and of this week (a server that lists no periods answers 400: none).
+    for (const char* period : {"day", "week"}) {
+        const std::string one =
+            "/api/top?mode=" + std::to_string(mode) + "&limit=1&period=" + period;
+        const httplib::Result p = http.Get(one.c_str());
+        if (!p || p->status != 200) continue;
+        const nlohmann::json best = nlohmann::json::parse(p->body, nullptr, false);
+        if (!best.is_object() || !best.contains("scores") || !best["scores"].is_array() ||
+            best["scores"].empty() || !best["scores"][0].is_object()) {
+            continue;
+        }
+        const nlohmann::json& row = best["scores"][0];
+        GlobalEntry e;
+        e.rank = 1;
+        e.name = row.value("name", std::string());
+        e.score = row.value("score", 0LL);
+        e.id = row.value("id", 0LL);
+        (std::string(period) == "day" ? top.today : top.week) = std::move(e);
     }
     std::lock_guard<std::mutex> lock(mutex_);
     tops_[mode] = std::move(top);

@@ -5,7 +5,8 @@
 // Invariants:
 // - submit(), wantTop() and top() only touch memory under a lock: they never block on the
 //   network. Everything that talks to the server runs on the worker.
-// - A game goes once: a 201 or a 409 (stored already) ends it; any other 4xx is dropped with one
+// - A game goes once: a 201 or a 409 (stored already, or its name is another device's: the
+//   player is told to choose another with --name) ends it; any other 4xx is dropped with one
 //   line saying why (the server refuses it, and would again). What cannot go now (the server
 //   unreachable, 429, 5xx) waits and is tried again later, by itself: after Retry-After, else
 //   after a back-off that doubles from firstRetrySeconds up to retrySeconds with each failed
@@ -44,6 +45,9 @@ struct ScoreClientDef {
     std::string server;
     // The name games go under; empty: none are sent.
     std::string name;
+    // The device's key (device_key.h), sent with each game so the name stays this device's;
+    // empty: none (a name another device owns is then refused).
+    std::string device;
     // A JSON file keeping the games not sent yet across runs; empty (the default): memory only.
     std::string waitingFile;
     // Receives each line for the player ("scores: ..."), from the worker thread. Null: standard
@@ -101,7 +105,14 @@ private:
     void work();
     // One attempt at the first waiting game; false when it must wait (the lock is not held).
     // `rank` gets the place the server gave it, when it answered one.
-    bool send(const Game& game, int& retryAfter, long long& rank);
+    // Where a game that went was placed: its ranks (0: none) or held for review.
+    struct Placed {
+        long long rank = 0;
+        long long day = 0;
+        long long week = 0;
+        bool held = false;
+    };
+    bool send(const Game& game, int& retryAfter, Placed& placed);
     void fetchTop(int mode);
     // Fetches the game and writes its file; answers the failure's line, empty when it went well.
     std::string fetchReplayNow(long long id, const std::string& path) const;
@@ -124,6 +135,7 @@ private:
     bool namelessSaid_ = false;
     bool unreachable_ = false;
     long long lastRank_ = 0;
+    Placed lastPlaced_;
     int failures_ = 0;  // failed tries in a row, for the back-off
     std::chrono::steady_clock::time_point retryAt_{};
     std::thread worker_;

@@ -94,6 +94,11 @@ void DesktopHost::showGlobal(const GlobalTop& top, const engine::Store& saved) {
     if (top.entries.empty()) {
         lines.push_back(named ? "No scores yet: yours can be the first." : "No scores yet.");
     }
+    // The other periods' best, when the server lists them.
+    if (top.today)
+        lines.push_back("Today: " + top.today->name + "  " + std::to_string(top.today->score));
+    if (top.week)
+        lines.push_back("This week: " + top.week->name + "  " + std::to_string(top.week->score));
     lines.push_back("Your best: " + number(saved, two ? "HIGHSCORETWO" : "HIGHSCORE"));
     addStatus(lines);
     show(std::move(lines));
@@ -109,7 +114,16 @@ void DesktopHost::addStatus(std::vector<std::string>& lines) const {
                         (status.waiting == 1 ? " game waiting to go" : " games waiting to go") +
                         (status.unreachable ? ": no connection" : ""));
     }
-    if (status.lastRank > 0) lines.push_back("Sent: rank " + std::to_string(status.lastRank));
+    if (status.lastHeld) {
+        lines.push_back("Sent: waiting for review");
+    } else if (status.lastRank > 0) {
+        std::string line = "Sent: rank " + std::to_string(status.lastRank);
+        if (status.lastDayRank > 0) {
+            line += " (today " + std::to_string(status.lastDayRank) + ", this week " +
+                    std::to_string(status.lastWeekRank) + ")";
+        }
+        lines.push_back(line);
+    }
 }
 
 void DesktopHost::show(std::vector<std::string> lines) {

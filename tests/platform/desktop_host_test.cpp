@@ -139,6 +139,15 @@ TEST_F(DesktopHostTest, TheLeaderboardShowsTheGlobalListWhenItHasArrived) {
          {"Best scores", "One way: the best ten", "No scores yet: yours can be the first.",
           "Your best: 12"}},
         {"the best ten of more", eleven, tenRows},
+        {"the best of today and of this week",
+         [] {
+             platform::GlobalTop t{0, {{1, "Ann", 42}}};
+             t.today = platform::GlobalEntry{1, "Bo", 9};
+             t.week = platform::GlobalEntry{1, "Cy", 30};
+             return t;
+         }(),
+         {"Best scores", "One way: the best ten", "1. Ann  42", "Today: Bo  9", "This week: Cy  30",
+          "Your best: 12"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -195,6 +204,16 @@ TEST_F(DesktopHostTest, TheLeaderboardSaysWhatBecameOfThePlayersGames) {
          ann,
          {true, 0, false, 1},
          {"Best scores", "One way: the best ten", "1. Ann  42", "Your best: 12", "Sent: rank 1"}},
+        {"a game went, placed in each period",
+         ann,
+         {true, 0, false, 3, 1, 2, false},
+         {"Best scores", "One way: the best ten", "1. Ann  42", "Your best: 12",
+          "Sent: rank 3 (today 1, this week 2)"}},
+        {"a game held for review",
+         ann,
+         {true, 0, false, 0, 0, 0, true},
+         {"Best scores", "One way: the best ten", "1. Ann  42", "Your best: 12",
+          "Sent: waiting for review"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

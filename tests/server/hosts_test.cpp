@@ -217,10 +217,13 @@ TEST(ScoresHosts, GamesThatCannotGoWaitInTheirFileAndGoWithTheNextClient) {
         engine::Store saved;
         saved.setInt("HIGHSCORE", 7);
         host.receive(R"({"calling_method_name":"ShowLeaderboard"})", saved);
-        EXPECT_EQ(host.lines(),
-                  (std::vector<std::string>{
-                      "Best scores", "One way: the best ten",
-                      "1. Late  " + std::to_string(top[0]["score"].get<int>()), "Your best: 7"}));
+        EXPECT_EQ(
+            host.lines(),
+            (std::vector<std::string>{
+                "Best scores", "One way: the best ten",
+                "1. Late  " + std::to_string(top[0]["score"].get<int>()),
+                "Today: Late  " + std::to_string(top[0]["score"].get<int>()),
+                "This week: Late  " + std::to_string(top[0]["score"].get<int>()), "Your best: 7"}));
     }
     EXPECT_FALSE(std::ifstream(waiting).good()) << "nothing waits any more";
 }

@@ -15,6 +15,7 @@
 #include <sstream>
 #include <thread>
 
+#include "server/keepers.h"
 #include "server/score_store.h"
 #include "server/scores_server.h"
 #include "server/verify_pool.h"
@@ -342,7 +343,8 @@ TEST(ScoresHttp, OneLogLinePerRequestThatClientTextCannotBreak) {
         const char* request;
         std::vector<std::string> parts;
     } kRequests[] = {
-        {"the stored game", {R"(POST "/api/scores" 201 )"}},
+        {"the stored game",
+         {R"(POST "/api/scores" 201 )", R"(ms stored id=1 name="l" mode=0 score=1)"}},
         {"the refused game", {R"(POST "/api/scores" 422 )", "\"not a fake replay\""}},
         {"the list", {R"(GET "/api/top" 200 )"}},
         {"the odd path", {R"(GET "/api/a\nb\"c" 404 )"}},
@@ -362,6 +364,91 @@ TEST(ScoresHttp, OneLogLinePerRequestThatClientTextCannotBreak) {
         }
         EXPECT_EQ(found, 1) << r.request << " in\n" << all;
     }
+}
+
+}  // namespace
+
+namespace {
+
+std::string byDevice(const std::string& name, const std::string& replay, const std::string& key) {
+    return json{{"name", name}, {"mode", 0}, {"replay", replay}, {"device", key}}.dump();
+}
+
+TEST(ScoresHttp, ANameBelongsToTheFirstDeviceThatStoredAGameUnderIt) {
+    Served s(unlimited(), scores_test::fakeVerify);
+    httplib::Client c = s.client();
+    const std::string a(32, 'a'), b(32, 'b');
+    auto first = post(c, byDevice("Ann", scores_test::fakeReplay(0, 5, "1"), a));
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->status, 201) << first->body;
+    // The same device again, under the same name typed otherwise (NFC, blanks).
+    auto again = post(c, byDevice(" Ann ", scores_test::fakeReplay(0, 6, "2"), a));
+    EXPECT_EQ(again->status, 201) << again->body;
+    for (const std::string& other : {byDevice("Ann", scores_test::fakeReplay(0, 7, "3"), b),
+                                     submission("Ann", 0, scores_test::fakeReplay(0, 7, "4"))}) {
+        auto taken = post(c, other);
+        EXPECT_EQ(taken->status, 409) << taken->body;
+        EXPECT_EQ(errorOf(taken),
+                  "the name \"Ann\" belongs to another device; choose another name");
+        EXPECT_EQ(json::parse(taken->body)["name_taken"], true);
+    }
+    // The key itself is never kept: only its hash.
+    EXPECT_EQ(s.keepers().owner("Ann").value_or(""), scores::sha256Hex(a));
+    auto bad = post(c, byDevice("Cy", scores_test::fakeReplay(0, 7, "5"), "short"));
+    EXPECT_EQ(bad->status, 400);
+    EXPECT_NE(errorOf(bad).find("\"device\""), std::string::npos);
+    // The blank-looking names of the issue, each refused.
+    for (const char* blank : {"\xc2\xad", "\xe3\x85\xa4", "\xe2\xa0\x80", "\xe3\x80\x80",
+                              "\xc2\xa0", "\xf3\xa0\x81\x81", "\xd8\x9c"}) {
+        auto r = post(c, byDevice(blank, scores_test::fakeReplay(0, 7, "6"), b));
+        EXPECT_EQ(r->status, 400) << testing::PrintToString(std::string(blank));
+    }
+}
+
+TEST(ScoresHttp, HiddenGamesStayRefusedHeldOnesWaitAndBansHold) {
+    Served s(unlimited(), scores_test::fakeVerify);
+    httplib::Client c = s.client();
+    const std::string replay = scores_test::fakeReplay(0, 9, "h");
+    auto stored = post(c, submission("Ann", 0, replay));
+    ASSERT_EQ(stored->status, 201);
+    const json answer = json::parse(stored->body);
+    EXPECT_EQ(answer["state"], "ranked");
+    EXPECT_EQ(answer["ranks"], (json{{"day", 1}, {"week", 1}, {"all", 1}}));
+    const long long id = answer["id"];
+
+    ASSERT_TRUE(s.keepers().setState(id, "hidden"));
+    auto again = post(c, submission("Bob", 0, replay));
+    EXPECT_EQ(again->status, 403);
+    EXPECT_EQ(errorOf(again), "this game was removed from the lists; it is not taken again");
+    auto top = c.Get("/api/top?mode=0");
+    EXPECT_TRUE(json::parse(top->body)["scores"].empty());
+
+    // The trace of the game: its sender as a keyed hash.
+    EXPECT_EQ(s.keepers().game(id)->sender, s.keepers().sender("127.0.0.1"));
+
+    const std::string key(32, 'k');
+    s.keepers().ban("device", scores::sha256Hex(key));
+    auto banned = post(c, byDevice("Dee", scores_test::fakeReplay(0, 3, "d"), key));
+    EXPECT_EQ(banned->status, 403);
+    s.keepers().ban("name", "Eve");
+    EXPECT_EQ(post(c, submission("Eve", 0, scores_test::fakeReplay(0, 3, "e")))->status, 403);
+}
+
+TEST(ScoresHttp, TopListsByPeriodNameTheirPeriod) {
+    Served s(unlimited(), scores_test::fakeVerify);
+    httplib::Client c = s.client();
+    ASSERT_EQ(post(c, submission("Ann", 0, scores_test::fakeReplay(0, 9, "p")))->status, 201);
+    for (const char* period : {"day", "week", "all"}) {
+        auto r = c.Get(std::string("/api/top?mode=0&period=") + period);
+        ASSERT_EQ(r->status, 200);
+        const json top = json::parse(r->body);
+        EXPECT_EQ(top["period"], period);
+        EXPECT_EQ(top["scores"].size(), 1u) << period;
+    }
+    EXPECT_EQ(json::parse(c.Get("/api/top?mode=0")->body)["period"], "all");
+    auto bad = c.Get("/api/top?mode=0&period=year");
+    EXPECT_EQ(bad->status, 400);
+    EXPECT_EQ(errorOf(bad), "give the period as ?period=day, week or all");
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // A score server in-process on 127.0.0.1 and a free port, with SQLite in a temporary folder
-// and the verifier given, running until the object goes; its log kept in memory.
+// (and its keepers) and the verifier given, running until the object goes; its log kept in memory.
 #pragma once
 
 #include <httplib.h>
@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "server/keepers.h"
 #include "server/score_store.h"
 #include "server/scores_server.h"
 #include "server/verify_pool.h"
@@ -23,8 +24,10 @@ public:
     Served(const scores::ServerDef& def, scores::Verifier verifier, unsigned workers = 2,
            std::size_t queue = 16)
         : store_(scores::openStore("sqlite:" + dir_.file("scores.sqlite"))),
+          keepers_(scores::openKeepers("sqlite:" + dir_.file("scores.sqlite"))),
+          def_(withKeepers(def, keepers_.get())),
           pool_(scores::VerifyPoolDef{workers, queue}, std::move(verifier)),
-          server_(def, *store_, pool_, log_) {
+          server_(def_, *store_, pool_, log_) {
         port_ = server_.bind("127.0.0.1", 0);
         thread_ = std::thread([this] { server_.run(); });
     }
@@ -42,6 +45,8 @@ public:
     }
     int port() const { return port_; }
     scores::ScoreStore& store() { return *store_; }
+    // Names, bans, review states (server/keepers.h) of its database.
+    scores::Keepers& keepers() { return *keepers_; }
     scores::VerifyPool& pool() { return pool_; }
     std::vector<std::string> logLines() {
         stop();
@@ -54,7 +59,14 @@ public:
 private:
     TempDir dir_;
     std::ostringstream log_;
+    static scores::ServerDef withKeepers(scores::ServerDef def, scores::Keepers* keepers) {
+        def.keepers = keepers;
+        return def;
+    }
+
     std::unique_ptr<scores::ScoreStore> store_;
+    std::unique_ptr<scores::Keepers> keepers_;
+    scores::ServerDef def_;
     scores::VerifyPool pool_;
     scores::ScoresServer server_;
     int port_ = -1;

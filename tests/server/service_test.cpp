@@ -337,7 +337,8 @@ TEST(ScoresService, BackupRefusesWhatItCannotCopyAndKeepsTheOldBackup) {
     }
 }
 
-// The flags (and commands) a text names: "--name" words, and "backup" after the program's name.
+// The flags (and commands) a text names: "--name" words, and "backup" or "admin" after the
+// program's name.
 std::set<std::string> flagsIn(const std::string& text) {
     std::set<std::string> flags;
     const std::regex flag(R"((^|[\s\[|,])(--[a-z][a-z-]*|-h)\b)");
@@ -346,6 +347,7 @@ std::set<std::string> flagsIn(const std::string& text) {
         flags.insert((*it)[2]);
     }
     if (std::regex_search(text, std::regex(R"(tiltorbit-scores backup)"))) flags.insert("backup");
+    if (std::regex_search(text, std::regex(R"(tiltorbit-scores admin)"))) flags.insert("admin");
     return flags;
 }
 

@@ -46,6 +46,29 @@ TEST(Names, NormalisedOrRefusedWithAReason) {
         {"\xc3", "", "UTF-8"},          // cut short
         {"\xc0\xaf", "", "UTF-8"},      // overlong '/'
         {"\xed\xa0\x80", "", "UTF-8"},  // a surrogate
+        // Unicode NFC: a letter and its accent typed apart are the one letter.
+        {"Jose\xcc\x81", "Jos\xc3\xa9", ""},
+        // Blank-looking spaces are blanks: collapsed, and nothing but them is empty.
+        {"Ann\xe3\x80\x80\xc2\xa0Lee", "Ann Lee", ""},
+        {"\xe3\x80\x80\xe3\x80\x80", "", "empty"},  // U+3000
+        {"\xc2\xa0", "", "empty"},                  // U+00A0
+        // Names that look blank or hide characters are refused.
+        {"\xc2\xad\xc2\xad", "", "invisible"},   // soft hyphens (Cf)
+        {"\xe3\x85\xa4", "", "invisible"},       // U+3164 Hangul filler
+        {"a\xe1\x85\x9f", "", "invisible"},      // U+115F
+        {"\xef\xbe\xa0", "", "invisible"},       // U+FFA0
+        {"\xe2\xa0\x80", "", "invisible"},       // U+2800 Braille blank
+        {"a\xf3\xa0\x81\x81", "", "invisible"},  // a tag character
+        {"a\xd8\x9c", "", "invisible"},          // U+061C Arabic letter mark
+        {"\xcc\x81", "", "shows no character"},  // a mark alone
+        {"x\xcc\x81\xcc\x82\xcc\x83", "x\xcc\x81\xcc\x82\xcc\x83", ""},  // three are kept
+        {"a" +
+             [] {
+                 std::string marks;
+                 for (int i = 0; i < 19; ++i) marks += "\xcd\x8f";  // U+034F is Mn
+                 return marks;
+             }(),
+         "", "combining marks"},
     };
     for (const Case& c : cases) {
         std::string why;
@@ -129,13 +152,14 @@ TEST(ReplayKey, IgnoresOnlyWhatTheGameIgnores) {
     EXPECT_EQ(key.size(), 64u);
     const std::vector<std::string> same = {
         "#replay rules 3\r\n#replay seed 7\r\n\r\n30 tap 375 667\r\n80 key",
-        "  #replay  rules\t3 \n#replay seed 7\n# a comment\n30  tap 375 667 # taps\n\n80 key\n",
+        "#replay rules 3\n#replay seed 7\n# a comment\n  30  tap\t375 667 # taps\n\n80 key\n",
+        "80 key\n#replay seed 7\n30 tap 375 667\n#replay rules 03\n",  // as the game reads it
     };
     for (const std::string& t : same) EXPECT_EQ(scores::replayKey(t), key) << t;
     const std::vector<std::string> other = {
         "#replay rules 3\n#replay seed 8\n30 tap 375 667\n80 key\n",  // header lines count
         "#replay rules 3\n#replay seed 7\n30 tap 375 668\n80 key\n",
-        "#replay rules 3\n#replay seed 7\n80 key\n30 tap 375 667\n",  // order counts
+        "#replay rules 3\n#replay seed 7\n30 down 375 667\n30 up 375 667\n30 tap 375 667\n80 key\n",
         "#replay rules 3\n#replay seed 7\n30 tap 375 667\n",
     };
     for (const std::string& t : other) EXPECT_NE(scores::replayKey(t), key) << t;

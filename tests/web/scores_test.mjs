@@ -219,8 +219,8 @@ try {
   check(await page.evaluate('globalScores.waiting()') === 0, 'nothing is left waiting');
   const notes = await page.waitFor(`tiltNotes.some((n) => n.includes('Sent: rank 1')) && tiltNotes`, 'the note', 60000)
     .catch(async () => page.evaluate('tiltNotes'));
-  check(notes.some((n) => JSON.stringify(n) === JSON.stringify(['Score saved', 'Sent: rank 1'])),
-    'the page says the game was saved, and its rank', JSON.stringify(notes));
+  check(notes.some((n) => JSON.stringify(n) === JSON.stringify(['Score saved', 'Sent: rank 1 (today 1, this week 1)'])),
+    'the page says the game was saved, and its ranks of all time, today and this week', JSON.stringify(notes));
 
   // The leaderboard button: the card lists the mode's best ten beside the player's own best.
   await tapPicture(page, 'scores.png');
@@ -230,8 +230,10 @@ try {
     'the leaderboard shows the stored game, its name as text, with a way to watch it', JSON.stringify(card));
   check(card.lines.includes('One way: the best ten') && card.lines.some((l) => l.startsWith(`Your best: ${first.score}`)),
     'the card names the mode and the player\'s own best', JSON.stringify(card.lines));
-  check(card.lines.includes('Sent: rank 1') && !card.lines.some((l) => /waiting|Choose a name/.test(l)),
+  check(card.lines.includes('Sent: rank 1 (today 1, this week 1)') && !card.lines.some((l) => /waiting|Choose a name/.test(l)),
     'the card says the last game went, and its rank', JSON.stringify(card.lines));
+  check(await page.evaluate(`Array.from(document.querySelectorAll('#board .periods button'), (b) => b.textContent).join()`) ===
+    'Today,This week,All time', 'the card offers the three periods');
   check(card.width >= 0.8 * 390 && /^rgb\(34, 34, 34\)$/.test(card.background), 'the card is opaque and at least 80 % wide',
     `${card.width} px, ${card.background}`);
 
