@@ -373,7 +373,7 @@ void ScoresServer::routes() {
         };
         try {
             const auto body =
-                top_->get({static_cast<int>(mode), static_cast<int>(limit), since}, build);
+                top_->get({static_cast<int>(mode), static_cast<int>(limit), period, since}, build);
             res.status = 200;
             res.set_content(*body, "application/json");
         } catch (const StoreError& e) {

@@ -125,7 +125,7 @@ private:
     std::unique_ptr<GuardedHttp> http_;
     std::unique_ptr<SiteCache> site_;  // the site's files, compressed once; null: no site
     std::unique_ptr<ServerMetrics> metrics_;
-    std::unique_ptr<TopCache> top_;  // the top lists' answers
+    std::unique_ptr<TopCache> top_;       // the top lists' answers
     std::atomic<long long> purgedAt_{0};  // when senders were last purged, seconds since 1970
 };
 

@@ -30,14 +30,17 @@ struct TopCacheDef {
 class TopCache {
 public:
     using Clock = std::chrono::steady_clock;
-    // One list: its mode, its length and the start of its period (seconds since 1970 UTC; 0:
-    // all time).
+    // One list: its mode, its length, its period ("day", "week", "all") and that period's start
+    // (seconds since 1970 UTC; 0: all time). A day and its ISO week may start at one second:
+    // the period's name keeps them apart.
     struct Key {
         int mode = 0;
         int limit = 0;
+        std::string period = "all";
         long long since = 0;
         bool operator<(const Key& o) const {
-            return std::tie(mode, limit, since) < std::tie(o.mode, o.limit, o.since);
+            return std::tie(mode, limit, period, since) <
+                   std::tie(o.mode, o.limit, o.period, o.since);
         }
     };
     explicit TopCache(const TopCacheDef& def = {}) : def_(def) {}

@@ -442,7 +442,7 @@ TEST(ScoresHttp, TopListsByPeriodNameTheirPeriod) {
         auto r = c.Get(std::string("/api/top?mode=0&period=") + period);
         ASSERT_EQ(r->status, 200);
         const json top = json::parse(r->body);
-        EXPECT_EQ(top["period"], period);
+        EXPECT_EQ(top["period"].get<std::string>(), period);
         EXPECT_EQ(top["scores"].size(), 1u) << period;
     }
     EXPECT_EQ(json::parse(c.Get("/api/top?mode=0")->body)["period"], "all");
