@@ -97,6 +97,9 @@ int runScores(int argc, char** argv, const MakeVerifier& makeVerifier) {
         storeDef.connections = options.connections;
         store = openStore(options.db, storeDef);
         keepers = openKeepers(options.db);
+        // Senders older than their stated time are forgotten at start (and daily after).
+        keepers->purge(static_cast<long long>(std::time(nullptr)) -
+                       static_cast<long long>(ServerDef{}.keepSenderDays) * 86400);
     } catch (const std::exception& e) {
         std::cerr << "tiltorbit-scores: " << e.what() << "\n";
         return 1;

@@ -161,6 +161,55 @@ TEST(ScoresReplays, GenuineGamesAreStoredWithExactlyTheGamesScore) {
     EXPECT_EQ(listed, genuineGames().size());
 }
 
+// One genuine game written many ways, each sent under another name: the first is stored, every
+// other is the same game (409, the first one's id) and the list holds one row.
+TEST(ScoresReplays, OneGameWrittenManyWaysIsOneRow) {
+    TempDir dir;
+    scores_test::ServerProcess server(
+        TILT_SCORES_BINARY, serverArgs("sqlite:" + dir.file("s.sqlite")), dir.file("log"));
+    httplib::Client c = clientOf(server);
+    const Recorded& g = genuineGames()[1];
+    const std::string& text = g.replay;
+    const auto edit = [](const std::string& t, const std::string& pattern, const std::string& to) {
+        return std::regex_replace(t, std::regex(pattern), to,
+                                  std::regex_constants::format_first_only);
+    };
+    std::smatch seed;
+    ASSERT_TRUE(std::regex_search(text, seed, std::regex("#replay seed [0-9]+\n")));
+    const std::vector<std::pair<const char*, std::string>> variants = {
+        {"a #replay note line", "#replay note x\n" + text},
+        {"the seed line moved to the end", edit(text, "#replay seed [0-9]+\n", "") + seed.str()},
+        {"the size line dropped", edit(text, "#replay size [^\n]*\n", "")},
+        {"the store line dropped", edit(text, "#replay store [^\n]*\n", "")},
+        {"seed written 0NNN", edit(text, "#replay seed ", "#replay seed 0")},
+        {"frames written 0NNN", edit(text, "#replay frames ", "#replay frames 0")},
+        {"a frame written 0NN and id=0",
+         edit(text, "\n([0-9]+) tap ([^\n]*)\n", "\n0$1 tap $2 id=0\n")},
+        {"a position written N.0", edit(text, " tap ([^ \\n]+) ([0-9]+)\\n", " tap $1 $2.0\n")},
+        {"the first event line moved to the end",
+         [&] {
+             std::smatch first;
+             EXPECT_TRUE(std::regex_search(text, first, std::regex("\n[0-9]+ tap [^\n]*\n")));
+             return edit(text, "\n[0-9]+ tap [^\n]*\n", "\n") + first.str().substr(1);
+         }()},
+    };
+    auto first = c.Post("/api/scores", submission("first", g.mode, text), "application/json");
+    ASSERT_TRUE(first);
+    ASSERT_EQ(first->status, 201) << first->body;
+    const long long id = json::parse(first->body)["id"];
+    int n = 0;
+    for (const auto& [what, variant] : variants) {
+        ASSERT_NE(variant, text) << what << ": the edit changed nothing";
+        auto r = c.Post("/api/scores", submission("copy " + std::to_string(++n), g.mode, variant),
+                        "application/json");
+        ASSERT_TRUE(r) << what;
+        EXPECT_EQ(r->status, 409) << what << ": " << r->body;
+        EXPECT_EQ(json::parse(r->body).value("id", 0LL), id) << what;
+    }
+    const json top = json::parse(c.Get("/api/top?mode=" + std::to_string(g.mode))->body);
+    EXPECT_EQ(top["scores"].size(), 1u) << top.dump();
+}
+
 // `text` without its input lines from frame `from` up to frame `to`.
 std::string withoutInputs(const std::string& text, long from, long to) {
     std::istringstream in(text);
