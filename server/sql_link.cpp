@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <condition_variable>
 #include <mutex>
 #include <pqxx/pqxx>
 
@@ -82,18 +83,17 @@ std::string oneLine(std::string text) {
 
 class PostgresLink : public SqlLink {
 public:
-    explicit PostgresLink(std::string url) : url_(std::move(url)) {}
+    PostgresLink(std::string url, int connections)
+        : url_(std::move(url)), max_(connections < 1 ? 1 : connections) {}
 
     std::vector<SqlRow> run(const std::string& sql, const std::vector<SqlValue>& params) override {
         std::string text = sql;
         for (char& c : text) {
             if (c == '?') c = '$';
         }
-        std::lock_guard<std::mutex> lock(mutex_);
+        std::unique_ptr<pqxx::connection> c;
         try {
-            if (!connection_ || !connection_->is_open()) {
-                connection_ = std::make_unique<pqxx::connection>(url_);
-            }
+            c = take();
             // As text: PostgreSQL gives each parameter the type its place in the statement asks.
             std::vector<std::string> values;
             for (const SqlValue& v : params) {
@@ -103,35 +103,79 @@ public:
                     values.push_back(std::get<std::string>(v));
                 }
             }
-            pqxx::work w(*connection_);
-            const pqxx::result r = w.exec_params(text, pqxx::prepare::make_dynamic_params(values));
-            w.commit();
             std::vector<SqlRow> rows;
-            for (const auto& row : r) {
-                SqlRow out;
-                for (const auto& field : row) {
-                    if (field.is_null()) {
-                        out.emplace_back();
-                    } else {
-                        out.emplace_back(field.as<std::string>());
+            {
+                pqxx::work w(*c);
+                const pqxx::result r =
+                    w.exec_params(text, pqxx::prepare::make_dynamic_params(values));
+                w.commit();
+                for (const auto& row : r) {
+                    SqlRow out;
+                    for (const auto& field : row) {
+                        if (field.is_null()) {
+                            out.emplace_back();
+                        } else {
+                            out.emplace_back(field.as<std::string>());
+                        }
                     }
+                    rows.push_back(std::move(out));
                 }
-                rows.push_back(std::move(out));
             }
+            give(std::move(c));
             return rows;
         } catch (const pqxx::broken_connection& e) {
-            connection_.reset();
+            // Dropped (when take() could not open one, it gave its place back itself).
+            if (c) {
+                c.reset();
+                give(nullptr);
+            }
             throw StoreError("PostgreSQL connection lost: " + oneLine(e.what()));
         } catch (const pqxx::failure& e) {
+            if (c) give(std::move(c));
             throw StoreError("PostgreSQL: " + oneLine(e.what()));
         }
     }
     const char* kind() const override { return "postgresql"; }
 
 private:
+    // A connection of the few kept (one call each at a time); opened when none is idle and
+    // fewer than max_ are open, else waited for.
+    std::unique_ptr<pqxx::connection> take() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        free_.wait(lock, [this] { return !idle_.empty() || open_ < max_; });
+        if (!idle_.empty()) {
+            auto c = std::move(idle_.back());
+            idle_.pop_back();
+            return c;
+        }
+        ++open_;
+        lock.unlock();
+        try {
+            return std::make_unique<pqxx::connection>(url_);
+        } catch (...) {
+            give(nullptr);
+            throw;
+        }
+    }
+    // Returns a connection (null or closed: it is dropped).
+    void give(std::unique_ptr<pqxx::connection> c) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (c && c->is_open()) {
+                idle_.push_back(std::move(c));
+            } else {
+                --open_;
+            }
+        }
+        free_.notify_one();
+    }
+
     std::string url_;
+    int max_;
     std::mutex mutex_;
-    std::unique_ptr<pqxx::connection> connection_;
+    std::condition_variable free_;
+    std::vector<std::unique_ptr<pqxx::connection>> idle_;
+    int open_ = 0;
 };
 
 }  // namespace
@@ -139,7 +183,7 @@ private:
 std::unique_ptr<SqlLink> openSqlLink(const std::string& url) {
     if (url.rfind("sqlite:", 0) == 0) return std::make_unique<SqliteLink>(url.substr(7));
     if (url.rfind("postgresql://", 0) == 0 || url.rfind("postgres://", 0) == 0) {
-        return std::make_unique<PostgresLink>(url);
+        return std::make_unique<PostgresLink>(url, 4);
     }
     throw StoreError("unknown database \"" + url +
                      "\"; use sqlite:FILE or postgresql://USER@HOST:PORT/DATABASE");

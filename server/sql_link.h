@@ -3,8 +3,10 @@
 //
 // Invariants: statements are written once for both databases with "?1", "?2"... parameters
 // (PostgreSQL's link rewrites them "$1"...); every value goes as a parameter, never into the
-// SQL. One call at a time runs on a link (calls from several threads wait their turn). A NULL
-// reads as an unset optional.
+// SQL. Calls from several threads are safe: on SQLite they take turns on one connection, on
+// PostgreSQL up to 4 run at once, each on a connection of its own (one that broke is dropped and
+// another opened by a later call). Each call is one transaction. A NULL reads as an unset
+// optional.
 #pragma once
 
 #include <memory>
