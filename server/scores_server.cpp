@@ -534,6 +534,14 @@ void ScoresServer::submit(const std::string& text, const std::string& sender,
                 return refuse(res, 403,
                               "this game was removed from the lists; it is not taken again");
             }
+            if (kept && kept->state == "held") {
+                return answer(res, 409,
+                              json{{"error", "this game is already stored"},
+                                   {"id", known->id},
+                                   {"score", known->score},
+                                   {"state", "held"},
+                                   {"status", "waiting for review"}});
+            }
         } catch (const StoreError& e) {
             return databaseFailed(res, e);
         }

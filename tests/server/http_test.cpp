@@ -416,6 +416,13 @@ TEST(ScoresHttp, HiddenGamesStayRefusedHeldOnesWaitAndBansHold) {
     EXPECT_EQ(answer["ranks"], (json{{"day", 1}, {"week", 1}, {"all", 1}}));
     const long long id = answer["id"];
 
+    // Held: sent again, it says so rather than giving a rank.
+    ASSERT_TRUE(s.keepers().setState(id, "held"));
+    auto held = post(c, submission("Ann", 0, replay));
+    EXPECT_EQ(held->status, 409);
+    EXPECT_EQ(json::parse(held->body).value("status", ""), "waiting for review") << held->body;
+    EXPECT_FALSE(json::parse(held->body).contains("rank"));
+
     ASSERT_TRUE(s.keepers().setState(id, "hidden"));
     auto again = post(c, submission("Bob", 0, replay));
     EXPECT_EQ(again->status, 403);
