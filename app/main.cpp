@@ -336,15 +336,8 @@ int main(int argc, char** argv) {
         if (!claim.empty()) {
             std::cerr << "tiltorbit: " << runner::oneLine(runOptions.replay) << ": "
                       << runner::oneLine(claim) << '\n';
-#if TILT_HAVE_SCORE_CLIENT
-            if (watching) {
-                std::cerr << "tiltorbit: back to the game\n";
-                runOptions = playAgainOptions(options);
-                watching = false;
-                continue;
-            }
-#endif
-            if (code == 0) code = 2;
+            // A game watched from the card goes back to the game below; --replay fails.
+            if (code == 0 && !watching) code = 2;
         }
         if (code != 0) return code;
 #if TILT_HAVE_SCORE_CLIENT
