@@ -15,7 +15,9 @@
 #include "platform/posix/paths.h"
 #include "runner/options.h"
 #include "runner/replay_rules.h"
+#include "runner/outputs.h"
 #include "runner/run.h"
+#include "runner/script.h"
 
 namespace replay {
 
@@ -46,7 +48,31 @@ struct Reached {
     int score = 0;
     std::uint32_t seed = 0;
     std::uint32_t playingSeed = 0;
+    std::vector<long> pointFrames;  // of the game being played
 };
+
+// The presses of a replay's inputs: taps, touches beginning, and the keys that tap where no
+// menu takes them.
+std::vector<Verdict::Press> pressesOf(const runner::Script& script) {
+    std::vector<Verdict::Press> out;
+    for (const runner::ScriptEvent& ev : script.events()) {
+        Verdict::Press p;
+        p.frame = ev.frame;
+        p.x = ev.x;
+        p.y = ev.y;
+        if (ev.kind == runner::ScriptEvent::Kind::Tap || ev.kind == runner::ScriptEvent::Kind::Down ||
+            (ev.kind == runner::ScriptEvent::Kind::Input &&
+             ev.input == engine::InputEvent::Type::TouchDown)) {
+            out.push_back(p);
+        } else if (ev.kind == runner::ScriptEvent::Kind::Key &&
+                   (ev.key == "enter" || ev.key == "space" || ev.key == "left" ||
+                    ev.key == "right")) {
+            p.pointer = false;
+            out.push_back(p);
+        }
+    }
+    return out;
+}
 
 Verdict play(const std::string& replayText, const VerifyLimits& limits,
              const std::string& assetsDir, const platform::TextMetricsTable* textMetrics);
@@ -111,11 +137,15 @@ Verdict play(const std::string& replayText, const VerifyLimits& limits,
         return std::make_unique<platform::HeadlessPlatform>(screen);
     };
     Reached reached;
-    def.engineMade = [&reached](engine::Engine&, game::Game& game) {
-        game.addListener([&reached](const game::GameEvent& event) {
+    def.engineMade = [&reached](engine::Engine& engine, game::Game& game) {
+        game.addListener([&reached, &engine](const game::GameEvent& event) {
             if (const auto* s = std::get_if<game::GameStarted>(&event)) {
                 reached.playing = true;
                 reached.playingSeed = s->seed;
+                reached.pointFrames.clear();
+            }
+            if (std::holds_alternative<game::PointScored>(event)) {
+                reached.pointFrames.push_back(runner::framesRun(engine));
             }
             if (const auto* lost = std::get_if<game::GameLost>(&event)) {
                 reached.playing = false;
@@ -152,6 +182,11 @@ Verdict play(const std::string& replayText, const VerifyLimits& limits,
     if (const auto& c = started.run->replayHeader().continues) {
         v.continues = Continued{c->mode, static_cast<int>(c->score), c->seed};
     }
+    v.ticket = started.run->replayHeader().ticket.value_or("");
+    runner::Script script;
+    std::string unused;
+    if (script.parse(replayText, "replay", unused)) v.presses = pressesOf(script);
+    v.pointFrames = std::move(reached.pointFrames);
     return v;
 }
 

@@ -60,6 +60,19 @@ struct Verdict {
     // The lost game a free life continued, as the replay names it; unset for a fresh game. A
     // server ranks such a game only if it holds that game (mode, score and seed) as played.
     std::optional<Continued> continues;
+    // The replay's "#replay ticket"; empty when it has none.
+    std::string ticket;
+    // What a score server reads the game's figures from: each press (a tap, a touch beginning,
+    // a key that taps) with its frame and place, and each point's frame (the ball shows its new
+    // colour in that frame). Frames count from the game's start. Filled when accepted.
+    struct Press {
+        long frame = 0;
+        float x = 0;
+        float y = 0;
+        bool pointer = true;  // a touch or a click; false: a key, which taps at one place
+    };
+    std::vector<Press> presses;
+    std::vector<long> pointFrames;
 };
 
 // Plays the replay headless in-process; accepted only when it ends in a lost game; reason is one

@@ -106,6 +106,7 @@ std::string replayHeader(const RecordDef& def) {
                std::to_string(def.continues->score) + " " + std::to_string(def.continues->seed) +
                "\n";
     }
+    if (!def.ticket.empty()) out += "#replay ticket " + def.ticket + "\n";
     return out;
 }
 

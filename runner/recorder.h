@@ -38,6 +38,8 @@ struct RecordDef {
     std::string start;
     // For a game played on a free life: the lost game it continues ("#replay continues").
     std::optional<ReplayHeader::Continues> continues;
+    // The score server's ticket the game plays under ("#replay ticket"); empty: none.
+    std::string ticket;
 };
 
 class Recorder {

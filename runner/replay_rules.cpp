@@ -52,6 +52,10 @@ std::string checkReplay(const Script& script, long rules, const ReplayLimits& li
                    ": a replay writes no files (no dump or screenshot lines)";
         }
     }
+    if (h.ticket && !h.start) {
+        return "a \"#replay ticket\" line belongs to the replay of one game, which has a "
+               "\"#replay start\" line";
+    }
     if (h.continues && !h.start) {
         return "a \"#replay continues\" line belongs to the replay of one game, which has a "
                "\"#replay start\" line";

@@ -286,6 +286,14 @@ bool parseHeaderLine(const std::string& line, ReplayHeader& header, std::string&
         } else if (wrong.empty() || wrong.find("twice") == std::string::npos) {
             wrong = "#replay continues needs a mode (0 or 1), a score and a seed";
         }
+    } else if (key == "ticket") {
+        if (once(header.ticket.has_value()) && values.size() == 1 &&
+            wellFormedTicket(values[0])) {
+            header.ticket = values[0];
+        } else if (wrong.empty()) {
+            wrong = "#replay ticket needs one ticket: " + std::to_string(kTicketChars) +
+                    " lowercase hex digits, as the score server gives it";
+        }
     } else if (key == "start") {
         if (!once(header.start.has_value())) return true;
         const std::string text =
@@ -336,6 +344,14 @@ bool parseHeaderLine(const std::string& line, ReplayHeader& header, std::string&
 }
 
 }  // namespace
+
+bool wellFormedTicket(const std::string& text) {
+    if (text.size() != kTicketChars) return false;
+    for (char c : text) {
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+    }
+    return true;
+}
 
 namespace {
 

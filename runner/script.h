@@ -12,8 +12,8 @@
 // A replay is a script with a header: lines "#replay KEY VALUE..." (comments to a parser that
 // does not know them), anywhere in the text: "rules N", "seed N", "pixels W H", "size W H",
 // "frames N", "store JSON", "game MODE SCORE", and for the replay of one game "start JSON" (the
-// game state at its start) and "continues MODE SCORE SEED" (the lost game a free life
-// continues) (docs/runner.md). A comment starting "#replay "
+// game state at its start), "continues MODE SCORE SEED" (the lost game a free life
+// continues) and "ticket TOKEN" (the score server's ticket it was played under) (docs/runner.md). A comment starting "#replay "
 // with another word is only a comment.
 //
 // Lines need not be sorted: events are kept in frame order, and events of the same frame in the
@@ -78,11 +78,22 @@ struct ReplayHeader {
         std::uint32_t seed = 0;
     };
     std::optional<Continues> continues;
+    // The score server's ticket the game was played under (its seed is the ticket's), as the
+    // server gave it: kTicketChars lowercase hex digits (wellFormedTicket()).
+    std::optional<std::string> ticket;
     // Whether any header line was there.
     bool any() const {
-        return rules || seed || pixels || size || frames || store || game || start || continues;
+        return rules || seed || pixels || size || frames || store || game || start || continues ||
+               ticket;
     }
 };
+
+// A score server's ticket: 128 random bits as 32 lowercase hex digits.
+constexpr std::size_t kTicketChars = 32;
+
+// Whether `text` has a ticket's form (kTicketChars of 0-9 and a-f); says nothing of whether a
+// server gave it.
+bool wellFormedTicket(const std::string& text);
 
 // The longest script or replay read, bytes (16 MiB). A 30-minute game's replay takes under
 // 150 KB as the built-in player plays, 3 MB tapping in every frame; reading stops one byte past

@@ -22,6 +22,13 @@ int main(int argc, char** argv) {
             out.mode = v.mode;
             out.score = v.score;
             out.frames = v.frames;
+            out.seed = v.seed;
+            out.ticket = v.ticket;
+            out.inputs.frames = v.frames;
+            out.inputs.pointFrames = v.pointFrames;
+            for (const replay::Verdict::Press& p : v.presses) {
+                out.inputs.presses.push_back({p.frame, p.x, p.y, p.pointer});
+            }
             return out;
         };
     });

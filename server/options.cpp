@@ -54,7 +54,8 @@ bool parseOptions(const std::vector<std::string>& args, Options& out, std::strin
         const bool known = flag == "--listen" || flag == "--db" || flag == "--site" ||
                            flag == "--workers" || flag == "--queue" || flag == "--rate" ||
                            flag == "--connections" || flag == "--assets" || flag == "--threads" ||
-                           flag == "--per-client" || flag == "--trust-proxy";
+                           flag == "--per-client" || flag == "--trust-proxy" ||
+                           flag == "--tickets";
         if (!known) {
             error = "unknown argument '" + args[i] + "'";
             return false;
@@ -84,6 +85,9 @@ bool parseOptions(const std::vector<std::string>& args, Options& out, std::strin
         } else if (flag == "--assets") {
             ok = !value.empty();
             out.assets = value;
+        } else if (flag == "--tickets") {
+            ok = value == "required" || value == "optional";
+            out.requireTickets = value == "required";
         } else if (flag == "--connections") {
             ok = parseInt(value, 1, 1000, out.connections);
         } else if (flag == "--threads") {
@@ -113,6 +117,7 @@ std::string usage() {
            "                        [--site DIR] [--workers N] [--queue N] [--rate N]\n"
            "                        [--connections N] [--assets DIR] [--threads N]\n"
            "                        [--per-client N] [--trust-proxy CIDR[,CIDR...]]\n"
+           "                        [--tickets required|optional]\n"
            "       tiltorbit-scores backup [--db sqlite:FILE] DEST\n"
            "       tiltorbit-scores admin --db URL COMMAND\n"
            "  --listen HOST:PORT   address to serve (default 127.0.0.1:8080; port 0: a free one)\n"
@@ -131,6 +136,8 @@ std::string usage() {
            "                       at once; more get 503 (default 32)\n"
            "  --trust-proxy CIDR   the proxies in front (e.g. 127.0.0.1/32,::1): from them only,\n"
            "                       X-Forwarded-For or Forwarded names the client (repeatable)\n"
+           "  --tickets WHICH      required: a game without a ticket is kept unranked; optional:\n"
+           "                       it is ranked on its figures (default optional)\n"
            "  --help, -h           print this and exit\n"
            "  backup DEST          copy the SQLite database of --db to DEST, safely while\n"
            "                       servers use it (PostgreSQL: use pg_dump)\n"

@@ -3,6 +3,7 @@
 //   tiltorbit-scores [--listen HOST:PORT] [--db sqlite:FILE|postgresql://...] [--site DIR]
 //                    [--workers N] [--queue N] [--rate N] [--connections N] [--assets DIR]
 //                    [--threads N] [--per-client N] [--trust-proxy CIDR[,CIDR...]]
+//                    [--tickets required|optional]
 //
 // Each flag takes its value as the next argument or after "=". Anything not understood is an
 // error naming the problem; the caller prints it with the usage and exits with code 2.
@@ -39,6 +40,8 @@ struct Options {
     // Networks of the proxies whose X-Forwarded-For / Forwarded are believed (repeatable,
     // comma-separated); none by default.
     std::vector<std::string> trustProxy;
+    // Whether a game needs a ticket to be ranked ("--tickets required"); default optional.
+    bool requireTickets = false;
     bool help = false;
 };
 

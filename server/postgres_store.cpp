@@ -30,6 +30,15 @@ CREATE INDEX IF NOT EXISTS scores_by_rank ON scores (mode, score DESC, id);
 ALTER TABLE scores ADD COLUMN IF NOT EXISTS state TEXT NOT NULL DEFAULT 'ranked';
 ALTER TABLE scores ADD COLUMN IF NOT EXISTS sender TEXT;
 ALTER TABLE scores ADD COLUMN IF NOT EXISTS device TEXT;
+-- Each game's figures (server/figures.h) and the tickets (server/tickets.h).
+ALTER TABLE scores ADD COLUMN IF NOT EXISTS figures TEXT NOT NULL DEFAULT '';
+CREATE TABLE IF NOT EXISTS tickets (
+    hash TEXT PRIMARY KEY,
+    seed BIGINT NOT NULL,
+    issued_at BIGINT NOT NULL,
+    used_at BIGINT
+);
+CREATE INDEX IF NOT EXISTS tickets_by_age ON tickets (issued_at);
 -- Names, bans and the server's secret (server/keepers.h).
 CREATE TABLE IF NOT EXISTS names (
     name TEXT PRIMARY KEY,
@@ -61,10 +70,11 @@ std::string oneLine(std::string text) {
 
 void prepare(pqxx::connection& c) {
     c.prepare("insert",
-              "INSERT INTO scores (mode, score, name, frames, replay_key, replay, created_at) "
-              "VALUES ($1, $2, $3, $4, $5, $6, EXTRACT(EPOCH FROM now())::BIGINT) "
+              "INSERT INTO scores (mode, score, name, frames, replay_key, replay, created_at, state, "
+              "figures) VALUES ($1, $2, $3, $4, $5, $6, EXTRACT(EPOCH FROM now())::BIGINT, $7, "
+              "$8) "
               "ON CONFLICT (replay_key) DO NOTHING RETURNING id");
-    c.prepare("existing", "SELECT id, score, mode FROM scores WHERE replay_key = $1");
+    c.prepare("existing", "SELECT id, score, mode, state FROM scores WHERE replay_key = $1");
     c.prepare(
         "rank",
         "SELECT 1 + COUNT(*) FROM scores WHERE mode = $1 AND state = 'ranked' AND (score > $2 "
@@ -72,6 +82,12 @@ void prepare(pqxx::connection& c) {
     c.prepare("top",
               "SELECT name, score, id, created_at FROM scores WHERE mode = $1 AND state = 'ranked' "
               "AND created_at >= $3 ORDER BY score DESC, id ASC LIMIT $2");
+    c.prepare("add_ticket", "INSERT INTO tickets (hash, seed, issued_at) VALUES ($1, $2, $3)");
+    c.prepare("drop_tickets", "DELETE FROM tickets WHERE issued_at < $1");
+    c.prepare("take_ticket",
+              "UPDATE tickets SET used_at = $2 WHERE hash = $1 AND used_at IS NULL "
+              "RETURNING seed, issued_at");
+    c.prepare("known_ticket", "SELECT 1 FROM tickets WHERE hash = $1");
     c.prepare("replay", "SELECT id, name, mode, score, replay FROM scores WHERE id = $1");
 }
 
@@ -103,20 +119,25 @@ public:
             Added added;
             int mode = game.mode;
             const pqxx::result inserted = w.exec_prepared("insert", game.mode, game.score,
-                                                          game.name, game.frames, key, game.replay);
+                                                          game.name, game.frames, key, game.replay,
+                                                          game.state, game.figures);
             if (!inserted.empty()) {
                 added.id = inserted[0][0].as<long long>();
                 added.score = game.score;
+                added.state = game.state;
             } else {
                 const pqxx::result ex = w.exec_prepared("existing", key);
                 if (ex.empty()) throw StoreError("PostgreSQL: a stored replay vanished");
                 added.id = ex[0][0].as<long long>();
                 added.score = ex[0][1].as<int>();
                 mode = ex[0][2].as<int>();
+                added.state = ex[0][3].as<std::string>();
                 added.duplicate = true;
             }
-            const pqxx::result rank = w.exec_prepared("rank", mode, added.score, added.id);
-            added.rank = rank[0][0].as<long>();
+            if (added.state == kRanked) {
+                const pqxx::result rank = w.exec_prepared("rank", mode, added.score, added.id);
+                added.rank = rank[0][0].as<long>();
+            }
             w.commit();
             return added;
         });
@@ -132,6 +153,8 @@ public:
             found.id = ex[0][0].as<long long>();
             found.score = ex[0][1].as<int>();
             found.duplicate = true;
+            found.state = ex[0][3].as<std::string>();
+            if (found.state != kRanked) return found;
             const pqxx::result rank =
                 w.exec_prepared("rank", ex[0][2].as<int>(), found.score, found.id);
             found.rank = rank[0][0].as<long>();
@@ -170,6 +193,33 @@ public:
             s.score = r[0][3].as<int>();
             s.replay = r[0][4].as<std::string>();
             return s;
+        });
+    }
+
+    void addTicket(const std::string& hash, std::uint32_t seed, long long issuedMs) override {
+        withConnection([&](pqxx::connection& c) {
+            pqxx::work w(c);
+            w.exec_prepared("add_ticket", hash, static_cast<long long>(seed), issuedMs);
+            w.exec_prepared("drop_tickets", issuedMs - 2 * kTicketLifeMs);
+            w.commit();
+            return true;
+        });
+    }
+
+    TakenTicket takeTicket(const std::string& hash, long long nowMs) override {
+        return withConnection([&](pqxx::connection& c) {
+            pqxx::work w(c);
+            TakenTicket t;
+            const pqxx::result taken = w.exec_prepared("take_ticket", hash, nowMs);
+            if (!taken.empty()) {
+                t.known = true;
+                t.seed = static_cast<std::uint32_t>(taken[0][0].as<long long>());
+                t.issuedMs = taken[0][1].as<long long>();
+            } else {
+                t.known = t.used = !w.exec_prepared("known_ticket", hash).empty();
+            }
+            w.commit();
+            return t;
         });
     }
 

@@ -120,6 +120,7 @@ int runScores(int argc, char** argv, const MakeVerifier& makeVerifier) {
     ServerDef serverDef;
     serverDef.siteDir = options.site;
     serverDef.keepers = keepers.get();
+    serverDef.requireTickets = options.requireTickets;
     serverDef.rateLimit.perMinute = options.rate;
     serverDef.rateLimit.burst = std::max(1, options.rate / 3);
     serverDef.httpThreads = options.threads;

@@ -11,12 +11,22 @@
 #pragma once
 
 #include <memory>
+#include <cstdint>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "server/tickets.h"
+
 namespace scores {
+
+// A stored game's standing: "ranked" (in the top lists), "held" (waiting for review: its
+// figures, server/figures.h, are no person's) or "unranked" (played under no ticket where the
+// server asks for one). Only ranked games are listed or counted in a rank.
+constexpr const char* kRanked = "ranked";
+constexpr const char* kHeld = "held";
+constexpr const char* kUnranked = "unranked";
 
 // A verified game to keep.
 struct NewScore {
@@ -28,6 +38,10 @@ struct NewScore {
     long frames = 0;
     // The replay's text as received.
     std::string replay;
+    // kRanked, kHeld or kUnranked (default ranked).
+    std::string state = kRanked;
+    // The figures of its inputs (figuresJson()); empty: none.
+    std::string figures;
 };
 
 // What add() did.
@@ -38,6 +52,8 @@ struct Added {
     long rank = 0;
     // True when the same replay was already stored: id, score and rank are the stored game's.
     bool duplicate = false;
+    // The stored game's state (kRanked ...); rank is 0 unless it is ranked.
+    std::string state = kRanked;
 };
 
 // One line of a top list.
@@ -80,6 +96,12 @@ public:
     std::vector<TopRow> top(int mode, int limit) { return top(mode, limit, 0); }
     // The stored game `id`; nothing when there is none. Throws StoreError.
     virtual std::optional<StoredReplay> replay(long long id) = 0;
+    // Keeps a ticket given now: the SHA-256 of its token, its seed, when it was given (ms since
+    // 1970 UTC); drops tickets given more than two days before. Throws StoreError.
+    virtual void addTicket(const std::string& hash, std::uint32_t seed, long long issuedMs) = 0;
+    // Takes the ticket of `hash` for a game arriving at `nowMs`: marks it used, in one statement,
+    // unless it was used already, and answers what it held. Throws StoreError.
+    virtual TakenTicket takeTicket(const std::string& hash, long long nowMs) = 0;
     // Whether the database answers now (never throws).
     virtual bool healthy() = 0;
     // "sqlite" or "postgresql".

@@ -14,6 +14,7 @@
 #include "server/request_screen.h"
 #include "server/score_store.h"
 #include "server/site_cache.h"
+#include "server/tickets.h"
 #include "server/top_cache.h"
 #include "server/verify_pool.h"
 
@@ -58,12 +59,23 @@ void databaseFailed(httplib::Response& res, const StoreError& e) {
     refuse(res, 503, "the scores database is not available; try again soon");
 }
 
+// A stored game's id, score and standing: its rank, or why it has none.
+json standing(const Added& stored) {
+    json out{{"id", stored.id}, {"score", stored.score}, {"state", stored.state}};
+    if (stored.state == kRanked) {
+        out["rank"] = stored.rank;
+    } else if (stored.state == kHeld) {
+        out["status"] = "waiting for review";
+    } else {
+        out["status"] = "unranked: played without a ticket from this server";
+    }
+    return out;
+}
+
 void answerDuplicate(httplib::Response& res, const Added& stored) {
-    answer(res, 409,
-           json{{"error", "this game is already stored"},
-                {"id", stored.id},
-                {"score", stored.score},
-                {"rank", stored.rank}});
+    json body = standing(stored);
+    body["error"] = "this game is already stored";
+    answer(res, 409, body);
 }
 
 // "2026-12-26T05:23:52Z" for seconds since 1970 UTC.
@@ -185,6 +197,7 @@ ScoresServer::ScoresServer(const ServerDef& def, ScoreStore& store, VerifyPool& 
       pool_(pool),
       log_(log),
       limiter_(def.rateLimit),
+      ticketLimiter_(def.rateLimit),
       metrics_(std::make_unique<ServerMetrics>()),
       top_(std::make_unique<TopCache>(TopCacheDef{def.topMaxAge})) {
     GuardDef guard;
@@ -257,15 +270,18 @@ void ScoresServer::routes() {
             answer(res, 200, json{{"server", true}});
             return httplib::Server::HandlerResponse::Handled;
         }
-        if (req.method == "POST" && req.path == "/api/scores") {
+        const bool ticket = req.method == "POST" && req.path == "/api/tickets";
+        if ((req.method == "POST" && req.path == "/api/scores") || ticket) {
             int retryAfter = 0;
-            if (!limiter_.allow(clientKey(clientOf(req)), requestStart, retryAfter)) {
+            RateLimiter& limiter = ticket ? ticketLimiter_ : limiter_;
+            if (!limiter.allow(clientKey(clientOf(req)), requestStart, retryAfter)) {
                 res.set_header("Connection", "close");
                 http_->closeAfter(req);
                 res.set_header("Retry-After", std::to_string(retryAfter));
                 refuse(res, 429,
-                       "too many submissions from this address; try again in " +
-                           std::to_string(retryAfter) + " s");
+                       std::string(ticket ? "too many tickets" : "too many submissions") +
+                           " from this address; try again in " + std::to_string(retryAfter) +
+                           " s");
                 return httplib::Server::HandlerResponse::Handled;
             }
         }
@@ -309,6 +325,19 @@ void ScoresServer::routes() {
         res.set_header("Access-Control-Allow-Methods", "GET, POST, OPTIONS");
         res.set_header("Access-Control-Allow-Headers", "Content-Type");
         res.set_header("Access-Control-Max-Age", "86400");
+    });
+
+    http_->Post("/api/tickets", [this](const httplib::Request&, httplib::Response& res) {
+        const Ticket t = makeTicket(nowMs());
+        try {
+            store_.addTicket(ticketHash(t.token), t.seed, t.issuedMs);
+        } catch (const StoreError& e) {
+            return databaseFailed(res, e);
+        }
+        answer(res, 201,
+               json{{"ticket", t.token},
+                    {"seed", t.seed},
+                    {"expires", isoTime((t.issuedMs + kTicketLifeMs) / 1000)}});
     });
 
     http_->Post("/api/scores", [this](const httplib::Request& req, httplib::Response& res,
@@ -561,7 +590,22 @@ void ScoresServer::submit(const std::string& text, const std::string& sender,
                       "the replay is a game of mode " + std::to_string(verdict.mode) +
                           ", not of mode " + std::to_string(mode));
     }
+    // Its ticket, taken for good (docs/scores.md, "Tickets"), then its figures.
     NewScore game;
+    if (!verdict.ticket.empty()) {
+        std::string wrong;
+        try {
+            wrong = checkTicket(store_, verdict.ticket, verdict.seed, verdict.frames, nowMs());
+        } catch (const StoreError& e) {
+            return databaseFailed(res, e);
+        }
+        if (!wrong.empty()) return refuse(res, 422, wrong);
+    } else if (def_.requireTickets) {
+        game.state = kUnranked;
+    }
+    const Figures figured = figures(verdict.inputs);
+    game.figures = figuresJson(figured);
+    if (game.state == kRanked && !review(figured).empty()) game.state = kHeld;
     game.name = name;
     game.mode = static_cast<int>(mode);
     game.score = verdict.score;
@@ -579,7 +623,7 @@ void ScoresServer::submit(const std::string& text, const std::string& sender,
     requestStored = "stored id=" + std::to_string(added.id) +
                     " name=" + json(name).dump(-1, ' ', false, json::error_handler_t::replace) +
                     " mode=" + std::to_string(mode) + " score=" + std::to_string(added.score);
-    json reply{{"id", added.id}, {"score", added.score}, {"rank", added.rank}};
+    json reply = standing(added);
     if (def_.keepers != nullptr) {
         try {
             // The name is the device's from its first stored game on.
@@ -597,7 +641,7 @@ void ScoresServer::submit(const std::string& text, const std::string& sender,
                 }
                 ranks["all"] = added.rank;
                 reply["ranks"] = std::move(ranks);
-            } else {
+            } else if (state == kHeld || state == "hidden") {
                 reply.erase("rank");
                 reply["status"] = "waiting for review";
             }

@@ -1,6 +1,7 @@
 // The score server's HTTP side: the protocol of docs/scores.md over cpp-httplib.
 //
-//   POST /api/scores          {"name", "mode", "replay"} -> 201 {"id", "score", "rank"}
+//   POST /api/tickets         -> 201 {"ticket", "seed", "expires"}: the next game's seed
+//   POST /api/scores          {"name", "mode", "replay"} -> 201 {"id", "score", "rank", "state"}
 //   GET  /api/top?mode=M&limit=N   -> {"mode", "scores": [{"rank","name","score","id","when"}]}
 //                             (from memory: fresh after each game stored here, at most
 //                             topMaxAge old for games stored by other servers)
@@ -87,6 +88,9 @@ struct ServerDef {
     // Days a game's sender (keyed hash) and device are kept; older ones are forgotten at start
     // and once a day after.
     int keepSenderDays = 30;
+    // Whether a game must come with a ticket (server/tickets.h) to be ranked; one without is
+    // then stored as unranked. Default off: a game without a ticket is ranked on its figures.
+    bool requireTickets = false;
 };
 
 class ScoresServer {
@@ -122,6 +126,7 @@ private:
     RateLimiter limiter_;
     // When a game last failed to be stored (steady clock, ns); 0: never.
     std::atomic<long long> lastWriteFailure_{0};
+    RateLimiter ticketLimiter_;
     std::unique_ptr<GuardedHttp> http_;
     std::unique_ptr<SiteCache> site_;  // the site's files, compressed once; null: no site
     std::unique_ptr<ServerMetrics> metrics_;

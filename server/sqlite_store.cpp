@@ -45,7 +45,19 @@ constexpr const char* kAddedColumns[][2] = {
     {"state", "ALTER TABLE scores ADD COLUMN state TEXT NOT NULL DEFAULT 'ranked'"},
     {"sender", "ALTER TABLE scores ADD COLUMN sender TEXT"},
     {"device", "ALTER TABLE scores ADD COLUMN device TEXT"},
+    {"figures", "ALTER TABLE scores ADD COLUMN figures TEXT NOT NULL DEFAULT ''"},
 };
+
+// Tickets (server/tickets.h).
+constexpr const char* kTicketSchema = R"sql(
+CREATE TABLE IF NOT EXISTS tickets (
+    hash TEXT PRIMARY KEY,
+    seed INTEGER NOT NULL,
+    issued_at INTEGER NOT NULL,
+    used_at INTEGER
+);
+CREATE INDEX IF NOT EXISTS tickets_by_age ON tickets (issued_at);
+)sql";
 
 // A prepared statement, reset for reuse each time it is taken.
 class Statement {
@@ -136,6 +148,7 @@ public:
         sqlite3_busy_timeout(db_, 5000);
         exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;");
         exec(kSchema);
+        exec(kTicketSchema);
         for (const auto& [column, sql] : kAddedColumns) {
             Statement has(db_, "SELECT COUNT(*) FROM pragma_table_info('scores') WHERE name = ?1");
             has.bind(1, column);
@@ -145,11 +158,12 @@ public:
         }
         insert_ = std::make_unique<Statement>(
             db_,
-            "INSERT INTO scores (mode, score, name, frames, replay_key, replay, created_at) "
-            "VALUES (?1, ?2, ?3, ?4, ?5, ?6, CAST(strftime('%s', 'now') AS INTEGER)) "
+            "INSERT INTO scores (mode, score, name, frames, replay_key, replay, created_at, state, "
+            "figures) VALUES (?1, ?2, ?3, ?4, ?5, ?6, CAST(strftime('%s', 'now') AS INTEGER), "
+            "?7, ?8) "
             "ON CONFLICT (replay_key) DO NOTHING RETURNING id");
         existing_ = std::make_unique<Statement>(
-            db_, "SELECT id, score, mode FROM scores WHERE replay_key = ?1");
+            db_, "SELECT id, score, mode, state FROM scores WHERE replay_key = ?1");
         rank_ = std::make_unique<Statement>(
             db_,
             "SELECT 1 + COUNT(*) FROM scores WHERE mode = ?1 AND state = 'ranked' AND (score > ?2 "
@@ -160,6 +174,38 @@ public:
             "AND created_at >= ?3 ORDER BY score DESC, id ASC LIMIT ?2");
         replay_ = std::make_unique<Statement>(
             db_, "SELECT id, name, mode, score, replay FROM scores WHERE id = ?1");
+    }
+
+    void addTicket(const std::string& hash, std::uint32_t seed, long long issuedMs) override {
+        std::lock_guard<std::mutex> lock(mutex_);
+        Statement ins(db_, "INSERT INTO tickets (hash, seed, issued_at) VALUES (?1, ?2, ?3)");
+        ins.bind(1, hash).bind(2, static_cast<long long>(seed)).bind(3, issuedMs).step();
+        ins.finish();
+        Statement old(db_, "DELETE FROM tickets WHERE issued_at < ?1");
+        old.bind(1, issuedMs - 2 * kTicketLifeMs).step();
+    }
+
+    TakenTicket takeTicket(const std::string& hash, long long nowMs) override {
+        std::lock_guard<std::mutex> lock(mutex_);
+        TakenTicket t;
+        Statement take(db_,
+                       "UPDATE tickets SET used_at = ?2 WHERE hash = ?1 AND used_at IS NULL "
+                       "RETURNING seed, issued_at");
+        take.bind(1, hash).bind(2, nowMs);
+        if (take.step()) {
+            t.known = true;
+            t.seed = static_cast<std::uint32_t>(take.integer(0));
+            t.issuedMs = take.integer(1);
+            while (take.step()) {
+            }
+            return t;
+        }
+        take.finish();
+        Statement known(db_, "SELECT 1 FROM tickets WHERE hash = ?1");
+        known.bind(1, hash);
+        t.known = t.used = known.step();
+        known.finish();
+        return t;
     }
 
     ~SqliteStore() override {
@@ -180,11 +226,14 @@ public:
                                  .bind(3, game.name)
                                  .bind(4, game.frames)
                                  .bind(5, key)
-                                 .bind(6, game.replay);
+                                 .bind(6, game.replay)
+                                 .bind(7, game.state)
+                                 .bind(8, game.figures);
             int mode = game.mode;
             if (ins.step()) {
                 added.id = ins.integer(0);
                 added.score = game.score;
+                added.state = game.state;
                 while (ins.step()) {
                 }
             } else {
@@ -193,11 +242,15 @@ public:
                 added.id = ex.integer(0);
                 added.score = static_cast<int>(ex.integer(1));
                 mode = static_cast<int>(ex.integer(2));
+                added.state = ex.text(3);
                 added.duplicate = true;
             }
-            Statement& rank = rank_->reset().bind(1, mode).bind(2, added.score).bind(3, added.id);
-            rank.step();
-            added.rank = static_cast<long>(rank.integer(0));
+            if (added.state == kRanked) {
+                Statement& rank =
+                    rank_->reset().bind(1, mode).bind(2, added.score).bind(3, added.id);
+                rank.step();
+                added.rank = static_cast<long>(rank.integer(0));
+            }
             insert_->finish(), existing_->finish(), rank_->finish();
             exec("COMMIT");
             return added;
@@ -217,7 +270,9 @@ public:
         found.id = ex.integer(0);
         found.score = static_cast<int>(ex.integer(1));
         found.duplicate = true;
+        found.state = ex.text(3);
         const int mode = static_cast<int>(ex.integer(2));
+        if (found.state != kRanked) return found;
         Statement& rank = rank_->reset().bind(1, mode).bind(2, found.score).bind(3, found.id);
         rank.step();
         found.rank = static_cast<long>(rank.integer(0));

@@ -5,8 +5,11 @@
 // once (the verification pool runs one per worker).
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
+
+#include "server/figures.h"
 
 namespace scores {
 
@@ -22,6 +25,12 @@ struct Verdict {
     int score = 0;
     // Frames the replay ran (60 a second).
     long frames = 0;
+    // The seed the lost game played from.
+    std::uint32_t seed = 0;
+    // The replay's "#replay ticket" (empty: none).
+    std::string ticket;
+    // What the verifier saw of the game's inputs, for its figures (server/figures.h).
+    GameInputs inputs;
 };
 
 // Plays a replay's text and says what it proves. Thread-safe; may throw (the pool turns an
