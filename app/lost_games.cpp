@@ -40,6 +40,7 @@ void LostGames::started(const game::GameStarted& s) {
     def.store = engine_.store().values();
     def.start = game::universalJson(game_.universal());
     def.continues.reset();
+    def.ticket = def_.ticketOfGame ? def_.ticketOfGame() : std::string();
     if (s.freeLife && lostMode_ >= 0) {
         def.continues = runner::ReplayHeader::Continues{lostMode_, lostScore_, lostSeed_};
     }

@@ -20,6 +20,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -40,6 +41,9 @@ struct LostGamesDef {
     // Where every lost game is written as "game-N.replay" (--record-games); empty (the default):
     // nowhere.
     std::string gamesFolder;
+    // The ticket the game now starting plays under ("#replay ticket"), asked as it starts;
+    // unset (the default) or empty: none.
+    std::function<std::string()> ticketOfGame;
 };
 
 class LostGames {

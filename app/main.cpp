@@ -61,6 +61,20 @@ private:
     std::vector<std::string> lines_;
 };
 
+// The score client's tickets as the run's source of seeds for its fresh games.
+class ClientTickets : public app::TicketSource {
+public:
+    explicit ClientTickets(platform::ScoreClient& client) : client_(client) {}
+    std::optional<app::HostTicket> takeTicket() override {
+        std::optional<platform::ServerTicket> t = client_.takeTicket();
+        if (!t) return std::nullopt;
+        return app::HostTicket{std::move(t->token), t->seed};
+    }
+
+private:
+    platform::ScoreClient& client_;
+};
+
 // The score server's client of this run, and the hooks that feed it (docs/scores.md, "The
 // hosts"): a window takes the server and the name it remembers, changed by --scores and --name;
 // other runs only what those flags say; a replay sends nothing.
@@ -73,6 +87,7 @@ struct Scores {
     // Declared before the client, which writes to it until it goes.
     ClientLines lines;
     std::unique_ptr<platform::ScoreClient> client;
+    std::unique_ptr<ClientTickets> tickets;
     std::unique_ptr<app::ScoreHooks> hooks;
     const app::GameRun* run = nullptr;  // set once the run exists
     // Where a global game chosen to watch is written; empty: a window without a data folder
@@ -101,6 +116,7 @@ void openScores(const runner::Options& options, Scores& scores) {
     def.name = settings.name;
     ClientLines* lines = &scores.lines;
     def.say = [lines](const std::string& line) { lines->add(line); };
+    def.tickets = !options.headless;
     if (!file.empty()) {
         def.waitingFile = app::dataFolderOf(file) + "/scores-waiting.json";
         std::string why;
@@ -117,6 +133,7 @@ void openScores(const runner::Options& options, Scores& scores) {
     };
     scores.client = std::make_unique<platform::ScoreClient>(std::move(def));
     platform::ScoreClient* client = scores.client.get();
+    scores.tickets = std::make_unique<ClientTickets>(*client);
     app::ScoreHooksDef hooks;
     hooks.submit = [client](const std::string& replay) { client->submit(replay); };
     hooks.modeShown = [client](int mode) { client->wantTop(mode); };
@@ -233,6 +250,7 @@ int main(int argc, char** argv) {
 #if TILT_HAVE_SCORE_CLIENT
         if (scores.client && !watching) {
             startup.sources.push_back(scores.hooks.get());
+            startup.tickets = scores.tickets.get();
             startup.engineMade = [&scores](engine::Engine& engine, game::Game& game) {
                 scores.hooks->attach(engine, game, [&scores] {
                     return scores.run != nullptr ? scores.run->lastLostGame() : std::string();

@@ -191,7 +191,9 @@ Startup makeEngine(const runner::Options& given, StartupDef& def) {
         }
     }
     if (options.autoplay) {
-        run->player_ = runner::createAutoplayPlayer(options.autoplayMode);
+        run->player_ = runner::createAutoplayPlayer(options.autoplayMode, options.autoplayLoseAt,
+                                                    (options.autoplayReactionMs * 60 + 999) /
+                                                        1000);
         if (!run->player_) {
             return failed(StartupFailure::Refused,
                           "--autoplay: the built-in player is not available in this build");
@@ -210,12 +212,24 @@ Startup makeEngine(const runner::Options& given, StartupDef& def) {
     // Each game plays from a seed of its own: the one game of a replay from the seed it was
     // played from, the games of any other run from seeds that follow from the run's.
     const std::uint32_t runSeed = options.seed ? *options.seed : seedFromClock();
+    // A host's ticket, when it has one at hand, gives a fresh game its seed instead; the
+    // game's replay then names the ticket (gameTicket, read as the game starts).
     game::GameDef gameDef;
+    std::shared_ptr<std::string> gameTicket = run->gameTicket_;
     if (run->script_.header().start) {
         gameDef.seeds = [runSeed] { return runSeed; };
     } else {
-        gameDef.seeds = [runSeed, n = std::uint32_t{0}]() mutable {
-            return gameSeed(runSeed, ++n);
+        gameDef.seeds = [runSeed, n = std::uint32_t{0}, tickets = def.tickets,
+                         gameTicket]() mutable {
+            const std::uint32_t own = gameSeed(runSeed, ++n);
+            gameTicket->clear();
+            if (tickets != nullptr) {
+                if (std::optional<HostTicket> t = tickets->takeTicket()) {
+                    *gameTicket = t->token;
+                    return t->seed;
+                }
+            }
+            return own;
         };
     }
     run->game_ = std::make_unique<game::Game>(std::move(gameDef));
@@ -303,6 +317,7 @@ Startup launchRun(std::unique_ptr<GameRun> run, const StartupDef& def) {
         lostDef.bestFolder = dataFolderOf(engine.store().path());
     }
     lostDef.gamesFolder = options.recordGames;
+    lostDef.ticketOfGame = [gameTicket = run->gameTicket_] { return *gameTicket; };
     run->lost_ = std::make_unique<LostGames>(engine, *run->game_, std::move(lostDef));
     runner::Recorder* recorder = run->recorder_.get();
     LostGames* lost = run->lost_.get();

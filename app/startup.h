@@ -40,6 +40,7 @@
 #include <vector>
 
 #include "app/game_app.h"
+#include "app/host_tickets.h"
 #include "engine/engine.h"
 #include "engine/input_source.h"
 #include "game/game.h"
@@ -95,6 +96,10 @@ struct StartupDef {
     // Keep the recording of the whole run in memory (GameRun::recording) even without --record.
     // Default off: only each game's own replay is kept.
     bool recordRun = false;
+    // Where each fresh game takes its seed when the host has a ticket at hand (not owned; it
+    // must outlive the run). Null (the default): every game plays from the run's own seeds. A
+    // replay's game never takes one.
+    TicketSource* tickets = nullptr;
     // Keep the replay of the best game of each mode beside the store file ("best-0.replay",
     // "best-1.replay": app/lost_games.h), when the store has a file. Default off.
     bool keepBestReplays = false;
@@ -166,6 +171,8 @@ private:
     runner::RecordDef record_;  // what a replay starts from, read before the game writes any
     runner::RunOutputs outputs_;
     runner::Script script_;
+    // The host's ticket the game being played took (empty: none), set as it starts.
+    std::shared_ptr<std::string> gameTicket_ = std::make_shared<std::string>();
     std::unique_ptr<runner::Recorder> recorder_;
     std::unique_ptr<LostGames> lost_;
     std::unique_ptr<engine::InputSource> player_;

@@ -1,5 +1,6 @@
 #include "player/autoplay.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -124,6 +125,14 @@ void Autoplayer::onPlay(int frame, std::vector<engine::InputEvent>& out) {
     current_.rotation = rotation;
     current_.bottomSide = sideAtBottom(rotation);
 
+    if (screen_.ballTexture != seenTexture_) {
+        seenTexture_ = screen_.ballTexture;
+        colourSince_ = frame;
+        ++colours_;
+        colourWait_ = def_.reactionFrames > 0
+                          ? std::max(1, def_.reactionFrames + (colours_ * 5) % 7 - 3)
+                          : 0;
+    }
     const bool still = rotation == lastRotation_;
     lastRotation_ = rotation;
     if (turning_) {
@@ -138,6 +147,8 @@ void Autoplayer::onPlay(int frame, std::vector<engine::InputEvent>& out) {
     const int bottom = sideAtBottom(rotation);
     const int want = wantedSide(bottom);
     if (want == 0 || want == bottom) return;
+    // A person sees the new colour before turning for it.
+    if (frame - colourSince_ < colourWait_) return;
     // Just bounced: let the ball rise clear of the sides before turning them.
     if (tracker_.vy() > 0.0f && tracker_.height() < kSafeHeight) return;
 

@@ -63,6 +63,10 @@ struct AutoplayDef {
     // Lose on purpose once the score shown reaches this value; 0: never. Lets long runs and
     // benchmarks play many short games.
     int loseAtScore = 0;
+    // Frames to wait after the ball shows a new colour before the first turn that answers it: a
+    // person's reaction time (15: 250 ms), varied by up to 3 frames either way from one colour
+    // to the next, as a person's is. Default 0: at once, as a machine.
+    int reactionFrames = 0;
     // Receives one line per finished game (score, frame and what was on screen at the loss).
     // Default: standard error.
     std::function<void(const std::string&)> report;
@@ -109,6 +113,11 @@ private:
     float turnTarget_ = 0.0f;
     int turnTapFrame_ = 0;
     float lastRotation_ = 0.0f;
+    // The ball's colour as last seen, and the frame it first showed.
+    std::string seenTexture_;
+    int colourSince_ = 0;
+    int colourWait_ = 0;  // frames to wait for this colour
+    int colours_ = 0;     // new colours seen
 
     GameRecord current_;
     std::deque<GameRecord> recent_;

@@ -70,6 +70,19 @@ bool setAutoplayMode(const std::string& value, Options& out, std::string& why) {
     return true;
 }
 
+// A whole number from 0 to `max` for the built-in player's `member`; implies --autoplay.
+template <int Options::*kMember, long long kMax>
+bool setAutoplayNumber(const std::string& value, Options& out, std::string& why) {
+    long long n = 0;
+    if (!parseInteger(value, n) || n < 0 || n > kMax) {
+        why = "is not a whole number from 0 to " + std::to_string(kMax);
+        return false;
+    }
+    out.autoplay = true;
+    out.*kMember = static_cast<int>(n);
+    return true;
+}
+
 bool setSeed(const std::string& value, Options& out, std::string& why) {
     long long n = 0;
     if (!parseInteger(value, n) || n < 0) {
@@ -157,6 +170,10 @@ const std::vector<Flag> kFlags = {
      keep<&Options::replay>},
     {"--autoplay", "", "let the built-in player play", turnOn<&Options::autoplay>},
     {"--autoplay-mode", "M", "the mode the built-in player plays (0 or 1)", setAutoplayMode},
+    {"--autoplay-lose-at", "N", "the built-in player loses on purpose from N points on",
+     setAutoplayNumber<&Options::autoplayLoseAt, 1000000>},
+    {"--autoplay-reaction", "MS", "the built-in player waits MS after each new colour",
+     setAutoplayNumber<&Options::autoplayReactionMs, 10000>},
     {"--trace", "FILE|-", "write the event trace as JSON lines ('-': standard output)",
      keep<&Options::trace>},
     {"--dump", "FILE", "at the end, write the scene stack and node tree as JSON",

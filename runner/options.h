@@ -39,6 +39,11 @@ struct Options {
     bool autoplay = false;
     // The mode the built-in player plays, 0 or 1.
     int autoplayMode = 0;
+    // The built-in player loses on purpose from this score on (--autoplay-lose-at); 0: never.
+    int autoplayLoseAt = 0;
+    // Milliseconds the built-in player waits after each new colour before it turns for it
+    // (--autoplay-reaction); 0: none.
+    int autoplayReactionMs = 0;
     // Trace file, "-" for standard output; empty: no trace file.
     std::string trace;
     // Files written at the end of the run; empty: none.

@@ -41,6 +41,9 @@ Figures figures(const GameInputs& inputs) {
                                         [](double ms) { return ms < kFastMs; });
         f.fastShare = static_cast<double>(fast) / static_cast<double>(n);
         f.slowestReactionMs = sorted.back();
+        if (n >= static_cast<std::size_t>(kMinAnswers)) {
+            f.reactionSpreadMs = sorted[(3 * n) / 4] - sorted[n / 4];
+        }
     }
 
     // The most presses in any 60 frames.
@@ -84,6 +87,13 @@ std::string review(const Figures& f) {
                       f.medianReactionMs, f.answers, kMinMedianReactionMs);
         return line;
     }
+    if (f.reactionSpreadMs < kMinSpreadMs) {
+        std::snprintf(line, sizeof line,
+                      "its answers to a new colour vary by %.0f ms (the middle half of %d); a "
+                      "person's vary by more than %.0f ms",
+                      f.reactionSpreadMs, f.answers, kMinSpreadMs);
+        return line;
+    }
     if (f.fastShare > kMaxFastShare) {
         std::snprintf(line, sizeof line,
                       "%.0f%% of its answers to a new colour come within %.0f ms; people's rarely "
@@ -99,6 +109,7 @@ std::string figuresJson(const Figures& f) {
                           {"median_reaction_ms", f.medianReactionMs},
                           {"fast_share", f.fastShare},
                           {"slowest_reaction_ms", f.slowestReactionMs},
+                          {"reaction_spread_ms", f.reactionSpreadMs},
                           {"max_presses_per_second", f.maxPressesPerSecond},
                           {"same_position_share", f.samePositionShare},
                           {"presses", f.presses}}

@@ -43,6 +43,8 @@ struct Figures {
     double fastShare = 0;
     // The slowest answer, ms (0: no answers).
     double slowestReactionMs = 0;
+    // How much the answers vary: their interquartile range, ms (0: under kMinAnswers).
+    double reactionSpreadMs = 0;
     // The most presses within any one second.
     int maxPressesPerSecond = 0;
     // The share of pointer presses at the one exact position used most (0 to 1; 0 when fewer
@@ -64,6 +66,9 @@ constexpr double kMinMedianReactionMs = 150;
 constexpr double kFastMs = 100;
 // The share of answers under kFastMs beyond which a game is held.
 constexpr double kMaxFastShare = 0.25;
+// A person's answers vary by more than this (interquartile range, ms): simple reaction times
+// spread by some 30-60 ms at least, and a frame is 17 ms.
+constexpr double kMinSpreadMs = 20;
 // More presses than this in one second is beyond a person's tapping (about 10-14 a second).
 constexpr int kMaxPressesPerSecond = 16;
 

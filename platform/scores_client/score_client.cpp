@@ -48,6 +48,7 @@ bool lostGameOf(const std::string& replay, int& mode, long long& score) {
 }
 
 ScoreClient::ScoreClient(ScoreClientDef def) : def_(std::move(def)) {
+    ticketsServed_ = def_.tickets;
     while (!def_.server.empty() && def_.server.back() == '/') def_.server.pop_back();
     loadWaiting();
     topsDue_ = {0, 1};
@@ -191,6 +192,15 @@ void ScoreClient::work() {
             changed_.notify_all();
             continue;
         }
+        if (!ticket_ && ticketsServed_ && !stopping_ && now >= ticketRetry_) {
+            busy_ = true;
+            lock.unlock();
+            fetchTicket();
+            lock.lock();
+            busy_ = false;
+            changed_.notify_all();
+            continue;
+        }
         if (!topsDue_.empty() && !stopping_) {
             const int mode = *topsDue_.begin();
             busy_ = true;
@@ -203,8 +213,11 @@ void ScoreClient::work() {
             continue;
         }
         if (stopping_) break;
-        if (!games_.empty()) {
+        const bool ticketDue = !ticket_ && ticketsServed_;
+        if (!games_.empty() && (!ticketDue || retryAt_ < ticketRetry_)) {
             changed_.wait_until(lock, retryAt_);
+        } else if (ticketDue) {
+            changed_.wait_until(lock, ticketRetry_);
         } else {
             changed_.wait(lock);
         }
@@ -266,6 +279,41 @@ bool ScoreClient::send(const Game& game, int& retryAfter, Placed& placed) {
     say("scores: " + def_.server + " refused your " + std::to_string(game.score) + " (" +
         std::to_string(r->status) + ": " + reasonOf(r->body) + ")");
     return true;
+}
+
+std::optional<ServerTicket> ScoreClient::takeTicket() {
+    std::optional<ServerTicket> t;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        const bool fresh =
+            std::chrono::steady_clock::now() - ticketAt_ < std::chrono::hours(kTicketKeepHours);
+        if (ticket_ && fresh) t = std::move(ticket_);
+        ticket_.reset();
+    }
+    changed_.notify_all();
+    return t;
+}
+
+void ScoreClient::fetchTicket() {
+    httplib::Client http(def_.server);
+    http.set_connection_timeout(def_.timeoutSeconds, 0);
+    http.set_read_timeout(def_.timeoutSeconds, 0);
+    const httplib::Result r = http.Post("/api/tickets", "", "application/json");
+    const nlohmann::json j =
+        r ? nlohmann::json::parse(r->body, nullptr, false) : nlohmann::json();
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (r && r->status == 404) {
+        ticketsServed_ = false;  // an older server: games go without tickets
+        return;
+    }
+    if (r && r->status == 201 && j.is_object() && j.contains("ticket") &&
+        j["ticket"].is_string() && j.contains("seed") && j["seed"].is_number_unsigned() &&
+        j["seed"].get<std::uint64_t>() <= 0xffffffffu) {
+        ticket_ = ServerTicket{j["ticket"].get<std::string>(), j["seed"].get<std::uint32_t>()};
+        ticketAt_ = std::chrono::steady_clock::now();
+        return;
+    }
+    ticketRetry_ = std::chrono::steady_clock::now() + std::chrono::seconds(def_.retrySeconds);
 }
 
 void ScoreClient::fetchTop(int mode) {

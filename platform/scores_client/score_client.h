@@ -19,12 +19,17 @@
 // - fetchReplay() fetches one stored game at a time (a newer ask replaces one not begun): its
 //   text is written beside the file and renamed over it, so the file is always whole; then
 //   takeReplay() answers the file once, or takeReplayFailure() one line saying why it failed.
+// - One ticket for the next game (POST /api/tickets) is kept at hand: asked for as the client
+//   starts and again each time one is taken, so a game never waits for it. A server without
+//   tickets (404) is not asked again; one that cannot be reached is asked again after
+//   retrySeconds. A ticket older than kTicketKeepHours is dropped, not handed out.
 // - The destructor lets a request in flight finish (within the time-outs), then writes what
 //   waits and joins the worker.
 #pragma once
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
@@ -60,6 +65,9 @@ struct ScoreClientDef {
     // The most bytes a fetched game may have; a longer answer is dropped as it comes. Default
     // 256 KiB, the most a replay holds.
     std::size_t maxReplayBytes = 256 * 1024;
+    // Whether to keep a ticket at hand for the next game (a window, which plays in real time);
+    // default on. A headless run plays faster than real time: its games go without tickets.
+    bool tickets = true;
     // Seconds to connect, and to read or write once connected; default 5.
     int timeoutSeconds = 5;
     // Seconds before a game that could not go is tried again when the server named no
@@ -68,6 +76,15 @@ struct ScoreClientDef {
     int firstRetrySeconds = 2;
     int retrySeconds = 30;
 };
+
+// A score server's ticket for one game: its token and the seed the game plays from.
+struct ServerTicket {
+    std::string token;
+    std::uint32_t seed = 0;
+};
+
+// Hours a ticket is kept at hand before it is dropped (the server's last a day).
+constexpr int kTicketKeepHours = 20;
 
 class ScoreClient {
 public:
@@ -88,6 +105,9 @@ public:
     std::string takeReplay();
     // Why the last fetch failed (one line), once; empty when none failed since the last call.
     std::string takeReplayFailure();
+    // The ticket at hand for the next game, once (another is asked for at once); nothing when
+    // none has come. Never blocks.
+    std::optional<ServerTicket> takeTicket();
     // Games waiting to go (for tests).
     std::size_t waiting() const;
     // What became of the games (platform/global_top.h); never blocks on the network.
@@ -114,6 +134,8 @@ private:
     };
     bool send(const Game& game, int& retryAfter, Placed& placed);
     void fetchTop(int mode);
+    // Asks for a ticket; false when the server could not give one now.
+    void fetchTicket();
     // Fetches the game and writes its file; answers the failure's line, empty when it went well.
     std::string fetchReplayNow(long long id, const std::string& path) const;
     void loadWaiting();
@@ -130,6 +152,10 @@ private:
     std::optional<std::pair<long long, std::string>> replayDue_;  // id, file
     std::string replayReady_;
     std::string replayFailure_;
+    std::optional<ServerTicket> ticket_;
+    std::chrono::steady_clock::time_point ticketAt_{};     // when ticket_ came
+    std::chrono::steady_clock::time_point ticketRetry_{};  // no ask before this
+    bool ticketsServed_ = true;                            // false once the server said 404
     bool busy_ = false;
     bool stopping_ = false;
     bool namelessSaid_ = false;

@@ -141,6 +141,9 @@ TEST(ScoresReplays, GenuineGamesAreStoredWithExactlyTheGamesScore) {
         ASSERT_EQ(r->status, 201) << g.what << ": " << r->body;
         const json answer = json::parse(r->body);
         EXPECT_EQ(answer["score"], g.score) << g.what;
+        // The built-in player answers each new colour in the next frame: held for review.
+        const bool builtIn = g.what.find("built-in") != std::string::npos;
+        EXPECT_EQ(answer["state"], builtIn ? "held" : "ranked") << g.what << ": " << r->body;
         stored[answer["id"].get<long long>()] = &g;
     }
     for (const auto& [id, g] : stored) {
@@ -158,7 +161,7 @@ TEST(ScoresReplays, GenuineGamesAreStoredWithExactlyTheGamesScore) {
             ++listed;
         }
     }
-    EXPECT_EQ(listed, genuineGames().size());
+    EXPECT_EQ(listed, genuineGames().size() - 2);  // all but the built-in player's two
 }
 
 // One genuine game written many ways, each sent under another name: the first is stored, every

@@ -214,6 +214,12 @@ TEST_P(TicketsTest, MachinesFiguresAreHeldForReviewAndNeverListed) {
         std::string replay;
         std::string state;
     };
+    std::vector<long> steadyPoints;
+    std::vector<long> steadyTaps;  // every new colour answered exactly 267 ms after it shows
+    for (long i = 0; i < 20; ++i) {
+        steadyPoints.push_back(60 + 100 * i);
+        steadyTaps.push_back(76 + 100 * i);
+    }
     std::vector<long> burst;
     for (long f = 100; f < 160; f += 3) burst.push_back(f);  // 20 taps in one second
     const std::vector<Case> cases = {
@@ -224,6 +230,11 @@ TEST_P(TicketsTest, MachinesFiguresAreHeldForReviewAndNeverListed) {
          scores_test::fakeTicketed(0, 50, 600, 0, "", machinesInputs(50).first,
                                    machinesInputs(50).second, "bare machine"),
          "held"},
+        {"a patient machine's steady timing",
+         scores_test::fakeTicketed(0, 20, 600, 0, "", steadyPoints, steadyTaps, "steady"),
+         "held"},
+        {"no points", scores_test::fakeTicketed(0, 0, 600, 0, "", {}, {90}, "nothing"),
+         "unranked"},
         {"twenty taps in a second",
          scores_test::fakeTicketed(0, 3, 600, 0, "", {}, burst, "burst"), "held"},
         {"no ticket, too few answers to judge",

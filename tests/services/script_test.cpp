@@ -280,7 +280,7 @@ TEST(Script, ReadsAReplayHeaderThatOlderParsersTakeForComments) {
         "#replay rules 3\n#replay seed 4294967295\n#replay pixels 1080 1920\n"
         "#replay size 751 1334\n#replay store {\"HIGHSCORE\":12,\"MUTED\":1}\n"
         "#replay later this is only a comment\n30 tap 1 2\n#replay frames 90\n"
-        "#replay game 1 57\n";
+        "#replay game 1 57\n#replay ticket 0123456789abcdef0123456789abcdef\n";
     ASSERT_TRUE(script.parse(text, "r", error)) << error;
     const runner::ReplayHeader& h = script.header();
     EXPECT_EQ(h.rules, 3);
@@ -291,6 +291,7 @@ TEST(Script, ReadsAReplayHeaderThatOlderParsersTakeForComments) {
     EXPECT_EQ(h.frames, 90);
     EXPECT_EQ(h.game->mode, 1);
     EXPECT_EQ(h.game->score, 57);
+    EXPECT_EQ(h.ticket, "0123456789abcdef0123456789abcdef");
     EXPECT_EQ(script.events().size(), 1u);
 
     // A plain script has no header.
@@ -307,6 +308,10 @@ TEST(Script, ReadsAReplayHeaderThatOlderParsersTakeForComments) {
         {"#replay store", "r:1: #replay store needs a JSON object"},
         {"#replay frames 1\n#replay frames 2", "r:2: #replay frames is given twice"},
         {"#replay game 2 5", "r:1: #replay game needs a mode (0 or 1)"},
+        {"#replay ticket 0123456789ABCDEF0123456789abcdef", "r:1: #replay ticket needs one ticket"},
+        {"#replay ticket 0123456789abcdef0123456789abcde", "r:1: #replay ticket needs one ticket"},
+        {"#replay ticket 0123456789abcdef0123456789abcdef0", "r:1: #replay ticket needs"},
+        {"#replay ticket a b", "r:1: #replay ticket needs one ticket"},
         {"#replay pixels 16384 1",
          "r:1: #replay pixels is out of range (16384x1 pixels show 21856256 design units"},
         // Read as a store file is: nesting costs nothing, and the length has the file's bound.
