@@ -46,6 +46,7 @@ Played play(const GameDef& def) {
     startup.frames = def.frames;
     startup.keepBestReplays = def.keepBest;
     startup.recordRun = true;
+    startup.tickets = def.tickets;
     startup.backend = platform::createHeadlessPlatform({});
     if (def.playerMode >= 0) {
         player = std::make_unique<StoppingPlayer>(def.playerMode, def.playerUntil);

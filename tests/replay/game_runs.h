@@ -26,6 +26,8 @@ struct GameDef {
     // --store file; empty: in memory.
     std::string store;
     bool keepBest = false;
+    // Where each fresh game takes its seed when a ticket is at hand; null: none.
+    app::TicketSource* tickets = nullptr;
 };
 
 struct Played {

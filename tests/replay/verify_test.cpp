@@ -67,6 +67,52 @@ std::string cutAt(const std::string& text, long frames) {
     return out + "#replay frames " + std::to_string(frames) + "\n";
 }
 
+// Hands out the tickets it was given, one a game, then none.
+class GivenTickets : public app::TicketSource {
+public:
+    explicit GivenTickets(std::vector<app::HostTicket> tickets) : tickets_(std::move(tickets)) {}
+    std::optional<app::HostTicket> takeTicket() override {
+        ++asked;
+        if (tickets_.empty()) return std::nullopt;
+        app::HostTicket t = tickets_.front();
+        tickets_.erase(tickets_.begin());
+        return t;
+    }
+    int asked = 0;
+
+private:
+    std::vector<app::HostTicket> tickets_;
+};
+
+// A game that takes its host's ticket plays from the ticket's seed and its replay names the
+// ticket, which the verifier reads back; a game that finds none plays as it would with no host.
+TEST(Verify, AGameUnderAHostsTicketPlaysFromItsSeedAndItsReplayNamesIt) {
+    const std::string token = "0123456789abcdef0123456789abcdef";
+    GivenTickets one({{token, 987654321u}});
+    GameDef def;
+    def.tickets = &one;
+    const Played ticketed = replaytest::play(def);
+    EXPECT_EQ(one.asked, 1);
+    ASSERT_EQ(ticketed.lostGames.size(), 1u);
+    const std::string& replay = ticketed.lostGames[0];
+    EXPECT_NE(replay.find("#replay seed 987654321\n"), std::string::npos);
+    EXPECT_NE(replay.find("#replay ticket " + token + "\n"), std::string::npos);
+    const replay::Verdict v = replay::verify(replay);
+    ASSERT_TRUE(v.accepted) << v.reason;
+    EXPECT_EQ(v.ticket, token);
+    EXPECT_EQ(v.seed, 987654321u);
+    EXPECT_FALSE(v.pointFrames.empty());
+    EXPECT_GE(v.presses.size(), v.pointFrames.size());
+
+    GivenTickets none({});
+    def.tickets = &none;
+    const Played own = replaytest::play(def);
+    EXPECT_EQ(none.asked, 1);
+    ASSERT_EQ(own.lostGames.size(), 1u);
+    EXPECT_EQ(own.lostGames[0], mode0Game().lostGames[0]);
+    EXPECT_EQ(own.lostGames[0].find("#replay ticket"), std::string::npos);
+}
+
 TEST(Verify, AcceptsGenuineGamesWithExactlyTheScoreTheGameSaved) {
     struct Case {
         const char* what;

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "tests/server/databases.h"
+#include "tests/server/from_address.h"
 #include "tests/server/server_process.h"
 #include "tests/services/temp_dir.h"
 #include "tests/support/scenario.h"
@@ -347,5 +348,128 @@ TEST(ScoresReplays, ConcurrentVerificationsOnTwoServersSharingPostgres) {
         EXPECT_EQ(ca.Get(path)->body, cb.Get(path)->body);
     }
 }
+
+// Every lost game of a run of the game binary like `def`, with its mode and score.
+std::vector<Recorded> gamesOf(const std::string& what, scenario::RunDef def) {
+    TempDir dir;
+    def.extraArgs.insert(def.extraArgs.end(), {"--record-games", dir.file("games")});
+    const scenario::Result r = scenario::run(def);
+    EXPECT_EQ(r.exitCode, 0) << what << ": " << r.stderrText;
+    std::vector<Recorded> out;
+    for (int n = 1;; ++n) {
+        const std::string game = readFile(dir.file("games/game-" + std::to_string(n) + ".replay"));
+        if (game.empty()) break;
+        std::smatch claim;
+        EXPECT_TRUE(std::regex_search(game, claim, std::regex("#replay game (\\d) (\\d+)")));
+        Recorded g;
+        g.what = what + ", game " + std::to_string(n);
+        g.replay = game;
+        g.mode = std::stoi(claim[1]);
+        g.score = std::stoi(claim[2]);
+        out.push_back(std::move(g));
+    }
+    return out;
+}
+
+// The built-in player's games over many seeds in both modes, lost at a score that differs from
+// run to run, and the ten-minute game of one seed that a late double tap ends.
+const std::vector<Recorded>& builtInGames() {
+    static const std::vector<Recorded> games = [] {
+        std::vector<Recorded> out;
+        for (std::uint32_t seed = 1; out.size() < 100; ++seed) {
+            const int mode = static_cast<int>(seed % 2);
+            scenario::RunDef def;
+            def.seed = seed;
+            def.frames = 9000;
+            def.extraArgs = {"--autoplay-mode", std::to_string(mode), "--autoplay-lose-at",
+                             std::to_string(5 + static_cast<int>(seed * 7 % 36))};
+            for (Recorded& g : gamesOf("built-in player, seed " + std::to_string(seed), def)) {
+                if (out.size() < 100) out.push_back(std::move(g));
+            }
+        }
+        scenario::RunDef long_;
+        long_.seed = 4242;
+        long_.frames = 36030;
+        long_.script = "36000 tap 375 667\n36003 tap 375 667\n";
+        long_.extraArgs = {"--autoplay"};
+        for (Recorded& g : gamesOf("built-in player, ten minutes", long_)) out.push_back(g);
+        return out;
+    }();
+    return games;
+}
+
+class ReviewTest : public ::testing::TestWithParam<std::string> {};
+
+// The built-in player's games, each sent from an address of its own: none is listed (each is
+// held for review, or unranked for want of points). The same player waiting a person's
+// reaction time, varied, is ranked: what a patient machine can still do (docs/scores.md).
+TEST_P(ReviewTest, TheBuiltInPlayersGamesFromAHundredAddressesAreNeverListed) {
+    if (GetParam() == "postgresql" && scores_test::postgres() == nullptr) {
+        GTEST_SKIP() << "PostgreSQL is not installed (scripts/setup.sh installs it)";
+    }
+    TempDir dir;
+    const std::string db = scores_test::newDatabase(GetParam(), dir.path());
+    scores_test::ServerProcess server(
+        TILT_SCORES_BINARY, {"--db", db, "--workers", "4", "--assets", TILT_ASSETS_DIR},
+        dir.file("log"));
+    const std::vector<Recorded>& games = builtInGames();
+    ASSERT_GE(games.size(), 101u);
+    EXPECT_EQ(games.back().score, 521) << "the ten-minute game";
+    std::map<std::string, int> states;
+    std::vector<std::thread> senders;
+    std::vector<scores_test::Answer> answers(games.size());
+    for (std::size_t i = 0; i < games.size(); ++i) {
+        senders.emplace_back([&, i] {
+            const std::string from = "127.0." + std::to_string(1 + i / 200) + "." +
+                                     std::to_string(2 + i % 200);
+            answers[i] = scores_test::postFrom(from, server.port(), "/api/scores",
+                                               submission("machine", games[i].mode,
+                                                          games[i].replay));
+        });
+        if (senders.size() == 8) {
+            for (auto& t : senders) t.join();
+            senders.clear();
+        }
+    }
+    for (auto& t : senders) t.join();
+    for (std::size_t i = 0; i < games.size(); ++i) {
+        const scores_test::Answer& a = answers[i];
+        ASSERT_EQ(a.status, 201) << games[i].what << ": " << a.body;
+        const json j = json::parse(a.body);
+        EXPECT_EQ(j["score"], games[i].score) << games[i].what;
+        const std::string state = j["state"];
+        EXPECT_EQ(state, games[i].score > 0 ? "held" : "unranked") << games[i].what << ": "
+                                                                   << a.body;
+        ++states[state];
+    }
+    EXPECT_GE(states["held"], 90);
+    httplib::Client c = clientOf(server);
+    for (int mode : {0, 1}) {
+        const json top =
+            json::parse(c.Get("/api/top?mode=" + std::to_string(mode) + "&limit=100")->body);
+        EXPECT_TRUE(top["scores"].empty()) << top.dump();
+    }
+
+    // A person's reaction time, 200 to 300 ms: ranked, in both modes.
+    for (int mode : {0, 1}) {
+        scenario::RunDef def;
+        def.seed = 77;
+        def.frames = 6000;
+        def.extraArgs = {"--autoplay-mode", std::to_string(mode), "--autoplay-lose-at", "15",
+                         "--autoplay-reaction", "250"};
+        int ranked = 0;
+        for (const Recorded& g : gamesOf("patient machine", def)) {
+            if (g.mode != mode || g.score < 8) continue;
+            auto r =
+                c.Post("/api/scores", submission("patient", g.mode, g.replay), "application/json");
+            ASSERT_TRUE(r);
+            ASSERT_EQ(r->status, 201) << g.what << ": " << r->body;
+            ranked += json::parse(r->body)["state"] == "ranked";
+        }
+        EXPECT_GE(ranked, 1) << "mode " << mode;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Databases, ReviewTest, ::testing::Values("sqlite", "postgresql"));
 
 }  // namespace
