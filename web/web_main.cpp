@@ -35,10 +35,13 @@
 #include <cstdio>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/startup.h"
+#include "runner/script.h"
 #include "engine/dump.h"
 #include "engine/engine.h"
 #include "platform/web/page_input.h"
@@ -52,6 +55,13 @@ namespace {
 // Where start-up stands; each stage is one frame call-back (Running: every later one).
 enum class Stage { Window, Renderer, Audio, Engine, Sounds, Pictures, Launch, Running };
 
+// The score server's ticket the page put at hand for the next game (tilt_set_ticket).
+class PageTickets : public app::TicketSource {
+public:
+    std::optional<app::HostTicket> takeTicket() override { return std::exchange(next, {}); }
+    std::optional<app::HostTicket> next;
+};
+
 // Everything that lives for the page's life, made once the saves are loaded.
 struct Page {
     runner::Options options;
@@ -64,6 +74,7 @@ struct Page {
     bool startedTold = false;
     std::string dumpText;    // the last answer of tilt_dump()
     std::string replayText;  // the last answer of tilt_recording() or tilt_last_lost_game()
+    PageTickets tickets;     // the next game's ticket, when the page has one
 };
 
 Page* page = nullptr;
@@ -99,6 +110,7 @@ bool makeEngine() {
     startup.interactive = true;
     startup.keepBestReplays = true;
     startup.assetsDir = "/assets";
+    startup.tickets = &page->tickets;
     startup.backend = std::move(page->backend);
     startup.engineMade = [](engine::Engine& engine, game::Game&) {
         engine.host().addSink(
@@ -259,6 +271,18 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* tilt_recording() {
 extern "C" EMSCRIPTEN_KEEPALIVE const char* tilt_last_lost_game() {
     page->replayText = page->run ? page->run->lastLostGame() : std::string();
     return page->replayText.c_str();
+}
+
+// Puts a score server's ticket at hand for the next fresh game: it plays from `seed` and its
+// replay names `token` (docs/scores.md, "Tickets"). A token of the wrong form is ignored.
+extern "C" EMSCRIPTEN_KEEPALIVE void tilt_set_ticket(const char* token, unsigned seed) {
+    if (token == nullptr || !runner::wellFormedTicket(token)) return;
+    page->tickets.next = app::HostTicket{token, seed};
+}
+
+// 1 while a ticket is at hand for the next game, else 0.
+extern "C" EMSCRIPTEN_KEEPALIVE int tilt_has_ticket() {
+    return page->tickets.next ? 1 : 0;
 }
 
 int main(int argc, char** argv) {
