@@ -1,11 +1,13 @@
 // The server's small parts on their own: name normalisation, the rate limiter, the verification
-// pool's bound and its answers, the replay key and the command line.
+// pool's bound and its answers, the replay key, the command line and the review of a game's
+// figures.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <condition_variable>
 #include <stdexcept>
 
+#include "server/figures.h"
 #include "server/names.h"
 #include "server/options.h"
 #include "server/rate_limiter.h"
@@ -206,6 +208,59 @@ TEST(Options, DefaultsFlagsAndErrors) {
     }
     EXPECT_THROW(scores::openStore("mysql://x"), scores::StoreError);
     EXPECT_THROW(scores::openStore("sqlite:"), scores::StoreError);
+}
+
+// Each review rule at its edge: a game of 12 points, each answered after the frames given.
+TEST(Figures, EachRuleHoldsAtItsThresholdAndNotBefore) {
+    auto answeredAfter = [](const std::vector<long>& delays) {
+        scores::GameInputs in;
+        for (std::size_t i = 0; i < delays.size(); ++i) {
+            const long at = 100 + 120 * static_cast<long>(i);
+            in.pointFrames.push_back(at);
+            in.presses.push_back({at + delays[i], 10.0f * static_cast<float>(i), 5, true});
+        }
+        in.frames = 100 + 120 * static_cast<long>(delays.size());
+        return in;
+    };
+    struct Case {
+        std::string what;
+        std::vector<long> delays;  // frames from each new colour to its answer
+        std::string held;          // part of the reason; empty: ranked
+    };
+    const std::vector<Case> cases = {
+        {"a person: 13 to 20 frames", {13, 15, 17, 19, 20, 14, 16, 18, 13, 17, 19, 15}, ""},
+        {"every answer in two frames", {1, 2, 1, 2, 1, 2, 1, 2, 1, 2, 1, 2}, "every one"},
+        {"one answer, in a frame", {1}, "every one"},
+        {"one answer, in three frames", {3}, ""},
+        {"median 133 ms", {6, 7, 8, 9, 6, 7, 8, 9, 6, 7, 8, 9}, "median"},
+        {"median 150 ms", {7, 8, 9, 10, 11, 8, 9, 10, 7, 9, 12, 9}, ""},
+        {"steady: every answer at 250 ms", {15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 16, 15},
+         "vary by"},
+        {"a third under 100 ms", {3, 4, 5, 3, 20, 22, 24, 26, 20, 22, 24, 26}, "within 100 ms"},
+    };
+    for (const Case& c : cases) {
+        const scores::Figures f = scores::figures(answeredAfter(c.delays));
+        EXPECT_EQ(f.answers, static_cast<int>(c.delays.size())) << c.what;
+        const std::string why = scores::review(f);
+        if (c.held.empty()) {
+            EXPECT_EQ(why, "") << c.what << ": " << scores::figuresJson(f);
+        } else {
+            EXPECT_NE(why.find(c.held), std::string::npos) << c.what << ": " << why;
+        }
+    }
+    // 16 presses in a second are a person's; 17 are not.
+    for (const int n : {16, 17}) {
+        scores::GameInputs in;
+        for (int i = 0; i < n; ++i) in.presses.push_back({200 + i * 3, 0, 0, false});
+        in.frames = 600;
+        EXPECT_EQ(scores::review(scores::figures(in)).empty(), n == 16) << n;
+    }
+    // A press before a colour or after the next one answers nothing.
+    scores::GameInputs late;
+    late.pointFrames = {100, 200};
+    late.presses = {{90, 0, 0, true}, {100, 0, 0, true}, {230, 0, 0, true}};
+    late.frames = 300;
+    EXPECT_EQ(scores::figures(late).answers, 1);
 }
 
 }  // namespace
