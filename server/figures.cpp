@@ -72,7 +72,7 @@ std::string review(const Figures& f) {
                       f.maxPressesPerSecond);
         return line;
     }
-    if (f.answers > 0 && f.slowestReactionMs < kInstantMs) {
+    if (f.answers >= kMinInstantAnswers && f.slowestReactionMs < kInstantMs) {
         std::snprintf(line, sizeof line,
                       "every one of its %d answers to a new colour came within %.0f ms; no "
                       "person's do",

@@ -57,8 +57,10 @@ struct Figures {
 // Answers needed before the median and the share of quick answers are judged.
 constexpr int kMinAnswers = 8;
 // Quicker than this (ms, two frames) is no person's answer to a new colour but by chance: a game
-// with answers all this quick is held however few they are.
+// with answers all this quick is held from kMinInstantAnswers answers on (one such answer is
+// a tap that happened to come just then).
 constexpr double kInstantMs = 35;
+constexpr int kMinInstantAnswers = 2;
 // No person's median answer to a new colour is quicker (ms): simple visual reaction times are
 // 150-250 ms at the fastest, and this is a choice (which way, how many turns).
 constexpr double kMinMedianReactionMs = 150;

@@ -225,7 +225,8 @@ TEST_P(TicketsTest, MachinesFiguresAreHeldForReviewAndNeverListed) {
     const std::vector<Case> cases = {
         {"a person's timing", gameUnder(ticketFrom(c), 20, "person"), "ranked"},
         {"a machine's timing", gameUnder(ticketFrom(c), 40, "machine", 6, false), "held"},
-        {"a machine's, two points", gameUnder(ticketFrom(c), 2, "machine2", 6, false), "held"},
+        {"a machine's, two points",
+         scores_test::fakeTicketed(0, 2, 600, 0, "", {60, 160}, {61, 161}, "machine2"), "held"},
         {"no ticket, a machine's",
          scores_test::fakeTicketed(0, 50, 600, 0, "", machinesInputs(50).first,
                                    machinesInputs(50).second, "bare machine"),

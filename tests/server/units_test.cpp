@@ -230,8 +230,8 @@ TEST(Figures, EachRuleHoldsAtItsThresholdAndNotBefore) {
     const std::vector<Case> cases = {
         {"a person: 13 to 20 frames", {13, 15, 17, 19, 20, 14, 16, 18, 13, 17, 19, 15}, ""},
         {"every answer in two frames", {1, 2, 1, 2, 1, 2, 1, 2, 1, 2, 1, 2}, "every one"},
-        {"one answer, in a frame", {1}, "every one"},
-        {"one answer, in three frames", {3}, ""},
+        {"two answers, each in a frame", {1, 1}, "every one"},
+        {"one answer, in a frame", {1}, ""},
         {"median 133 ms", {6, 7, 8, 9, 6, 7, 8, 9, 6, 7, 8, 9}, "median"},
         {"median 150 ms", {7, 8, 9, 10, 11, 8, 9, 10, 7, 9, 12, 9}, ""},
         {"steady: every answer at 250 ms", {15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 16, 15},

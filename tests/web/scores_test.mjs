@@ -138,9 +138,11 @@ async function loseAGame(page, autoplay = true) {
     await until('the results', () => traced('push', (e) => e.scene === 'GameOver').length, 120000);
   }
   await until('a point', async () => (await dumpOf(page)).universal.SCORE >= 1);
-  for (let t = 0; !traced('push', (e) => e.scene === 'GameOver').length; t += 20) {
+  // Taps at a person's pace: the server holds a game of more than 16 taps a second for review.
+  for (let t = 0; !traced('push', (e) => e.scene === 'GameOver').length; t += 120) {
     if (t > 120000) throw new Error('the game did not end under our taps in 120 s');
     await tap(page, 300, 600);
+    await sleep(100);
   }
   // The frame of the loss within its game: a replay holds the game alone, from its play scene.
   const start = traced('push', (e) => e.scene === 'GameScene')[0].frame;
@@ -289,7 +291,7 @@ try {
   // The server down while the page is online: the lost game waits, the card says so, and it goes
   // once the server is back, tried again by the page itself (no "online" event).
   const port = new URL(origin).port;
-  await openGame(page, `${origin}/?args=${encodeURIComponent('--seed 9 --autoplay --trace -')}`);
+  await openGame(page, `${origin}/?args=${encodeURIComponent('--seed 9 --autoplay --autoplay-reaction 250 --trace -')}`);
   await page.waitFor(`document.getElementById('name').hidden === false`, 'the score server found');
   await stopServer();
   const third = await loseAGame(page);
@@ -312,7 +314,7 @@ try {
   // Offline: a game lost while the server is down waits in storage, and goes once the page is
   // online again (and the server up).
   const stored2 = (await top(origin, 0)).length;
-  await openGame(page, `${origin}/?args=${encodeURIComponent('--seed 8 --autoplay --trace -')}`);
+  await openGame(page, `${origin}/?args=${encodeURIComponent('--seed 8 --autoplay --autoplay-reaction 250 --trace -')}`);
   await page.waitFor(`document.getElementById('name').hidden === false`, 'the score server found');
   await stopServer();
   await page.send('Network.emulateNetworkConditions', {offline: true, latency: 0, downloadThroughput: -1, uploadThroughput: -1});
@@ -331,7 +333,7 @@ try {
   // A page served without a score server keeps its local card and sends nothing.
   const plain = await serve(site);
   const plainBase = `http://127.0.0.1:${plain.address().port}/`;
-  await openGame(page, `${plainBase}?args=${encodeURIComponent('--seed 7 --autoplay --trace -')}`);
+  await openGame(page, `${plainBase}?args=${encodeURIComponent('--seed 7 --autoplay --autoplay-reaction 250 --trace -')}`);
   await page.waitFor(`localStorage.getItem('tiltorbit-scores-server:' + location.origin) === 'no'`, 'no score server', 60000);
   await page.evaluate(`localStorage.setItem('tiltorbit-name', 'Bo'), true`);
   await loseAGame(page);
