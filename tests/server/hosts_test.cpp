@@ -14,6 +14,7 @@
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <regex>
 #include <sstream>
 #include <thread>
 
@@ -42,10 +43,11 @@ std::string readText(const std::string& path) {
 
 struct Server {
     // On a free port, or on `port` when it is not 0 (a later --listen wins).
-    explicit Server(const TempDir& dir, int port = 0)
+    explicit Server(const TempDir& dir, int port = 0, const std::string& tickets = "optional")
         : process(TILT_SCORES_BINARY,
                   {"--db", "sqlite:" + dir.file("scores.sqlite"), "--assets", TILT_ASSETS_DIR,
-                   "--rate", "0", "--listen", "127.0.0.1:" + std::to_string(port)},
+                   "--rate", "0", "--tickets", tickets, "--listen",
+                   "127.0.0.1:" + std::to_string(port)},
                   dir.file("server.log")),
           url("http://127.0.0.1:" + std::to_string(process.port())) {}
 
@@ -110,12 +112,13 @@ TEST(ScoresHosts, AHeadlessRunWithScoresSendsItsLostGameUnderItsName) {
 }
 
 // Runs the game in a window under Xvfb with the losing script and `flags`; the store in `dir`.
-int runWindowed(const TempDir& dir, std::uint32_t seed, const std::string& flags) {
-    { std::ofstream(dir.file("script.txt")) << kLoseScript; }
+int runWindowed(const TempDir& dir, std::uint32_t seed, const std::string& flags,
+                const std::string& script = kLoseScript, int frames = 240) {
+    { std::ofstream(dir.file("script.txt")) << script; }
     std::ostringstream cmd;
     cmd << xvfb::prefix() << "'" << TILT_BINARY << "' --assets '" << TILT_ASSETS_DIR << "' --seed "
-        << seed << " --size 750x1334 --store '" << dir.file("store.json")
-        << "' --frames 240 --script '" << dir.file("script.txt") << "' " << flags << " 2>>'"
+        << seed << " --size 750x1334 --store '" << dir.file("store.json") << "' --frames "
+        << frames << " --script '" << dir.file("script.txt") << "' " << flags << " 2>>'"
         << dir.file("window.log") << "'";
     const int status = std::system(cmd.str().c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
@@ -146,6 +149,29 @@ TEST(ScoresHosts, AWindowRemembersItsServerAndNameAndForgetsTheServerWhenTold) {
     EXPECT_EQ(json::parse(readText(dir.file("scores.json"))),
               (json{{"server", ""}, {"name", "Win Dow"}}));
     EXPECT_EQ(server.top().size(), 2u);
+}
+
+// A window plays in real time: its game, begun 5 s after the window opened (the ticket the
+// client asked for as it started is at hand by then), plays from the ticket's seed, names it,
+// and is ranked by a server that ranks only games under its tickets.
+TEST(ScoresHosts, AWindowsGamePlaysUnderATicketAndIsRanked) {
+    if (!xvfb::available()) GTEST_SKIP() << "xvfb-run or Xvfb is not installed";
+    TempDir dir;
+    Server server(dir, 0, "required");
+    ASSERT_EQ(runWindowed(dir, 5, "--scores " + server.url + " --name Ticketed",
+                          "300 tap 375 667\n", 540),
+              0)
+        << readText(dir.file("window.log"));
+    const json top = server.top();
+    ASSERT_EQ(top.size(), 1u) << readText(dir.file("window.log"))
+                              << readText(dir.file("server.log"));
+    EXPECT_EQ(top[0]["name"], "Ticketed");
+    httplib::Client http(server.url);
+    const auto r = http.Get(("/api/replays/" + std::to_string(top[0]["id"].get<long long>())).c_str());
+    ASSERT_TRUE(r && r->status == 200);
+    EXPECT_TRUE(std::regex_search(r->body, std::regex("#replay ticket [0-9a-f]{32}\n"))) << r->body;
+    EXPECT_NE(readText(dir.file("window.log")).find("rank 1"), std::string::npos)
+        << readText(dir.file("window.log"));
 }
 
 // The replay of a lost game, recorded headless.

@@ -219,6 +219,10 @@ try {
   check(stored.length === 1 && stored[0].name === name && stored[0].score === first.score,
     'the server stored exactly the lost game\'s score under the chosen name', `${JSON.stringify(stored)} vs ${first.score}`);
   check(await page.evaluate('globalScores.waiting()') === 0, 'nothing is left waiting');
+  // The page had a ticket at hand: the game played from its seed, and its replay names it.
+  const firstReplay = await (await fetch(`${origin}/api/replays/${stored[0].id}`)).text();
+  check(/^#replay ticket [0-9a-f]{32}$/m.test(firstReplay), 'the game played under a ticket of the server\'s',
+    firstReplay.split('\n').filter((l) => l.startsWith('#replay') && !l.startsWith('#replay start')).join(' | '));
   const notes = await page.waitFor(`tiltNotes.some((n) => n.includes('Sent: rank 1')) && tiltNotes`, 'the note', 60000)
     .catch(async () => page.evaluate('tiltNotes'));
   check(notes.some((n) => JSON.stringify(n) === JSON.stringify(['Score saved', 'Sent: rank 1 (today 1, this week 1)'])),
