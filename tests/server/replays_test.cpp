@@ -13,7 +13,7 @@
 #include <thread>
 
 #include "tests/server/databases.h"
-#include "tests/server/from_address.h"
+#include "tests/server/raw_http.h"
 #include "tests/server/server_process.h"
 #include "tests/services/temp_dir.h"
 #include "tests/support/scenario.h"
@@ -398,6 +398,23 @@ const std::vector<Recorded>& builtInGames() {
     return games;
 }
 
+// An answer's status and body.
+struct Answer {
+    int status = 0;
+    std::string body;
+};
+
+// POSTs `body` to /api/scores of 127.0.0.1:`port` from the loopback address `from`.
+Answer postFrom(const std::string& from, int port, const std::string& body) {
+    scores_test::RawConnection c(port, from);
+    c.send("POST /api/scores HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n"
+           "Content-Length: " +
+           std::to_string(body.size()) + "\r\n\r\n" + body);
+    const std::string answer = c.readAnswer();
+    const std::size_t end = answer.find("\r\n\r\n");
+    return {scores_test::statusOf(answer), end == std::string::npos ? "" : answer.substr(end + 4)};
+}
+
 class ReviewTest : public ::testing::TestWithParam<std::string> {};
 
 // The built-in player's games, each sent from an address of its own: none is listed (each is
@@ -417,14 +434,13 @@ TEST_P(ReviewTest, TheBuiltInPlayersGamesFromAHundredAddressesAreNeverListed) {
     EXPECT_EQ(games.back().score, 521) << "the ten-minute game";
     std::map<std::string, int> states;
     std::vector<std::thread> senders;
-    std::vector<scores_test::Answer> answers(games.size());
+    std::vector<Answer> answers(games.size());
     for (std::size_t i = 0; i < games.size(); ++i) {
         senders.emplace_back([&, i] {
             const std::string from = "127.0." + std::to_string(1 + i / 200) + "." +
                                      std::to_string(2 + i % 200);
-            answers[i] = scores_test::postFrom(from, server.port(), "/api/scores",
-                                               submission("machine", games[i].mode,
-                                                          games[i].replay));
+            answers[i] =
+                postFrom(from, server.port(), submission("machine", games[i].mode, games[i].replay));
         });
         if (senders.size() == 8) {
             for (auto& t : senders) t.join();
@@ -433,7 +449,7 @@ TEST_P(ReviewTest, TheBuiltInPlayersGamesFromAHundredAddressesAreNeverListed) {
     }
     for (auto& t : senders) t.join();
     for (std::size_t i = 0; i < games.size(); ++i) {
-        const scores_test::Answer& a = answers[i];
+        const Answer& a = answers[i];
         ASSERT_EQ(a.status, 201) << games[i].what << ": " << a.body;
         const json j = json::parse(a.body);
         EXPECT_EQ(j["score"], games[i].score) << games[i].what;

@@ -1,5 +1,5 @@
-// A score server in-process on 127.0.0.1 and a free port, with SQLite in a temporary folder
-// (and its keepers) and the verifier given, running until the object goes; its log kept in memory.
+// A score server in-process on 127.0.0.1 and a free port, with SQLite in a temporary folder or
+// the database given (and its keepers) and the verifier given, running until the object goes; its log kept in memory.
 #pragma once
 
 #include <httplib.h>
@@ -23,8 +23,12 @@ class Served {
 public:
     Served(const scores::ServerDef& def, scores::Verifier verifier, unsigned workers = 2,
            std::size_t queue = 16)
-        : store_(scores::openStore("sqlite:" + dir_.file("scores.sqlite"))),
-          keepers_(scores::openKeepers("sqlite:" + dir_.file("scores.sqlite"))),
+        : Served("", def, std::move(verifier), workers, queue) {}
+    // On the database `url` (--db's form); empty: SQLite in a temporary folder.
+    Served(const std::string& url, const scores::ServerDef& def, scores::Verifier verifier,
+           unsigned workers = 2, std::size_t queue = 16)
+        : store_(scores::openStore(url.empty() ? "sqlite:" + dir_.file("scores.sqlite") : url)),
+          keepers_(scores::openKeepers(url.empty() ? "sqlite:" + dir_.file("scores.sqlite") : url)),
           def_(withKeepers(def, keepers_.get())),
           pool_(scores::VerifyPoolDef{workers, queue}, std::move(verifier)),
           server_(def_, *store_, pool_, log_) {

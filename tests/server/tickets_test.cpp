@@ -9,49 +9,25 @@
 #include <chrono>
 #include <future>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <thread>
 
 #include "server/score_store.h"
 #include "server/scores_server.h"
 #include "server/tickets.h"
-#include "server/verify_pool.h"
 #include "tests/server/databases.h"
 #include "tests/server/fake_verifier.h"
+#include "tests/server/served.h"
 #include "tests/services/temp_dir.h"
 
 namespace {
 
 using json = nlohmann::json;
 
-// A server in-process on a free port, on the database `url`.
-class Served {
+// A server in-process on a free port, on the database `url`, with the fake verifier.
+class Served : public scores_test::Served {
 public:
     Served(const std::string& url, const scores::ServerDef& def)
-        : store_(scores::openStore(url)),
-          pool_(scores::VerifyPoolDef{2, 16}, scores_test::fakeVerify),
-          server_(def, *store_, pool_, log_) {
-        port_ = server_.bind("127.0.0.1", 0);
-        thread_ = std::thread([this] { server_.run(); });
-    }
-    ~Served() {
-        server_.stop();
-        thread_.join();
-    }
-    httplib::Client client() const {
-        httplib::Client c("127.0.0.1", port_);
-        c.set_read_timeout(30, 0);
-        return c;
-    }
-    scores::ScoreStore& store() { return *store_; }
-
-private:
-    std::ostringstream log_;
-    std::unique_ptr<scores::ScoreStore> store_;
-    scores::VerifyPool pool_;
-    scores::ScoresServer server_;
-    int port_ = -1;
-    std::thread thread_;
+        : scores_test::Served(url, def, scores_test::fakeVerify) {}
 };
 
 scores::ServerDef openDef() {
