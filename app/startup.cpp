@@ -192,8 +192,7 @@ Startup makeEngine(const runner::Options& given, StartupDef& def) {
     }
     if (options.autoplay) {
         run->player_ = runner::createAutoplayPlayer(options.autoplayMode, options.autoplayLoseAt,
-                                                    (options.autoplayReactionMs * 60 + 999) /
-                                                        1000);
+                                                    (options.autoplayReactionMs * 60 + 999) / 1000);
         if (!run->player_) {
             return failed(StartupFailure::Refused,
                           "--autoplay: the built-in player is not available in this build");

@@ -129,9 +129,8 @@ void Autoplayer::onPlay(int frame, std::vector<engine::InputEvent>& out) {
         seenTexture_ = screen_.ballTexture;
         colourSince_ = frame;
         ++colours_;
-        colourWait_ = def_.reactionFrames > 0
-                          ? std::max(1, def_.reactionFrames + (colours_ * 5) % 7 - 3)
-                          : 0;
+        colourWait_ =
+            def_.reactionFrames > 0 ? std::max(1, def_.reactionFrames + (colours_ * 5) % 7 - 3) : 0;
     }
     const bool still = rotation == lastRotation_;
     lastRotation_ = rotation;

@@ -14,8 +14,8 @@
 #include "platform/headless/text_metrics.h"
 #include "platform/posix/paths.h"
 #include "runner/options.h"
-#include "runner/replay_rules.h"
 #include "runner/outputs.h"
+#include "runner/replay_rules.h"
 #include "runner/run.h"
 #include "runner/script.h"
 
@@ -60,7 +60,8 @@ std::vector<Verdict::Press> pressesOf(const runner::Script& script) {
         p.frame = ev.frame;
         p.x = ev.x;
         p.y = ev.y;
-        if (ev.kind == runner::ScriptEvent::Kind::Tap || ev.kind == runner::ScriptEvent::Kind::Down ||
+        if (ev.kind == runner::ScriptEvent::Kind::Tap ||
+            ev.kind == runner::ScriptEvent::Kind::Down ||
             (ev.kind == runner::ScriptEvent::Kind::Input &&
              ev.input == engine::InputEvent::Type::TouchDown)) {
             out.push_back(p);

@@ -287,8 +287,7 @@ bool parseHeaderLine(const std::string& line, ReplayHeader& header, std::string&
             wrong = "#replay continues needs a mode (0 or 1), a score and a seed";
         }
     } else if (key == "ticket") {
-        if (once(header.ticket.has_value()) && values.size() == 1 &&
-            wellFormedTicket(values[0])) {
+        if (once(header.ticket.has_value()) && values.size() == 1 && wellFormedTicket(values[0])) {
             header.ticket = values[0];
         } else if (wrong.empty()) {
             wrong = "#replay ticket needs one ticket: " + std::to_string(kTicketChars) +

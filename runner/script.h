@@ -13,8 +13,8 @@
 // does not know them), anywhere in the text: "rules N", "seed N", "pixels W H", "size W H",
 // "frames N", "store JSON", "game MODE SCORE", and for the replay of one game "start JSON" (the
 // game state at its start), "continues MODE SCORE SEED" (the lost game a free life
-// continues) and "ticket TOKEN" (the score server's ticket it was played under) (docs/runner.md). A comment starting "#replay "
-// with another word is only a comment.
+// continues) and "ticket TOKEN" (the score server's ticket it was played under) (docs/runner.md). A
+// comment starting "#replay " with another word is only a comment.
 //
 // Lines need not be sorted: events are kept in frame order, and events of the same frame in the
 // order of their lines. A script with any malformed line is refused as a whole.

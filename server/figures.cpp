@@ -24,8 +24,8 @@ Figures figures(const GameInputs& inputs) {
     std::size_t next = 0;
     for (std::size_t i = 0; i < inputs.pointFrames.size(); ++i) {
         const long from = inputs.pointFrames[i];
-        const long until = i + 1 < inputs.pointFrames.size() ? inputs.pointFrames[i + 1]
-                                                             : inputs.frames + 1;
+        const long until =
+            i + 1 < inputs.pointFrames.size() ? inputs.pointFrames[i + 1] : inputs.frames + 1;
         while (next < presses.size() && presses[next].frame <= from) ++next;
         if (next < presses.size() && presses[next].frame < until) {
             answers.push_back(static_cast<double>(presses[next].frame - from) * kMsPerFrame);
@@ -37,8 +37,8 @@ Figures figures(const GameInputs& inputs) {
         std::sort(sorted.begin(), sorted.end());
         const std::size_t n = sorted.size();
         f.medianReactionMs = n % 2 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
-        const auto fast = std::count_if(sorted.begin(), sorted.end(),
-                                        [](double ms) { return ms < kFastMs; });
+        const auto fast =
+            std::count_if(sorted.begin(), sorted.end(), [](double ms) { return ms < kFastMs; });
         f.fastShare = static_cast<double>(fast) / static_cast<double>(n);
         f.slowestReactionMs = sorted.back();
         if (n >= static_cast<std::size_t>(kMinAnswers)) {

@@ -54,8 +54,7 @@ bool parseOptions(const std::vector<std::string>& args, Options& out, std::strin
         const bool known = flag == "--listen" || flag == "--db" || flag == "--site" ||
                            flag == "--workers" || flag == "--queue" || flag == "--rate" ||
                            flag == "--connections" || flag == "--assets" || flag == "--threads" ||
-                           flag == "--per-client" || flag == "--trust-proxy" ||
-                           flag == "--tickets";
+                           flag == "--per-client" || flag == "--trust-proxy" || flag == "--tickets";
         if (!known) {
             error = "unknown argument '" + args[i] + "'";
             return false;

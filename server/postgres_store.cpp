@@ -69,11 +69,12 @@ std::string oneLine(std::string text) {
 }
 
 void prepare(pqxx::connection& c) {
-    c.prepare("insert",
-              "INSERT INTO scores (mode, score, name, frames, replay_key, replay, created_at, state, "
-              "figures) VALUES ($1, $2, $3, $4, $5, $6, EXTRACT(EPOCH FROM now())::BIGINT, $7, "
-              "$8) "
-              "ON CONFLICT (replay_key) DO NOTHING RETURNING id");
+    c.prepare(
+        "insert",
+        "INSERT INTO scores (mode, score, name, frames, replay_key, replay, created_at, state, "
+        "figures) VALUES ($1, $2, $3, $4, $5, $6, EXTRACT(EPOCH FROM now())::BIGINT, $7, "
+        "$8) "
+        "ON CONFLICT (replay_key) DO NOTHING RETURNING id");
     c.prepare("existing", "SELECT id, score, mode, state FROM scores WHERE replay_key = $1");
     c.prepare(
         "rank",
@@ -118,9 +119,9 @@ public:
             pqxx::work w(c);
             Added added;
             int mode = game.mode;
-            const pqxx::result inserted = w.exec_prepared("insert", game.mode, game.score,
-                                                          game.name, game.frames, key, game.replay,
-                                                          game.state, game.figures);
+            const pqxx::result inserted =
+                w.exec_prepared("insert", game.mode, game.score, game.name, game.frames, key,
+                                game.replay, game.state, game.figures);
             if (!inserted.empty()) {
                 added.id = inserted[0][0].as<long long>();
                 added.score = game.score;

@@ -10,8 +10,8 @@
 // text from a client is ever part of SQL.
 #pragma once
 
-#include <memory>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>

@@ -280,8 +280,7 @@ void ScoresServer::routes() {
                 res.set_header("Retry-After", std::to_string(retryAfter));
                 refuse(res, 429,
                        std::string(ticket ? "too many tickets" : "too many submissions") +
-                           " from this address; try again in " + std::to_string(retryAfter) +
-                           " s");
+                           " from this address; try again in " + std::to_string(retryAfter) + " s");
                 return httplib::Server::HandlerResponse::Handled;
             }
         }

@@ -33,8 +33,8 @@ Ticket makeTicket(long long now) {
     }
     Ticket t;
     t.token = hex(bytes, 16);
-    t.seed = static_cast<std::uint32_t>(bytes[16]) << 24 | static_cast<std::uint32_t>(bytes[17])
-                                                               << 16 |
+    t.seed = static_cast<std::uint32_t>(bytes[16]) << 24 |
+             static_cast<std::uint32_t>(bytes[17]) << 16 |
              static_cast<std::uint32_t>(bytes[18]) << 8 | bytes[19];
     t.issuedMs = now;
     return t;
@@ -60,7 +60,8 @@ std::string checkTicket(ScoreStore& store, const std::string& token, std::uint32
     const TakenTicket t = store.takeTicket(ticketHash(token), arrivedMs);
     if (!t.known) return "the ticket is not one this server gave (or it expired long ago)";
     if (t.used) return "the ticket was used by another game already; each game needs its own";
-    if (arrivedMs - t.issuedMs > kTicketLifeMs) return "the ticket expired (a day after it was given)";
+    if (arrivedMs - t.issuedMs > kTicketLifeMs)
+        return "the ticket expired (a day after it was given)";
     if (t.seed != seed) return "the game was not played from its ticket's seed";
     const long long playMs = static_cast<long long>(frames) * 1000 / 60;
     const long long tookMs = arrivedMs - t.issuedMs;

@@ -41,7 +41,6 @@
 #include <vector>
 
 #include "app/startup.h"
-#include "runner/script.h"
 #include "engine/dump.h"
 #include "engine/engine.h"
 #include "platform/web/page_input.h"
@@ -49,6 +48,7 @@
 #include "platform/web/web_platform.h"
 #include "runner/options.h"
 #include "runner/run.h"
+#include "runner/script.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "tests/server/fake_verifier.h"
 
 #include <cstdio>
-#include <sstream>
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 namespace scores_test {
 
@@ -30,9 +30,8 @@ scores::Verdict fakeVerify(const std::string& replayText) {
         if (w.rfind("seed=", 0) == 0) v.seed = static_cast<std::uint32_t>(std::stoul(w.substr(5)));
         if (w.rfind("ticket=", 0) == 0) v.ticket = w.substr(7);
         if (w.rfind("points=", 0) == 0) {
-            frameList(w.substr(7), [&](const std::string& f) {
-                v.inputs.pointFrames.push_back(std::stol(f));
-            });
+            frameList(w.substr(7),
+                      [&](const std::string& f) { v.inputs.pointFrames.push_back(std::stol(f)); });
         }
         if (w.rfind("taps=", 0) == 0) {
             frameList(w.substr(5), [&](const std::string& f) {

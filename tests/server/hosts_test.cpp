@@ -44,11 +44,11 @@ std::string readText(const std::string& path) {
 struct Server {
     // On a free port, or on `port` when it is not 0 (a later --listen wins).
     explicit Server(const TempDir& dir, int port = 0, const std::string& tickets = "optional")
-        : process(TILT_SCORES_BINARY,
-                  {"--db", "sqlite:" + dir.file("scores.sqlite"), "--assets", TILT_ASSETS_DIR,
-                   "--rate", "0", "--tickets", tickets, "--listen",
-                   "127.0.0.1:" + std::to_string(port)},
-                  dir.file("server.log")),
+        : process(
+              TILT_SCORES_BINARY,
+              {"--db", "sqlite:" + dir.file("scores.sqlite"), "--assets", TILT_ASSETS_DIR, "--rate",
+               "0", "--tickets", tickets, "--listen", "127.0.0.1:" + std::to_string(port)},
+              dir.file("server.log")),
           url("http://127.0.0.1:" + std::to_string(process.port())) {}
 
     // The stored games of `mode`, best first.
@@ -117,8 +117,8 @@ int runWindowed(const TempDir& dir, std::uint32_t seed, const std::string& flags
     { std::ofstream(dir.file("script.txt")) << script; }
     std::ostringstream cmd;
     cmd << xvfb::prefix() << "'" << TILT_BINARY << "' --assets '" << TILT_ASSETS_DIR << "' --seed "
-        << seed << " --size 750x1334 --store '" << dir.file("store.json") << "' --frames "
-        << frames << " --script '" << dir.file("script.txt") << "' " << flags << " 2>>'"
+        << seed << " --size 750x1334 --store '" << dir.file("store.json") << "' --frames " << frames
+        << " --script '" << dir.file("script.txt") << "' " << flags << " 2>>'"
         << dir.file("window.log") << "'";
     const int status = std::system(cmd.str().c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
@@ -167,7 +167,8 @@ TEST(ScoresHosts, AWindowsGamePlaysUnderATicketAndIsRanked) {
                               << readText(dir.file("server.log"));
     EXPECT_EQ(top[0]["name"], "Ticketed");
     httplib::Client http(server.url);
-    const auto r = http.Get(("/api/replays/" + std::to_string(top[0]["id"].get<long long>())).c_str());
+    const auto r =
+        http.Get(("/api/replays/" + std::to_string(top[0]["id"].get<long long>())).c_str());
     ASSERT_TRUE(r && r->status == 200);
     EXPECT_TRUE(std::regex_search(r->body, std::regex("#replay ticket [0-9a-f]{32}\n"))) << r->body;
     EXPECT_NE(readText(dir.file("window.log")).find("rank 1"), std::string::npos)

@@ -407,9 +407,10 @@ struct Answer {
 // POSTs `body` to /api/scores of 127.0.0.1:`port` from the loopback address `from`.
 Answer postFrom(const std::string& from, int port, const std::string& body) {
     scores_test::RawConnection c(port, from);
-    c.send("POST /api/scores HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n"
-           "Content-Length: " +
-           std::to_string(body.size()) + "\r\n\r\n" + body);
+    c.send(
+        "POST /api/scores HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n"
+        "Content-Length: " +
+        std::to_string(body.size()) + "\r\n\r\n" + body);
     const std::string answer = c.readAnswer();
     const std::size_t end = answer.find("\r\n\r\n");
     return {scores_test::statusOf(answer), end == std::string::npos ? "" : answer.substr(end + 4)};
@@ -426,9 +427,9 @@ TEST_P(ReviewTest, TheBuiltInPlayersGamesFromAHundredAddressesAreNeverListed) {
     }
     TempDir dir;
     const std::string db = scores_test::newDatabase(GetParam(), dir.path());
-    scores_test::ServerProcess server(
-        TILT_SCORES_BINARY, {"--db", db, "--workers", "4", "--assets", TILT_ASSETS_DIR},
-        dir.file("log"));
+    scores_test::ServerProcess server(TILT_SCORES_BINARY,
+                                      {"--db", db, "--workers", "4", "--assets", TILT_ASSETS_DIR},
+                                      dir.file("log"));
     const std::vector<Recorded>& games = builtInGames();
     ASSERT_GE(games.size(), 101u);
     EXPECT_EQ(games.back().score, 521) << "the ten-minute game";
@@ -437,10 +438,10 @@ TEST_P(ReviewTest, TheBuiltInPlayersGamesFromAHundredAddressesAreNeverListed) {
     std::vector<Answer> answers(games.size());
     for (std::size_t i = 0; i < games.size(); ++i) {
         senders.emplace_back([&, i] {
-            const std::string from = "127.0." + std::to_string(1 + i / 200) + "." +
-                                     std::to_string(2 + i % 200);
-            answers[i] =
-                postFrom(from, server.port(), submission("machine", games[i].mode, games[i].replay));
+            const std::string from =
+                "127.0." + std::to_string(1 + i / 200) + "." + std::to_string(2 + i % 200);
+            answers[i] = postFrom(from, server.port(),
+                                  submission("machine", games[i].mode, games[i].replay));
         });
         if (senders.size() == 8) {
             for (auto& t : senders) t.join();
@@ -454,8 +455,8 @@ TEST_P(ReviewTest, TheBuiltInPlayersGamesFromAHundredAddressesAreNeverListed) {
         const json j = json::parse(a.body);
         EXPECT_EQ(j["score"], games[i].score) << games[i].what;
         const std::string state = j["state"];
-        EXPECT_EQ(state, games[i].score > 0 ? "held" : "unranked") << games[i].what << ": "
-                                                                   << a.body;
+        EXPECT_EQ(state, games[i].score > 0 ? "held" : "unranked")
+            << games[i].what << ": " << a.body;
         ++states[state];
     }
     EXPECT_GE(states["held"], 90);
@@ -471,7 +472,8 @@ TEST_P(ReviewTest, TheBuiltInPlayersGamesFromAHundredAddressesAreNeverListed) {
         scenario::RunDef def;
         def.seed = 77;
         def.frames = 6000;
-        def.extraArgs = {"--autoplay-mode", std::to_string(mode), "--autoplay-lose-at", "15",
+        def.extraArgs = {"--autoplay-mode",     std::to_string(mode),
+                         "--autoplay-lose-at",  "15",
                          "--autoplay-reaction", "250"};
         int ranked = 0;
         for (const Recorded& g : gamesOf("patient machine", def)) {

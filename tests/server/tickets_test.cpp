@@ -2,6 +2,8 @@
 // the fake verifier (its replays say their seed, ticket, points and presses): a ticket is used
 // once, only on the database that gave it and only by a game of its seed that could have been
 // played since; a game whose figures are no person's is held, never listed.
+#include "server/tickets.h"
+
 #include <gtest/gtest.h>
 #include <httplib.h>
 
@@ -13,7 +15,6 @@
 
 #include "server/score_store.h"
 #include "server/scores_server.h"
-#include "server/tickets.h"
 #include "tests/server/databases.h"
 #include "tests/server/fake_verifier.h"
 #include "tests/server/served.h"
@@ -208,12 +209,10 @@ TEST_P(TicketsTest, MachinesFiguresAreHeldForReviewAndNeverListed) {
                                    machinesInputs(50).second, "bare machine"),
          "held"},
         {"a patient machine's steady timing",
-         scores_test::fakeTicketed(0, 20, 600, 0, "", steadyPoints, steadyTaps, "steady"),
+         scores_test::fakeTicketed(0, 20, 600, 0, "", steadyPoints, steadyTaps, "steady"), "held"},
+        {"no points", scores_test::fakeTicketed(0, 0, 600, 0, "", {}, {90}, "nothing"), "unranked"},
+        {"twenty taps in a second", scores_test::fakeTicketed(0, 3, 600, 0, "", {}, burst, "burst"),
          "held"},
-        {"no points", scores_test::fakeTicketed(0, 0, 600, 0, "", {}, {90}, "nothing"),
-         "unranked"},
-        {"twenty taps in a second",
-         scores_test::fakeTicketed(0, 3, 600, 0, "", {}, burst, "burst"), "held"},
         {"no ticket, too few answers to judge",
          scores_test::fakeTicketed(0, 1, 600, 0, "", {60}, {90}, "short"), "ranked"},
     };

@@ -234,7 +234,8 @@ TEST(Figures, EachRuleHoldsAtItsThresholdAndNotBefore) {
         {"one answer, in a frame", {1}, ""},
         {"median 133 ms", {6, 7, 8, 9, 6, 7, 8, 9, 6, 7, 8, 9}, "median"},
         {"median 150 ms", {7, 8, 9, 10, 11, 8, 9, 10, 7, 9, 12, 9}, ""},
-        {"steady: every answer at 250 ms", {15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 16, 15},
+        {"steady: every answer at 250 ms",
+         {15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 16, 15},
          "vary by"},
         {"a third under 100 ms", {3, 4, 5, 3, 20, 22, 24, 26, 20, 22, 24, 26}, "within 100 ms"},
     };
