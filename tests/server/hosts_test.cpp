@@ -464,8 +464,11 @@ std::string longPhoneReplay(const TempDir& dir) {
     scenario::RunDef def;
     def.seed = 9;
     def.frames = 6000;
-    def.extraArgs = {"--autoplay", "--script",       dir.file("stray.txt"), "--size",
-                     "1170x2532",  "--record-games", dir.file("phone")};
+    // The built-in player with a person's reaction time: a game the server ranks (its own
+    // timing would be held for review, and never listed to watch).
+    def.extraArgs = {"--autoplay", "--autoplay-reaction", "170",
+                     "--script",   dir.file("stray.txt"), "--size",
+                     "1170x2532",  "--record-games",      dir.file("phone")};
     const scenario::Result r = scenario::run(def);
     EXPECT_EQ(r.exitCode, 0) << r.stderrText;
     const std::string replay = readText(dir.file("phone/game-1.replay"));

@@ -383,8 +383,10 @@ const std::vector<Recorded>& builtInGames() {
             def.frames = 9000;
             def.extraArgs = {"--autoplay-mode", std::to_string(mode), "--autoplay-lose-at",
                              std::to_string(5 + static_cast<int>(seed * 7 % 36))};
+            // Only games with points: no host sends a game of none (its lost-on-purpose first
+            // games in mode 1).
             for (Recorded& g : gamesOf("built-in player, seed " + std::to_string(seed), def)) {
-                if (out.size() < 100) out.push_back(std::move(g));
+                if (out.size() < 100 && g.score > 0) out.push_back(std::move(g));
             }
         }
         scenario::RunDef long_;
@@ -418,8 +420,8 @@ Answer postFrom(const std::string& from, int port, const std::string& body) {
 
 class ReviewTest : public ::testing::TestWithParam<std::string> {};
 
-// The built-in player's games, each sent from an address of its own: none is listed (each is
-// held for review, or unranked for want of points). The same player waiting a person's
+// The built-in player's games, each sent from an address of its own: none is listed, each is
+// held for review. The same player waiting a person's
 // reaction time, varied, is ranked: what a patient machine can still do (docs/scores.md).
 TEST_P(ReviewTest, TheBuiltInPlayersGamesFromAHundredAddressesAreNeverListed) {
     if (GetParam() == "postgresql" && scores_test::postgres() == nullptr) {
@@ -433,7 +435,6 @@ TEST_P(ReviewTest, TheBuiltInPlayersGamesFromAHundredAddressesAreNeverListed) {
     const std::vector<Recorded>& games = builtInGames();
     ASSERT_GE(games.size(), 101u);
     EXPECT_EQ(games.back().score, 521) << "the ten-minute game";
-    std::map<std::string, int> states;
     std::vector<std::thread> senders;
     std::vector<Answer> answers(games.size());
     for (std::size_t i = 0; i < games.size(); ++i) {
@@ -454,12 +455,9 @@ TEST_P(ReviewTest, TheBuiltInPlayersGamesFromAHundredAddressesAreNeverListed) {
         ASSERT_EQ(a.status, 201) << games[i].what << ": " << a.body;
         const json j = json::parse(a.body);
         EXPECT_EQ(j["score"], games[i].score) << games[i].what;
-        const std::string state = j["state"];
-        EXPECT_EQ(state, games[i].score > 0 ? "held" : "unranked")
-            << games[i].what << ": " << a.body;
-        ++states[state];
+        EXPECT_EQ(j["state"], "held") << games[i].what << ": " << a.body;
+        EXPECT_EQ(j["review"], "waiting for review") << games[i].what;
     }
-    EXPECT_GE(states["held"], 90);
     httplib::Client c = clientOf(server);
     for (int mode : {0, 1}) {
         const json top =

@@ -210,7 +210,6 @@ TEST_P(TicketsTest, MachinesFiguresAreHeldForReviewAndNeverListed) {
          "held"},
         {"a patient machine's steady timing",
          scores_test::fakeTicketed(0, 20, 600, 0, "", steadyPoints, steadyTaps, "steady"), "held"},
-        {"no points", scores_test::fakeTicketed(0, 0, 600, 0, "", {}, {90}, "nothing"), "unranked"},
         {"twenty taps in a second", scores_test::fakeTicketed(0, 3, 600, 0, "", {}, burst, "burst"),
          "held"},
         {"no ticket, too few answers to judge",
