@@ -299,15 +299,14 @@ void ScoreClient::fetchTicket() {
     http.set_connection_timeout(def_.timeoutSeconds, 0);
     http.set_read_timeout(def_.timeoutSeconds, 0);
     const httplib::Result r = http.Post("/api/tickets", "", "application/json");
-    const nlohmann::json j =
-        r ? nlohmann::json::parse(r->body, nullptr, false) : nlohmann::json();
+    const nlohmann::json j = r ? nlohmann::json::parse(r->body, nullptr, false) : nlohmann::json();
     std::lock_guard<std::mutex> lock(mutex_);
     if (r && r->status == 404) {
         ticketsServed_ = false;  // an older server: games go without tickets
         return;
     }
-    if (r && r->status == 201 && j.is_object() && j.contains("ticket") &&
-        j["ticket"].is_string() && j.contains("seed") && j["seed"].is_number_unsigned() &&
+    if (r && r->status == 201 && j.is_object() && j.contains("ticket") && j["ticket"].is_string() &&
+        j.contains("seed") && j["seed"].is_number_unsigned() &&
         j["seed"].get<std::uint64_t>() <= 0xffffffffu) {
         ticket_ = ServerTicket{j["ticket"].get<std::string>(), j["seed"].get<std::uint32_t>()};
         ticketAt_ = std::chrono::steady_clock::now();

@@ -456,7 +456,7 @@ TEST_P(ReviewTest, TheBuiltInPlayersGamesFromAHundredAddressesAreNeverListed) {
         const json j = json::parse(a.body);
         EXPECT_EQ(j["score"], games[i].score) << games[i].what;
         EXPECT_EQ(j["state"], "held") << games[i].what << ": " << a.body;
-        EXPECT_EQ(j["review"], "waiting for review") << games[i].what;
+        EXPECT_EQ(j["status"], "waiting for review") << games[i].what;
     }
     httplib::Client c = clientOf(server);
     for (int mode : {0, 1}) {

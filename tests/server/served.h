@@ -1,5 +1,6 @@
 // A score server in-process on 127.0.0.1 and a free port, with SQLite in a temporary folder or
-// the database given (and its keepers) and the verifier given, running until the object goes; its log kept in memory.
+// the database given (and its keepers) and the verifier given, running until the object goes; its
+// log kept in memory.
 #pragma once
 
 #include <httplib.h>

@@ -223,7 +223,7 @@ TEST_P(TicketsTest, MachinesFiguresAreHeldForReviewAndNeverListed) {
         const json j = json::parse(r->body);
         EXPECT_EQ(j["state"], k.state) << k.what;
         if (k.state == "held") {
-            EXPECT_EQ(j["review"], "waiting for review") << k.what;
+            EXPECT_EQ(j["status"], "waiting for review") << k.what;
             EXPECT_FALSE(j.contains("rank")) << k.what;
             // Sent again: the same stored game, still held.
             auto again = post(c, k.replay);
