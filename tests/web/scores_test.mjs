@@ -274,8 +274,15 @@ try {
   await page.waitFor(`location.pathname === '/manifest.webmanifest' && document.readyState === 'complete'`, 'the page before');
   await openGame(page, play);
   await page.waitFor(`document.getElementById('name').hidden === false`, 'the score server found');
-  await tapOn(page, '#settings');  // the player's touches: open and close the settings
-  await tapOn(page, '#settings');
+  // The player's touches (open and close the settings), until the page keeps its history entry:
+  // a touch that reaches the page before its listeners is no player's touch to it.
+  const keeps = `history.state !== null && history.state.tiltorbit === 'playing'`;
+  for (let i = 0; i < 3 && !await page.evaluate(keeps); ++i) {
+    await tapOn(page, '#settings');
+    await tapOn(page, '#settings');
+    await page.waitFor(keeps, 'the page\'s history entry', 5000).catch(() => false);
+  }
+  check(await page.evaluate(keeps), 'a touch on the page gives it a history entry of its own');
   await showLeaderboard(page);
   await page.waitFor(`document.querySelectorAll('#board li').length > 0`, 'the global list', 60000);
   await tapOn(page, '#board li button.watch');
