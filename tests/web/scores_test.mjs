@@ -285,11 +285,14 @@ try {
   check(await page.evaluate(keeps), 'a touch on the page gives it a history entry of its own');
   await showLeaderboard(page);
   await page.waitFor(`document.querySelectorAll('#board li').length > 0`, 'the global list', 60000);
-  await tapOn(page, '#board li button.watch');
-  await page.waitFor(`/[?&]watch=/.test(location.search) && window.tiltorbitFirstFrame`, 'the watched game', 60000);
+  // The back step is taken the moment the watch shows (in the same evaluation that sees it): the
+  // watched game lasts a couple of seconds, and a back step after its end would find the page
+  // back at the game already.
   paints = await recordPaints(page);
-  timeOrigin = await page.evaluate('performance.timeOrigin');
-  await page.evaluate('history.back(), true');
+  await tapOn(page, '#board li button.watch');
+  timeOrigin = await page.waitFor(
+    `/[?&]watch=/.test(location.search) && window.tiltorbitFirstFrame && (history.back(), performance.timeOrigin)`,
+    'the watched game', 60000);
   const backAtGame = await firstFrameOfNewDocument(page, paints, timeOrigin, 'the game after a back step', 60000)
     .then(async () => !/[?&]watch=/.test(await page.evaluate('location.search')), () => false);
   checkPaints(await paints.stop(), 'back to the game by the back button');
