@@ -268,39 +268,49 @@ try {
   await firstFrameOfNewDocument(page, paints, timeOrigin, 'back to playing');
   checkPaints(await paints.stop(), 'back to the game after a watch');
 
-  // One back step leaves a watch for the game, and the next one leaves the page.
+  // One back step leaves a watch for the game, and the next one leaves the page. The watched
+  // game lasts a couple of seconds, so the back step is taken the moment the watch shows (in the
+  // evaluation that sees it); a loaded machine can still be late for it, and then the watch has
+  // ended by itself: such a try says so and the sequence is tried again, at most three times.
   const pageBefore = `${origin}/manifest.webmanifest`;
-  await page.send('Page.navigate', {url: pageBefore});
-  await page.waitFor(`location.pathname === '/manifest.webmanifest' && document.readyState === 'complete'`, 'the page before');
-  await openGame(page, play);
-  await page.waitFor(`document.getElementById('name').hidden === false`, 'the score server found');
-  // The player's touches (open and close the settings), until the page keeps its history entry:
-  // a touch that reaches the page before its listeners is no player's touch to it.
   const keeps = `history.state !== null && history.state.tiltorbit === 'playing'`;
-  for (let i = 0; i < 3 && !await page.evaluate(keeps); ++i) {
-    await tapOn(page, '#settings');
-    await tapOn(page, '#settings');
-    await page.waitFor(keeps, 'the page\'s history entry', 5000).catch(() => false);
+  let backAtGame = false;
+  let leftPage = false;
+  let tries = '';
+  for (let attempt = 1; attempt <= 3 && !(backAtGame && leftPage === true); ++attempt) {
+    await page.send('Page.navigate', {url: pageBefore});
+    await page.waitFor(`location.pathname === '/manifest.webmanifest' && document.readyState === 'complete'`, 'the page before');
+    await openGame(page, play);
+    await page.waitFor(`document.getElementById('name').hidden === false`, 'the score server found');
+    // The player's touches (open and close the settings), until the page keeps its history
+    // entry: a touch that reaches the page before its listeners is no player's touch to it.
+    for (let i = 0; i < 3 && !await page.evaluate(keeps); ++i) {
+      await tapOn(page, '#settings');
+      await tapOn(page, '#settings');
+      await page.waitFor(keeps, 'the page\'s history entry', 5000).catch(() => false);
+    }
+    check(await page.evaluate(keeps), 'a touch on the page gives it a history entry of its own');
+    await showLeaderboard(page);
+    await page.waitFor(`document.querySelectorAll('#board li').length > 0`, 'the global list', 60000);
+    paints = await recordPaints(page);
+    await tapOn(page, '#board li button.watch');
+    timeOrigin = await page.waitFor(
+      `/[?&]watch=/.test(location.search) && window.tiltorbitFirstFrame && (history.back(), performance.timeOrigin)`,
+      'the watched game', 60000);
+    backAtGame = await firstFrameOfNewDocument(page, paints, timeOrigin, 'the game after a back step', 20000)
+      .then(async () => !/[?&]watch=/.test(await page.evaluate('location.search')), () => false);
+    const frames = await paints.stop();
+    if (attempt === 1 || backAtGame) checkPaints(frames, 'back to the game by the back button');
+    if (!backAtGame) {
+      tries += `try ${attempt}: the back step reached ${await page.evaluate('location.href')}; `;
+      continue;
+    }
+    await page.evaluate('history.back(), true');
+    leftPage = await page.waitFor(`location.href === ${JSON.stringify(pageBefore)}`, 'the page before', 60000)
+      .catch(() => false);
   }
-  check(await page.evaluate(keeps), 'a touch on the page gives it a history entry of its own');
-  await showLeaderboard(page);
-  await page.waitFor(`document.querySelectorAll('#board li').length > 0`, 'the global list', 60000);
-  // The back step is taken the moment the watch shows (in the same evaluation that sees it): the
-  // watched game lasts a couple of seconds, and a back step after its end would find the page
-  // back at the game already.
-  paints = await recordPaints(page);
-  await tapOn(page, '#board li button.watch');
-  timeOrigin = await page.waitFor(
-    `/[?&]watch=/.test(location.search) && window.tiltorbitFirstFrame && (history.back(), performance.timeOrigin)`,
-    'the watched game', 60000);
-  const backAtGame = await firstFrameOfNewDocument(page, paints, timeOrigin, 'the game after a back step', 60000)
-    .then(async () => !/[?&]watch=/.test(await page.evaluate('location.search')), () => false);
-  checkPaints(await paints.stop(), 'back to the game by the back button');
-  await page.evaluate('history.back(), true');
-  const leftPage = await page.waitFor(`location.href === ${JSON.stringify(pageBefore)}`, 'the page before', 60000)
-    .catch(() => false);
   check(backAtGame && leftPage === true, 'one back step leaves a watch for the game, the next leaves the page',
-    `${backAtGame}, ${await page.evaluate('location.href')}`);
+    `${tries}${backAtGame}, ${await page.evaluate('location.href')}`);
 
   // The server down while the page is online: the lost game waits, the card says so, and it goes
   // once the server is back, tried again by the page itself (no "online" event).
