@@ -60,7 +60,7 @@ if grep -q '^E:' "$tmp/lintian.txt"; then fail "lintian reports errors"; fi
 
 if [ "$install" = --install ]; then
   export DEBIAN_FRONTEND=noninteractive
-  apt-get install -y "$game_deb" "$deb" >"$tmp/apt.log" 2>&1 || { cat "$tmp/apt.log" >&2; fail "apt-get install failed"; }
+  apt-get -o DPkg::Lock::Timeout=600 install -y "$game_deb" "$deb" >"$tmp/apt.log" 2>&1 || { cat "$tmp/apt.log" >&2; fail "apt-get install failed"; }
   status=0
   systemd-analyze verify /usr/lib/systemd/system/tiltorbit-scores.service || status=1
   man 8 tiltorbit-scores >/dev/null 2>&1 || { [ -x /usr/bin/man ] && status=1; }
@@ -92,9 +92,9 @@ PY
   wait "$server_pid" 2>/dev/null || true
   server_pid=
   cd /
-  apt-get purge -y tiltorbit-scores >"$tmp/apt.log" 2>&1 || { cat "$tmp/apt.log" >&2; status=1; }
+  apt-get -o DPkg::Lock::Timeout=600 purge -y tiltorbit-scores >"$tmp/apt.log" 2>&1 || { cat "$tmp/apt.log" >&2; status=1; }
   [ ! -e /etc/default/tiltorbit-scores ] || status=1
-  apt-get remove -y tiltorbit >"$tmp/apt.log" 2>&1 || { cat "$tmp/apt.log" >&2; status=1; }
+  apt-get -o DPkg::Lock::Timeout=600 remove -y tiltorbit >"$tmp/apt.log" 2>&1 || { cat "$tmp/apt.log" >&2; status=1; }
   [ "$status" -eq 0 ] || fail "the installed package did not run"
   echo "check-scores-deb: installed with apt-get, its unit verified, served and backed up from another folder, purged"
 fi
