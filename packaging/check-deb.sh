@@ -15,6 +15,13 @@ install="${2:-}"
 tmp="$(mktemp -d)"
 trap 'rm -rf "$tmp"' EXIT
 fail() { echo "check-deb: $*" >&2; exit 1; }
+# Two checks on one machine (two CI runs side by side) would install, run and remove the same
+# packages between each other's steps: the installing check holds a lock for its whole length.
+if [ "$install" = --install ] && [ -z "${TILT_PACKAGE_LOCK:-}" ]; then
+  exec 9>/run/lock/tiltorbit-check-deb.lock
+  flock -w 3600 9 || fail "another package check held /run/lock/tiltorbit-check-deb.lock for an hour"
+  export TILT_PACKAGE_LOCK=held
+fi
 
 rm -f "$build"/tiltorbit_*.deb "$build"/tiltorbit-scores_*.deb
 (cd "$build" && cpack -G DEB >"$tmp/cpack.log") || { cat "$tmp/cpack.log" >&2; fail "cpack failed"; }

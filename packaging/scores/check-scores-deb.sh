@@ -21,6 +21,13 @@ cleanup() {
 }
 trap cleanup EXIT
 fail() { echo "check-scores-deb: $*" >&2; exit 1; }
+# Two checks on one machine (two CI runs side by side) would install, run and remove the same
+# packages between each other's steps: the installing check holds a lock for its whole length.
+if [ "$install" = --install ] && [ -z "${TILT_PACKAGE_LOCK:-}" ]; then
+  exec 9>/run/lock/tiltorbit-check-deb.lock
+  flock -w 3600 9 || fail "another package check held /run/lock/tiltorbit-check-deb.lock for an hour"
+  export TILT_PACKAGE_LOCK=held
+fi
 echo "check-scores-deb: $(basename "$deb")"
 
 field() { dpkg-deb -f "$deb" "$1"; }
