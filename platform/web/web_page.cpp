@@ -63,7 +63,9 @@ EM_JS(void, tilt_mount_saves, (const char* folder), {
 
 // clang-format off
 EM_JS(void, tilt_persist_saves, (), {
-    var state = Module.tiltSaves || (Module.tiltSaves = {running: false, again: false});
+    // asked: how many saves the game has handed over (what a test waits on, with the sync done).
+    var state = Module.tiltSaves || (Module.tiltSaves = {running: false, again: false, asked: 0});
+    state.asked += 1;
     if (state.running) {
         state.again = true;
         return;

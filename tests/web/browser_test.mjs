@@ -108,6 +108,9 @@ async function navigate(page, url) {
 }
 
 const dumpOf = async (page) => JSON.parse(await page.evaluate('Module.UTF8ToString(Module._tilt_dump())'));
+// Waits until the game has run `n` frames (the title read and drawn, say).
+const framesPast = (page, n, what) => page.waitFor(
+  `Module._tilt_dump && JSON.parse(Module.UTF8ToString(Module._tilt_dump())).frame >= ${n}`, what, 60000);
 const stackOf = async (page) => (await dumpOf(page)).stack;
 const traced = (event, pred = () => true) => trace.filter((e) => e.event === event && pred(e));
 
@@ -161,7 +164,7 @@ try {
 
   // The title is drawn, sharp: the canvas holds device pixels.
   check(JSON.stringify(await stackOf(page)) === '["IntroScene"]', 'the title scene runs first');
-  await sleep(300);
+  await framesPast(page, 10, 'the title drawn');
   const shares = await drawnShares(page);
   check(shares.drawn > 0.03 && shares.coloured > 0.001, 'the title is drawn',
     `${(shares.drawn * 100).toFixed(2)} % drawn, ${(shares.coloured * 100).toFixed(2)} % coloured pixels`);
@@ -267,9 +270,16 @@ try {
   const other = await browser.send('Target.createTarget', {url: 'about:blank', newWindow: false});
   await browser.send('Target.activateTarget', {targetId: other.targetId});
   await page.waitFor('document.visibilityState === "hidden"', 'the page hidden', 60000).catch(() => {});
-  await sleep(200);
   const hidden = await page.evaluate('document.visibilityState');
-  const frozenAt = (await dumpOf(page)).frame;
+  // A frame already on its way when the page was hidden may still come (late, on a loaded
+  // machine): the frozen frame is the one that holds for a quarter of a second.
+  let frozenAt = (await dumpOf(page)).frame;
+  for (const end = Date.now() + 60000; Date.now() < end;) {
+    await sleep(250);
+    const now = (await dumpOf(page)).frame;
+    if (now === frozenAt) break;
+    frozenAt = now;
+  }
   await sleep(700);
   const stillAt = (await dumpOf(page)).frame;
   const shownAt = Date.now();
@@ -309,10 +319,9 @@ try {
 
   // The saved best survives a reload (once the save folder's sync to IndexedDB has finished:
   // platform/web/web_page.cpp, tilt_persist_saves)...
-  await page.waitFor('!Module.tiltSaves || (!Module.tiltSaves.running && !Module.tiltSaves.again)',
+  await page.waitFor('Module.tiltSaves && Module.tiltSaves.asked > 0 && !Module.tiltSaves.running && !Module.tiltSaves.again',
     'the best score written to IndexedDB');
   await navigate(page, base);
-  await sleep(200);
   const shownBest = async () => {
     const d = await dumpOf(page);
     return d.universal.HIGH_SCORE;
@@ -361,7 +370,7 @@ try {
 
   // A phone of 3 device pixels per px reads its pictures at the density of its canvas.
   const dense = await openGame(browser, base, 3);
-  await sleep(300);
+  await framesPast(dense, 10, 'the title drawn');
   await pictureVariantsUsed(dense, 'title.png');
 
   check(problems.length === 0, 'no console errors', problems.join(' | '));

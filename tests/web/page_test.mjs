@@ -78,10 +78,12 @@ const scenesOf = async (page) => (await dumpOf(page)).stack.join(' ');
 const storeOf = (page) => page.evaluate(`(() => {
   try { return JSON.parse(Module.FS.readFile('/saves/store.json', {encoding: 'utf8'})); }
   catch (e) { return {}; } })()`);
-// Waits until the game's saved data has reached IndexedDB: no sync of the save folder running
-// or asked for again (platform/web/web_page.cpp, tilt_persist_saves).
+// Waits until the game's saved data has reached IndexedDB: a save handed over (the game hands
+// each one over in the frame that makes it: the title's as it is built, the loss's as it is
+// lost), and no sync of the save folder running or asked for again (platform/web/web_page.cpp,
+// tilt_persist_saves).
 const savesWritten = (page, what) => page.waitFor(
-  '!Module.tiltSaves || (!Module.tiltSaves.running && !Module.tiltSaves.again)', what);
+  'Module.tiltSaves && Module.tiltSaves.asked > 0 && !Module.tiltSaves.running && !Module.tiltSaves.again', what);
 const rectOf = (page, selector) => page.evaluate(`(() => {
   const r = document.querySelector(${JSON.stringify(selector)}).getBoundingClientRect();
   return {x: r.x, y: r.y, width: r.width, height: r.height}; })()`);
@@ -156,7 +158,6 @@ async function testBackButton(browser, base) {
   await openGame(page, game);
   const best = await playToResults(page);
   check(best > 0, 'a game is played to the results screen', `best ${best}`);
-  await sleep(300);  // the best score's write to IndexedDB begun
   await savesWritten(page, 'the best score written to IndexedDB');
 
   // The first back step stays on the page and ends the game there, as its back key.
@@ -186,7 +187,9 @@ async function testBackButton(browser, base) {
     await page.send('Input.dispatchKeyEvent', {type, key: 'Escape', code: 'Escape', windowsVirtualKeyCode: 27});
   }
   await page.waitFor('tiltEnded', 'the end of the game by a key', 60000);
-  await sleep(200);
+  // The ended game gives its history entry back (a step of the page's own) before ours.
+  await page.waitFor(`!(history.state && history.state.tiltorbit === 'playing')`, 'the entry given back', 60000)
+    .catch(() => {});
   await page.evaluate('history.back(), true');
   const leftAfterKey = await page.waitFor(`location.href === ${JSON.stringify(before)}`, 'the page before', 60000)
     .catch(() => false);
@@ -409,7 +412,6 @@ async function testSaves(browser, base, playedBest) {
   const page = await phonePage(browser);
   const url = `${base}?args=${encodeURIComponent('--seed 3')}`;
   await openGame(page, url);
-  await sleep(300);  // the title's flush begun
   await savesWritten(page, "the title's flush in IndexedDB");
 
   // The game's own save, from the game played above, and a mirror that does not parse.
@@ -444,7 +446,6 @@ async function testSaves(browser, base, playedBest) {
   for (const c of cases) {
     const best = await startWithCopies(page, url, c.copies);
     check(best === c.best, c.what, `best ${best}, expected ${c.best}`);
-    await sleep(300);  // the title's flush begun
     await savesWritten(page, "the title's flush in IndexedDB");
   }
   await forgetSaves(page, base);
@@ -487,7 +488,6 @@ async function testSettings(browser, base) {
   await page.waitFor('Module._tilt_settings() === 3', 'the symbols on', 60000).catch(() => {});
   await tapOn(page, '#sound');
   await page.waitFor('Module._tilt_settings() === 2', 'the sound off', 60000).catch(() => {});
-  await sleep(100);
   check(await settings() === 2, 'the control turns the symbols on and the sound off', `${await settings()}`);
   check(await labels() === 'Sound: off false, Colour-blind symbols: on true', 'the control shows the new state', await labels());
   check(consoleLines.includes('tiltorbit: symbols: on') && consoleLines.includes('tiltorbit: sound: off'),
@@ -510,7 +510,7 @@ async function testSettings(browser, base) {
 
   // After a reload the game and the control show what was chosen.
   await openGame(page, url);
-  await sleep(100);
+  await page.waitFor('Module._tilt_settings() === 2', 'the settings read', 60000).catch(() => {});
   check(await settings() === 2, 'after a reload the sound is still off and the symbols on', `${await settings()}`);
   await tapOn(page, '#settings');
   await page.waitFor(`getComputedStyle(document.getElementById('settings-panel')).display === 'flex'`,
@@ -532,7 +532,8 @@ async function testSettings(browser, base) {
   await page.send('Emulation.setSafeAreaInsetsOverride', {insets: {top: insets.top, topMax: insets.top,
     right: insets.right, rightMax: insets.right, bottom: insets.bottom, bottomMax: insets.bottom,
     left: insets.left, leftMax: insets.left}});
-  await sleep(100);
+  await page.waitFor(`(() => { const r = document.getElementById('settings').getBoundingClientRect();
+    return r.x >= ${insets.left} && r.y >= ${insets.top}; })()`, 'the page laid out in the safe area', 60000).catch(() => {});
   const safe = await rectOf(page, '#settings');
   check(safe.x >= insets.left && safe.y >= insets.top && safe.width >= 44 && safe.height >= 44,
     'the settings button keeps inside the safe area', JSON.stringify(safe));
@@ -547,7 +548,10 @@ async function testCards(browser, base) {
   // The results screen, its buttons under the card: a tap starts a game, left alone it is lost.
   await tap(page, 180, 370);
   await page.waitFor(`Module.UTF8ToString(Module._tilt_dump()).includes('"GameOver"')`, 'the results scene', 120000);
-  await sleep(1500);  // the buttons slid in
+  // The buttons slide in for half a second of the game's frames: a second of them is past it.
+  const resultsAt = (await dumpOf(page)).frame;
+  await page.waitFor(`JSON.parse(Module.UTF8ToString(Module._tilt_dump())).frame >= ${resultsAt + 60}`,
+    'the buttons slid in', 60000);
   const saved = await storeOf(page);
   const cases = [
     {message: 'ShowLeaderboard', lines: ['Best scores', `One way: ${saved.HIGHSCORE || 0}`,
@@ -561,7 +565,8 @@ async function testCards(browser, base) {
     const json = JSON.stringify({calling_method_name: c.message});
     await page.evaluate(`window.dispatchEvent(new CustomEvent('tiltorbit-host',
       {detail: {json: ${JSON.stringify(json)}, message: ${json}}})), true`);
-    await sleep(100);
+    await page.waitFor(`document.getElementById('note').textContent.startsWith(${JSON.stringify(c.lines[0])})`,
+      'the card', 60000).catch(() => {});
     const card = await page.evaluate(`(() => {
       const note = document.getElementById('note');
       const style = getComputedStyle(note);

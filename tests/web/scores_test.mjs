@@ -211,7 +211,8 @@ try {
   const before = (await dumpOf(page)).frame;
   await page.send('Input.dispatchKeyEvent', {type: 'keyDown', key: 'Enter', code: 'Enter', windowsVirtualKeyCode: 13});
   await page.send('Input.dispatchKeyEvent', {type: 'keyUp', key: 'Enter', code: 'Enter', windowsVirtualKeyCode: 13});
-  await sleep(200);
+  await page.waitFor(`localStorage.getItem('tiltorbit-name') === ${JSON.stringify(name)}`, 'the name kept', 60000)
+    .catch(() => {});
   check(await page.evaluate(`localStorage.getItem('tiltorbit-name')`) === name &&
     (await dumpOf(page)).stack.pop() === 'GameOver' && !traced('menukey', (e) => e.frame >= before).length,
   'the name typed in the page\'s dialog is kept, its keys not the game\'s', JSON.stringify([(await dumpOf(page)).stack, traced('menukey', (e) => e.frame >= before), traced('push', (e) => e.frame >= before)]));
@@ -251,7 +252,8 @@ try {
   await firstFrameOfNewDocument(page, paints, timeOrigin, 'the watched game');
   checkPaints(await paints.stop(), 'a watch');
   const a = (await dumpOf(page)).frame;
-  await sleep(300);
+  await page.waitFor(`JSON.parse(Module.UTF8ToString(Module._tilt_dump())).frame > ${a}`, 'the next frame', 60000)
+    .catch(() => {});
   const b = (await dumpOf(page)).frame;
   check(b > a && await page.evaluate(`document.getElementById('watching').style.display`) === 'flex',
     'the watched game plays in the canvas, its frames advancing', `${a} -> ${b}`);
