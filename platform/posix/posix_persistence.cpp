@@ -166,16 +166,15 @@ engine::StoredText PosixPersistence::read(const std::string& path, std::size_t m
     return out;
 }
 
-bool PosixPersistence::replace(const std::string& link, const std::string& bytes,
-                               std::string& error) {
-    // Through a symbolic link the replace happens next to the file it leads to, so the link
-    // stays a link and its target gets the new bytes.
-    std::string path;
+namespace {
+
+// Where a write to `link` happens: the file a symbolic link leads to (`path`) and its folder,
+// made if missing. False with `error` set when the link cannot be followed or the folder made.
+bool placeOf(const std::string& link, std::string& path, std::string& folder, std::string& error) {
     if (!followLinks(link, path)) {
         error = "follow link: " + errorText(errno);
         return false;
     }
-    std::string folder;
     std::string name;
     splitPath(path, folder, name);
     std::error_code ec;
@@ -184,6 +183,18 @@ bool PosixPersistence::replace(const std::string& link, const std::string& bytes
         error = "cannot create " + folder + ": " + ec.message();
         return false;
     }
+    return true;
+}
+
+}  // namespace
+
+bool PosixPersistence::replace(const std::string& link, const std::string& bytes,
+                               std::string& error) {
+    // Through a symbolic link the replace happens next to the file it leads to, so the link
+    // stays a link and its target gets the new bytes.
+    std::string path;
+    std::string folder;
+    if (!placeOf(link, path, folder, error)) return false;
 
     const std::string tmp = path + ".tmp-" + std::to_string(::getpid());
     int fd = -1;
@@ -272,19 +283,8 @@ int PosixPersistence::removeLeftovers(const std::string& link) {
 std::unique_ptr<engine::StoreLock> PosixPersistence::lock(const std::string& link,
                                                           std::string& error) {
     std::string path;
-    if (!followLinks(link, path)) {
-        error = "follow link: " + errorText(errno);
-        return nullptr;
-    }
     std::string folder;
-    std::string name;
-    splitPath(path, folder, name);
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    if (ec) {
-        error = "cannot create " + folder + ": " + ec.message();
-        return nullptr;
-    }
+    if (!placeOf(link, path, folder, error)) return nullptr;
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
         error = "lock: " + errorText(errno);
