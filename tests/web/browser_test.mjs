@@ -122,13 +122,6 @@ function findNode(node, pred) {
   }
   return null;
 }
-// The heptagon's angle and the frame it was read in; the angle is NaN off the play screen.
-async function heptagonPose(page) {
-  const dump = await dumpOf(page);
-  const node = findNode({children: dump.scene.nodes}, (n) => n.texture === 'heptagon.png');
-  return {frame: dump.frame, rotation: node ? node.rotation : NaN};
-}
-
 // A one-finger tap at CSS pixel (x, y).
 async function tap(page, x, y) {
   await page.send('Input.dispatchTouchEvent', {type: 'touchStart', touchPoints: [{x, y}]});
@@ -173,32 +166,53 @@ try {
     'the canvas is drawn at device pixels', canvas.join(' '));
   await pictureVariantsUsed(page, 'title.png');
 
-  // A touch starts a game.
-  await tap(page, 195, 422);
-  await page.waitFor(`Module.UTF8ToString(Module._tilt_dump()).includes('"GameScene"')`, 'the play scene');
-  check(traced('touch').length >= 2, 'the touch reached the game as a touch', JSON.stringify(traced('touch')));
-  check(traced('push', (e) => e.scene === 'GameScene').length === 1, 'a touch on the title starts a game');
-  // Taps turn the heptagon by one side each.
-  // (The turn lasts 0.085 s; the ball lands soon after the start, so the angle is read as soon
-  // as it has settled.)
-  const before = (await heptagonPose(page)).rotation;
-  await tap(page, 300, 600);
-  let after = before;
-  // Settled: the same angle over two frames or more.
-  for (let since = null, t = 0; t < 30000; t += 10) {
-    const now = await heptagonPose(page);
-    if (Number.isNaN(now.rotation)) break;  // the game is over already
-    if (since === null || now.rotation !== since.rotation) {
-      since = now;
-    } else if (now.rotation !== before && now.frame - since.frame >= 2) {
-      after = now.rotation;
-      break;
+  // A touch starts a game; a tap turns the heptagon by one side. (The turn lasts 0.085 s, and
+  // the ball lands soon after the start: the page itself watches the angle at every frame from
+  // before the tap, so that a settled turn is seen however late the test's reads come. Should
+  // the tap itself come so late that the game is lost first, on a loaded machine, the try says
+  // so and the game is started again, at most three times.)
+  let before = NaN;
+  let after = NaN;
+  let tries = '';
+  for (let attempt = 1; attempt <= 3; ++attempt) {
+    if (attempt > 1) await navigate(page, withArgs('--seed 5 --trace -'));
+    await tap(page, 195, 422);
+    before = await page.waitFor(`(() => {
+      const pose = () => {
+        const d = JSON.parse(Module.UTF8ToString(Module._tilt_dump()));
+        const find = (n) => n.texture === 'heptagon.png' ? n : (n.children || []).map(find).find((x) => x) || null;
+        const h = find({children: d.scene.nodes});
+        return {frame: d.frame, rotation: h ? h.rotation : NaN};
+      };
+      if (!JSON.parse(Module.UTF8ToString(Module._tilt_dump())).stack.includes('GameScene')) return false;
+      const first = pose();
+      // Settled: an angle other than the first one, the same over two frames or more; NaN: the
+      // game was lost first.
+      window.tiltTurn = new Promise((resolve) => {
+        let since = null;
+        const look = () => {
+          const now = pose();
+          if (Number.isNaN(now.rotation)) return resolve(NaN);
+          if (since === null || now.rotation !== since.rotation) since = now;
+          else if (now.rotation !== first.rotation && now.frame - since.frame >= 2) return resolve(now.rotation);
+          requestAnimationFrame(look);
+        };
+        requestAnimationFrame(look);
+      });
+      return {rotation: first.rotation};
+    })()`, 'the play scene').then((p) => p.rotation);
+    if (attempt === 1) {
+      check(traced('touch').length >= 2, 'the touch reached the game as a touch', JSON.stringify(traced('touch')));
+      check(traced('push', (e) => e.scene === 'GameScene').length === 1, 'a touch on the title starts a game');
     }
-    await sleep(10);
+    await tap(page, 300, 600);
+    after = await page.evaluate('tiltTurn');
+    if (!Number.isNaN(after)) break;
+    tries += `try ${attempt}: the game was lost before the turn showed; `;
   }
   const turned = ((Math.abs(after - before) % 360) + 360) % 360;
   check(Math.abs(turned - 360 / 7) < 0.01 || Math.abs(turned - 6 * 360 / 7) < 0.01,
-    'a tap turns the heptagon by one side', `${before} -> ${after}`);
+    'a tap turns the heptagon by one side', `${tries}${before} -> ${after}`);
 
   // Sound held back (as a browser holds it before the first gesture, or iOS after a trip to the
   // background) starts again with the next tap. (Headless chromium never holds it back itself,
@@ -214,7 +228,7 @@ try {
   check(traced('push', (e) => e.scene === 'GameOver').length === 1, 'a lost game shows the results screen');
   // The page keeps the lost game's replay; played natively, it is the same game.
   const lostReplay = await page.evaluate('Module.UTF8ToString(Module._tilt_last_lost_game())');
-  check(/^#replay rules \d+$/m.test(lostReplay) && /^#replay game 0 0$/m.test(lostReplay),
+  check(/^#replay rules \d+$/m.test(lostReplay) && /^#replay game 0 \d+$/m.test(lostReplay),
     'the page keeps the lost game\'s replay', lostReplay.slice(0, 200));
   if (nativeBin) {
     const replayDir = mkdtempSync(join(tmpdir(), 'tilt-replay-'));
@@ -311,6 +325,10 @@ try {
   for (let t = 0; !traced('push', (e) => e.scene === 'GameOver').length; t += 20) {
     if (t > 120000) throw new Error('the game did not end under our taps in 120 s');
     await tap(page, 300, 600);
+  }
+  // The best score is set in the frame of the loss; its trace line may come after the push's.
+  for (const end = Date.now() + 60000; !traced('store_set', (e) => e.key === 'HIGHSCORE').length && Date.now() < end;) {
+    await sleep(20);
   }
   const best = traced('store_set', (e) => e.key === 'HIGHSCORE').map((e) => e.value).pop() || 0;
   check(traced('sound', (e) => /point/.test(e.file)).length > 0 && best > 0, 'a point is scored', `best ${best}`);
