@@ -6,7 +6,10 @@
 // and watched in the window, then the player is back to playing.
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -60,6 +63,36 @@ struct Server {
 
     scores_test::ServerProcess process;
     std::string url;
+};
+
+// A loopback port where no server answers, for as long as this lives: bound and never listened
+// on, so a connection is refused at once and no other program (a second test run on this
+// machine) can take the port in the meantime, as it could a closed server's.
+class RefusingPort {
+public:
+    RefusingPort() {
+        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in at{};
+        at.sin_family = AF_INET;
+        at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof at;
+        if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&at), size) != 0 ||
+            ::getsockname(fd_, reinterpret_cast<sockaddr*>(&at), &size) != 0) {
+            ADD_FAILURE() << "cannot bind a loopback port";
+            return;
+        }
+        port_ = ntohs(at.sin_port);
+    }
+    ~RefusingPort() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    RefusingPort(const RefusingPort&) = delete;
+    RefusingPort& operator=(const RefusingPort&) = delete;
+    int port() const { return port_; }
+
+private:
+    int fd_ = -1;
+    int port_ = 0;
 };
 
 // The score the game reaches headless with `seed` and the losing script.
@@ -299,18 +332,15 @@ TEST(ScoresHosts, TheClientsLinesInAWindowAreNeverToldAsTheVideoDriversOwn) {
     if (!xvfb::available()) GTEST_SKIP() << "xvfb-run or Xvfb is not installed";
     TempDir dir;
     const std::string replay = lostReplay(dir, 9);
-    int port = 0;
-    {
-        Server gone(dir);
-        port = gone.process.port();
-    }
-    const std::string url = "http://127.0.0.1:" + std::to_string(port);
+    const RefusingPort gone;
+    const std::string url = "http://127.0.0.1:" + std::to_string(gone.port());
     std::ofstream(dir.file("scores-waiting.json"))
         << json::array({{{"server", url}, {"name", "Early"}, {"replay", replay}}}).dump();
     std::ostringstream cmd;
-    cmd << xvfb::prefix("1280x1600", 300, 100) << "'" << TILT_BINARY << "' --assets '"
-        << TILT_ASSETS_DIR << "' --store '" << dir.file("store.json") << "' --frames 30 --scores "
-        << url << " --name Early 2>'" << dir.file("stderr.txt") << "'";
+    // Bounded, so that a run that hangs fails here with what it said.
+    cmd << "timeout 240 env " << xvfb::prefix("1280x1600", 300, 100) << "'" << TILT_BINARY
+        << "' --assets '" << TILT_ASSETS_DIR << "' --store '" << dir.file("store.json")
+        << "' --frames 30 --scores " << url << " --name Early 2>'" << dir.file("stderr.txt") << "'";
     const int status = std::system(cmd.str().c_str());
     const std::string said = readText(dir.file("stderr.txt"));
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << said;
