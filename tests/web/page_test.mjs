@@ -135,8 +135,20 @@ async function forgetSaves(page, base) {
 }
 
 // The built-in player scores; then taps, one every 20 ms, spin the heptagon under the ball and
-// lose the game. Resolves to the best score the game saved.
+// lose the game. Resolves to the best score the game saved. The built-in player would press TRY
+// AGAIN once the results' buttons are in, and a loaded machine can be that late for what comes
+// next: the page itself pauses the game (as when it is hidden) in the frame the results show,
+// and the caller resumes it.
 async function playToResults(page) {
+  await page.evaluate(`(() => {
+    const held = () => {
+      const stack = JSON.parse(Module.UTF8ToString(Module._tilt_dump())).stack;
+      if (stack[stack.length - 1] === 'GameOver') return Module._tilt_pause();
+      requestAnimationFrame(held);
+    };
+    requestAnimationFrame(held);
+    return true;
+  })()`);
   for (let t = 0; (await dumpOf(page)).universal.SCORE < 1; t += 50) {
     if (t > 120000) throw new Error('the built-in player scored no point in 120 s');
     await sleep(50);
@@ -161,7 +173,7 @@ async function testBackButton(browser, base) {
   await savesWritten(page, 'the best score written to IndexedDB');
 
   // The first back step stays on the page and ends the game there, as its back key.
-  await page.evaluate('history.back(), true');
+  await page.evaluate('Module._tilt_resume(), history.back(), true');
   const ended = await page.waitFor('tiltEnded', 'the end of the game', 60000).catch(() => 0);
   check(ended === 1, 'the first back step ends the game ("tiltorbit-ended")', `${ended}`);
   const shown = await page.evaluate(`[location.href, getComputedStyle(document.getElementById('ended')).display,
