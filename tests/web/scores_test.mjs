@@ -219,6 +219,8 @@ try {
   const stored = await until('the game stored', async () => (await top(origin, 0)).length > 0 && top(origin, 0));
   check(stored.length === 1 && stored[0].name === name && stored[0].score === first.score,
     'the server stored exactly the lost game\'s score under the chosen name', `${JSON.stringify(stored)} vs ${first.score}`);
+  // The server stores a game before the page reads its answer and takes it out of its queue.
+  await page.waitFor('globalScores.waiting() === 0', 'the queue emptied', 60000).catch(() => {});
   check(await page.evaluate('globalScores.waiting()') === 0, 'nothing is left waiting');
   // The page had a ticket at hand: the game played from its seed, and its replay names it.
   const firstReplay = await (await fetch(`${origin}/api/replays/${stored[0].id}`)).text();
@@ -332,8 +334,11 @@ try {
   'with the server down the card says so, and how many games wait', JSON.stringify(down.lines));
   await tapOn(page, '#board .close');
   await startServer(`127.0.0.1:${port}`);
-  const three = await until('the waiting game stored', async () => (await top(origin, 0)).length > 1 && top(origin, 0), 90000)
-    .catch(() => []);
+  // Stored, and then (once the page has read the server's answer) out of the page's queue.
+  const three = await until('the waiting game stored and out of the queue', async () => {
+    const now = await top(origin, 0);
+    return now.length > 1 && await page.evaluate('globalScores.waiting()') === 0 && now;
+  }, 90000).catch(() => top(origin, 0));
   check(three.some((s) => s.score === third.score && s.name === name) && await page.evaluate('globalScores.waiting()') === 0,
     'the waiting game goes once the server is back, the page online all along', JSON.stringify([third, three.map((s) => [s.name, s.score])]));
 
@@ -351,7 +356,10 @@ try {
     'offline, the lost game waits in the page\'s storage', JSON.stringify(kept.map((g) => [g.name, g.score])));
   await startServer(`127.0.0.1:${port}`);
   await page.send('Network.emulateNetworkConditions', {offline: false, latency: 0, downloadThroughput: -1, uploadThroughput: -1});
-  const both = await until('the kept game stored', async () => (await top(origin, 0)).length > stored2 && top(origin, 0));
+  const both = await until('the kept game stored and out of the queue', async () => {
+    const now = await top(origin, 0);
+    return now.length > stored2 && await page.evaluate('globalScores.waiting()') === 0 && now;
+  }, 90000).catch(() => top(origin, 0));
   check(both.length === stored2 + 1 && both.filter((s) => s.score === second.score && s.name === name).length >= 1 &&
     await page.evaluate('globalScores.waiting()') === 0, 'online again, the kept game goes to the server',
   JSON.stringify(both.map((s) => [s.name, s.score])));
