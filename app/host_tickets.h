@@ -17,6 +17,9 @@ namespace app {
 struct HostTicket {
     std::string token;
     std::uint32_t seed = 0;
+    // A daily ticket's day ("YYYY-MM-DD", the server's): its game plays that day's challenge.
+    // Empty: a ticket of an ordinary game.
+    std::string daily;
 };
 
 class TicketSource {

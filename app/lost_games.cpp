@@ -41,6 +41,7 @@ void LostGames::started(const game::GameStarted& s) {
     def.start = game::universalJson(game_.universal());
     def.continues.reset();
     def.ticket = def_.ticketOfGame ? def_.ticketOfGame() : std::string();
+    def.daily = def_.dailyOfGame ? def_.dailyOfGame() : std::string();
     if (s.freeLife && lostMode_ >= 0) {
         def.continues = runner::ReplayHeader::Continues{lostMode_, lostScore_, lostSeed_};
     }

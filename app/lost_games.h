@@ -44,6 +44,9 @@ struct LostGamesDef {
     // The ticket the game now starting plays under ("#replay ticket"), asked as it starts;
     // unset (the default) or empty: none.
     std::function<std::string()> ticketOfGame;
+    // The day of the daily challenge the game now starting plays ("#replay daily"), asked as it
+    // starts; unset (the default) or empty: none.
+    std::function<std::string()> dailyOfGame;
 };
 
 class LostGames {

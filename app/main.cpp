@@ -68,7 +68,7 @@ public:
     std::optional<app::HostTicket> takeTicket() override {
         std::optional<platform::ServerTicket> t = client_.takeTicket();
         if (!t) return std::nullopt;
-        return app::HostTicket{std::move(t->token), t->seed};
+        return app::HostTicket{std::move(t->token), t->seed, std::move(t->daily)};
     }
 
 private:

@@ -8,6 +8,7 @@
 #include "app/game_app.h"
 #include "app/game_trace.h"
 #include "app/lost_games.h"
+#include "game/daily.h"
 #include "game/modes.h"
 #include "game/rules_version.h"
 #include "game/store_merges.h"
@@ -77,6 +78,10 @@ std::string loadReplay(const runner::Options& options, const std::optional<std::
         return "--replay: a replay starts from the saved records it holds; give it without "
                "--store";
     }
+    if (options.daily) {
+        return "--replay: a replay plays the seed it holds (its own \"#replay daily\" line says "
+               "which day's); give it without --daily and --daily-date";
+    }
     std::string wrong = text ? runner::readReplay(*text, file, kRulesVersion, limits, script)
                              : runner::readReplayFile(file, kRulesVersion, limits, script);
     const runner::ReplayHeader& h = script.header();
@@ -99,6 +104,19 @@ std::uint32_t gameSeed(std::uint32_t runSeed, std::uint32_t n) {
     z = (z ^ (z >> 16)) * 0x85EBCA6Bu;
     z = (z ^ (z >> 13)) * 0xC2B2AE35u;
     return z ^ (z >> 16);
+}
+
+// The seconds since 1970 UTC of the clock: what a daily run without --daily-date plays.
+long long utcSeconds() {
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+// A daily game of `date` starts: it is named so (`daily`) and plays the day's seed.
+std::uint32_t dailyStart(std::string& daily, const std::string& date) {
+    daily = date;
+    return game::dailySeed(date);
 }
 
 // The frames a run lasts: the start-up's own limit, else --frames, else a replay's own length,
@@ -211,24 +229,42 @@ Startup makeEngine(const runner::Options& given, StartupDef& def) {
     // Each game plays from a seed of its own: the one game of a replay from the seed it was
     // played from, the games of any other run from seeds that follow from the run's.
     const std::uint32_t runSeed = options.seed ? *options.seed : seedFromClock();
+    // A daily run's fresh games all play the day's challenge (game/daily.h) instead; a free life
+    // goes on as in any run.
+    const std::string dailyDate = !options.daily               ? std::string()
+                                  : !options.dailyDate.empty() ? options.dailyDate
+                                                               : game::utcDate(utcSeconds());
     // A host's ticket, when it has one at hand, gives a fresh game its seed instead; the
-    // game's replay then names the ticket (gameTicket, read as the game starts).
+    // game's replay then names the ticket (gameTicket, read as the game starts). In a daily run
+    // only a daily ticket is taken, by a fresh game, and its day (the server's) is played.
     game::GameDef gameDef;
     std::shared_ptr<std::string> gameTicket = run->gameTicket_;
+    std::shared_ptr<std::string> gameDaily = run->gameDaily_;
     if (run->script_.header().start) {
-        gameDef.seeds = [runSeed] { return runSeed; };
+        const std::string replayDaily = run->script_.header().daily.value_or("");
+        gameDef.seeds = [runSeed, replayDaily, gameDaily](bool) {
+            *gameDaily = replayDaily;
+            return runSeed;
+        };
     } else {
-        gameDef.seeds = [runSeed, n = std::uint32_t{0}, tickets = def.tickets,
-                         gameTicket]() mutable {
+        gameDef.seeds = [runSeed, n = std::uint32_t{0}, tickets = def.tickets, gameTicket,
+                         gameDaily, dailyDate](bool freeLife) mutable {
             const std::uint32_t own = gameSeed(runSeed, ++n);
             gameTicket->clear();
-            if (tickets != nullptr) {
-                if (std::optional<HostTicket> t = tickets->takeTicket()) {
+            gameDaily->clear();
+            const bool daily = !dailyDate.empty() && !freeLife;
+            if (tickets != nullptr && (dailyDate.empty() || daily)) {
+                std::optional<HostTicket> t = tickets->takeTicket();
+                // A ticket of the other kind (or a daily one of another seed) is not this
+                // game's: dropped.
+                if (t && (daily ? !t->daily.empty() && t->seed == game::dailySeed(t->daily)
+                                : t->daily.empty())) {
                     *gameTicket = t->token;
+                    *gameDaily = t->daily;
                     return t->seed;
                 }
             }
-            return own;
+            return daily ? dailyStart(*gameDaily, dailyDate) : own;
         };
     }
     run->game_ = std::make_unique<game::Game>(std::move(gameDef));
@@ -317,6 +353,7 @@ Startup launchRun(std::unique_ptr<GameRun> run, const StartupDef& def) {
     }
     lostDef.gamesFolder = options.recordGames;
     lostDef.ticketOfGame = [gameTicket = run->gameTicket_] { return *gameTicket; };
+    lostDef.dailyOfGame = [gameDaily = run->gameDaily_] { return *gameDaily; };
     run->lost_ = std::make_unique<LostGames>(engine, *run->game_, std::move(lostDef));
     runner::Recorder* recorder = run->recorder_.get();
     LostGames* lost = run->lost_.get();

@@ -173,6 +173,9 @@ private:
     runner::Script script_;
     // The host's ticket the game being played took (empty: none), set as it starts.
     std::shared_ptr<std::string> gameTicket_ = std::make_shared<std::string>();
+    // The day of the daily challenge the game being played plays (empty: none), set as it
+    // starts.
+    std::shared_ptr<std::string> gameDaily_ = std::make_shared<std::string>();
     std::unique_ptr<runner::Recorder> recorder_;
     std::unique_ptr<LostGames> lost_;
     std::unique_ptr<engine::InputSource> player_;

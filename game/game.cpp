@@ -59,7 +59,7 @@ void Game::emit(const GameEvent& event) {
 
 std::optional<std::uint32_t> Game::nextSeed() {
     if (!seeds_) return std::nullopt;
-    return seeds_();
+    return seeds_(universal_.REWARD_USED);
 }
 
 }  // namespace game

@@ -25,8 +25,9 @@ namespace game {
 
 using GameListener = std::function<void(const GameEvent& event)>;
 
-// A game's seed for the engine's random source, asked once as each game starts.
-using SeedSource = std::function<std::uint32_t()>;
+// A game's seed for the engine's random source, asked once as each game starts; `freeLife`:
+// the game continues a lost game's score (REWARD_USED), else it is a fresh game.
+using SeedSource = std::function<std::uint32_t(bool freeLife)>;
 
 struct GameDef {
     // Where each game's seed comes from; unset (the default): a game goes on from the random

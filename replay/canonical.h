@@ -7,7 +7,9 @@
 // frame, in the order of their lines (the game handles them in that order), every field written
 // out with its default (so "id=0" and nothing are one). Left out are what does not change the
 // game played: comments (any "#replay" note that is not a header line), the "size" line (it
-// follows from the pixels; a replay whose size disagrees is refused by the verifier) and the
+// follows from the pixels; a replay whose size disagrees is refused by the verifier), the
+// "daily" line (it follows from the seed, which is the day's or the replay is refused: a copy
+// with the line added or taken out is the same game, counted once) and the
 // "store" line (the saved records at launch: a game reads its state from the "start" line and
 // only writes records). A text that does not parse as a replay is keyed by its lines as read.
 #pragma once

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "game/daily.h"
 #include "runner/screen_size.h"
 
 namespace runner {
@@ -97,6 +98,16 @@ bool setSeed(const std::string& value, Options& out, std::string& why) {
     return true;
 }
 
+bool setDailyDate(const std::string& value, Options& out, std::string& why) {
+    if (!game::wellFormedDate(value)) {
+        why = game::kDateForm;
+        return false;
+    }
+    out.daily = true;
+    out.dailyDate = value;
+    return true;
+}
+
 bool setScores(const std::string& value, Options& out, std::string& why) {
     const bool web = value.rfind("http://", 0) == 0 || value.rfind("https://", 0) == 0;
     const std::size_t scheme = value.find("://");
@@ -183,6 +194,9 @@ const std::vector<Flag> kFlags = {
     {"--store", "FILE", "best scores, games played, MUTED, SYMBOLS (headless: none)",
      keep<&Options::store>},
     {"--seed", "N", "seed of the run; each game's own follows from it", setSeed},
+    {"--daily", "", "play today's daily challenge (UTC): one seed for everyone",
+     turnOn<&Options::daily>},
+    {"--daily-date", "DATE", "play the daily challenge of DATE (YYYY-MM-DD, UTC)", setDailyDate},
     {"--size", "WxH", "screen size in pixels (headless default 750x1334)", setSize},
     {"--host", "FILE", "also write each host message, one JSON text a line", keep<&Options::host>},
     {"--assets", "DIR", "folder of the asset files", keep<&Options::assets>},

@@ -54,6 +54,12 @@ struct Options {
     // Seed of the run (the title's demonstration, and each game's own seed follows from it);
     // unset: from the clock.
     std::optional<std::uint32_t> seed;
+    // Play the daily challenge: every fresh game plays from the day's seed (game/daily.h),
+    // whatever --seed says. Default off.
+    bool daily = false;
+    // The day of the daily challenge ("YYYY-MM-DD", UTC; --daily-date, which implies --daily);
+    // empty: today, from the clock.
+    std::string dailyDate;
     // Screen size; unset: 750x1334 headless, the platform decides in a window.
     std::optional<PixelSize> size;
     // File receiving one host message a line; empty: none.

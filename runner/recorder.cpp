@@ -95,6 +95,7 @@ std::string replayHeader(const RecordDef& def) {
     std::string out;
     out += "#replay rules " + std::to_string(def.rules) + "\n";
     out += "#replay seed " + std::to_string(def.seed) + "\n";
+    if (!def.daily.empty()) out += "#replay daily " + def.daily + "\n";
     out += "#replay pixels " + whole(def.pixels.width) + " " + whole(def.pixels.height) + "\n";
     out += "#replay size " + whole(def.size.width) + " " + whole(def.size.height) + "\n";
     nlohmann::json store = nlohmann::json::object();

@@ -40,6 +40,9 @@ struct RecordDef {
     std::optional<ReplayHeader::Continues> continues;
     // The score server's ticket the game plays under ("#replay ticket"); empty: none.
     std::string ticket;
+    // The day of the daily challenge the game plays ("#replay daily", after the seed); empty:
+    // none.
+    std::string daily;
 };
 
 class Recorder {

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "engine/design.h"
+#include "game/daily.h"
 
 namespace runner {
 
@@ -55,6 +56,19 @@ std::string checkReplay(const Script& script, long rules, const ReplayLimits& li
     if (h.ticket && !h.start) {
         return "a \"#replay ticket\" line belongs to the replay of one game, which has a "
                "\"#replay start\" line";
+    }
+    if (h.daily && !h.start) {
+        return "a \"#replay daily\" line belongs to the replay of one game, which has a "
+               "\"#replay start\" line";
+    }
+    if (h.daily && *h.seed != game::dailySeed(*h.daily)) {
+        return "edited: it says it plays the daily challenge of " + *h.daily + " (seed " +
+               std::to_string(game::dailySeed(*h.daily)) + "), but it plays seed " +
+               std::to_string(*h.seed);
+    }
+    if (h.daily && h.continues) {
+        return "a daily game is a fresh game: a \"#replay daily\" line names no lost game it "
+               "continues";
     }
     if (h.continues && !h.start) {
         return "a \"#replay continues\" line belongs to the replay of one game, which has a "

@@ -9,6 +9,8 @@
 //   no event lies at or past frame N; N is within the limit.
 // - The replay of one game ("#replay start") holds only that game; a recording of a whole run
 //   (no start line) starts at launch and is for tools: a verifier asks for one game.
+// - A daily game ("#replay daily DATE") is the replay of one fresh game played from that day's
+//   seed (game/daily.h); a free life is no daily game.
 // - The claim of a lost game ("#replay game MODE SCORE") is checked only after playing it.
 #pragma once
 

@@ -15,6 +15,7 @@
 #include "engine/engine.h"
 #include "engine/input_names.h"
 #include "engine/services/store.h"
+#include "game/daily.h"
 #include "runner/quote.h"
 #include "runner/screen_size.h"
 
@@ -292,6 +293,13 @@ bool parseHeaderLine(const std::string& line, ReplayHeader& header, std::string&
         } else if (wrong.empty()) {
             wrong = "#replay ticket needs one ticket: " + std::to_string(kTicketChars) +
                     " lowercase hex digits, as the score server gives it";
+        }
+    } else if (key == "daily") {
+        if (once(header.daily.has_value()) && values.size() == 1 &&
+            game::wellFormedDate(values[0])) {
+            header.daily = values[0];
+        } else if (wrong.empty()) {
+            wrong = "#replay daily needs one UTC day as YYYY-MM-DD (e.g. 2027-01-04)";
         }
     } else if (key == "start") {
         if (!once(header.start.has_value())) return true;

@@ -13,7 +13,8 @@
 // does not know them), anywhere in the text: "rules N", "seed N", "pixels W H", "size W H",
 // "frames N", "store JSON", "game MODE SCORE", and for the replay of one game "start JSON" (the
 // game state at its start), "continues MODE SCORE SEED" (the lost game a free life
-// continues) and "ticket TOKEN" (the score server's ticket it was played under) (docs/runner.md). A
+// continues), "ticket TOKEN" (the score server's ticket it was played under) and "daily DATE" (the
+// day of the daily challenge it plays, YYYY-MM-DD: its seed is that day's) (docs/runner.md). A
 // comment starting "#replay " with another word is only a comment.
 //
 // Lines need not be sorted: events are kept in frame order, and events of the same frame in the
@@ -81,10 +82,13 @@ struct ReplayHeader {
     // The score server's ticket the game was played under (its seed is the ticket's), as the
     // server gave it: kTicketChars lowercase hex digits (wellFormedTicket()).
     std::optional<std::string> ticket;
+    // The day of the daily challenge the game plays ("YYYY-MM-DD", UTC: game/daily.h); its seed
+    // must be that day's.
+    std::optional<std::string> daily;
     // Whether any header line was there.
     bool any() const {
         return rules || seed || pixels || size || frames || store || game || start || continues ||
-               ticket;
+               ticket || daily;
     }
 };
 

@@ -277,7 +277,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* tilt_last_lost_game() {
 // replay names `token` (docs/scores.md, "Tickets"). A token of the wrong form is ignored.
 extern "C" EMSCRIPTEN_KEEPALIVE void tilt_set_ticket(const char* token, unsigned seed) {
     if (token == nullptr || !runner::wellFormedTicket(token)) return;
-    page->tickets.next = app::HostTicket{token, seed};
+    page->tickets.next = app::HostTicket{token, seed, ""};
 }
 
 // 1 while a ticket is at hand for the next game, else 0.

@@ -17,6 +17,17 @@ namespace {
 constexpr std::size_t kWaitingMax = 32;  // games kept waiting; the oldest goes beyond
 constexpr int kTopRows = 10;
 
+// Whether `text` has the form of a UTC day, "YYYY-MM-DD" (the game checks the day and its seed
+// before it plays one).
+bool dayForm(const std::string& text) {
+    if (text.size() != 10) return false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const bool dash = i == 4 || i == 7;
+        if (dash ? text[i] != '-' : (text[i] < '0' || text[i] > '9')) return false;
+    }
+    return true;
+}
+
 std::string oneLine(std::string text) {
     for (char& c : text) {
         if (c == '\n' || c == '\r') c = ' ';
@@ -298,7 +309,8 @@ void ScoreClient::fetchTicket() {
     httplib::Client http(def_.server);
     http.set_connection_timeout(def_.timeoutSeconds, 0);
     http.set_read_timeout(def_.timeoutSeconds, 0);
-    const httplib::Result r = http.Post("/api/tickets", "", "application/json");
+    const httplib::Result r =
+        http.Post("/api/tickets", def_.daily ? "{\"daily\": true}" : "", "application/json");
     const nlohmann::json j = r ? nlohmann::json::parse(r->body, nullptr, false) : nlohmann::json();
     std::lock_guard<std::mutex> lock(mutex_);
     if (r && r->status == 404) {
@@ -308,7 +320,18 @@ void ScoreClient::fetchTicket() {
     if (r && r->status == 201 && j.is_object() && j.contains("ticket") && j["ticket"].is_string() &&
         j.contains("seed") && j["seed"].is_number_unsigned() &&
         j["seed"].get<std::uint64_t>() <= 0xffffffffu) {
-        ticket_ = ServerTicket{j["ticket"].get<std::string>(), j["seed"].get<std::uint32_t>()};
+        std::string daily;
+        if (def_.daily) {
+            // A server that gives no daily tickets answers an ordinary one: none is asked again.
+            if (!j.contains("date") || !j["date"].is_string() ||
+                !dayForm(j["date"].get<std::string>())) {
+                ticketsServed_ = false;
+                return;
+            }
+            daily = j["date"].get<std::string>();
+        }
+        ticket_ = ServerTicket{j["ticket"].get<std::string>(), j["seed"].get<std::uint32_t>(),
+                               std::move(daily)};
         ticketAt_ = std::chrono::steady_clock::now();
         return;
     }

@@ -68,6 +68,9 @@ struct ScoreClientDef {
     // Whether to keep a ticket at hand for the next game (a window, which plays in real time);
     // default on. A headless run plays faster than real time: its games go without tickets.
     bool tickets = true;
+    // Whether the run plays the daily challenge: its tickets are then daily tickets (the
+    // server's day and its seed), and a server that gives none is not asked again. Default off.
+    bool daily = false;
     // Seconds to connect, and to read or write once connected; default 5.
     int timeoutSeconds = 5;
     // Seconds before a game that could not go is tried again when the server named no
@@ -81,6 +84,8 @@ struct ScoreClientDef {
 struct ServerTicket {
     std::string token;
     std::uint32_t seed = 0;
+    // A daily ticket's day ("YYYY-MM-DD", the server's); empty: an ordinary game's ticket.
+    std::string daily;
 };
 
 // Hours a ticket is kept at hand before it is dropped (the server's last a day).

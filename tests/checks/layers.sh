@@ -19,6 +19,8 @@
 #   tools         tools/ includes only tools/, and game/text_styles.h (the labels' fonts and sizes)
 #   server        server/ (the score server) includes only server/, platform/ (the data folder)
 #                 and the replay verifier; never the game's scenes, the runner or a window
+#   daily         game/daily.h (the day's seed rule: pure) may be included by runner/ and server/
+#                 too, and includes no project header
 #   text-styles   game/text_styles.h includes nothing (the tools read it and must see no more)
 #   spelling      project headers are spelled from the source root ("engine/scene_graph/node.h"), never
 #                 relative ("node.h", "../platform/backends.h")
@@ -69,6 +71,10 @@ check_include() {  # check_include FILE WHERE TEXT (layer, allowed, why set for 
     [[ $text =~ ^[[:space:]]*#[[:space:]]*include[[:space:]]*([\"\<])([^\"\>]*) ]] || return
     local delim=${BASH_REMATCH[1]} path=${BASH_REMATCH[2]}
     local what=${text#"${text%%[![:space:]]*}"}
+    if [[ $file == game/daily.h && $path == */* && ${path%%/*} =~ ^($project)$ ]]; then
+        broken daily "$where" "$what" 'runner/ and server/ read this header: it includes no project header'
+        return
+    fi
     if [[ $file == game/text_styles.h ]]; then
         broken text-styles "$where" "$what" 'the tools read this header: it stays plain data with no includes'
         return
@@ -85,6 +91,8 @@ check_include() {  # check_include FILE WHERE TEXT (layer, allowed, why set for 
             broken scene-graph "$where" "$what" 'nodes reach their engine through the NodeContext it hands them'
         elif [[ $layer == tools && $path == game/text_styles.h ]]; then
             :  # plain data the text-metrics generator measures
+        elif [[ ($layer == runner || $layer == server) && $path == game/daily.h ]]; then
+            :  # the daily challenge's pure date and seed rule (the flags, the replay header, the server)
         elif ! [[ $top =~ ^($allowed)$ ]]; then
             broken "$layer" "$where" "$what" "$why; it may include only ${allowed//|/\/, }/"
         fi

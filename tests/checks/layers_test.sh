@@ -38,6 +38,8 @@ plants=(
     'server|server/planted.cpp|#include "scenes/play/game_scene.h"'
     'tools|tools/planted.cpp|#include "game/universal.h"'
     'text-styles|game/text_styles.h|#include <string>'
+    'daily|game/daily.h|#include "engine/types.h"'
+    'server|server/planted.cpp|#include "game/game.h"'
     'spelling|scenes/planted.cpp|#include "../platform/backends.h"'
     'spelling|platform/planted.cpp|#include "sdl_draw.h"'
     'physics-impl|scenes/planted.cpp|#include "engine/physics/physics_impl.h"'

@@ -88,7 +88,7 @@ private:
 // ticket, which the verifier reads back; a game that finds none plays as it would with no host.
 TEST(Verify, AGameUnderAHostsTicketPlaysFromItsSeedAndItsReplayNamesIt) {
     const std::string token = "0123456789abcdef0123456789abcdef";
-    GivenTickets one({{token, 987654321u}});
+    GivenTickets one({{token, 987654321u, ""}});
     GameDef def;
     def.tickets = &one;
     const Played ticketed = replaytest::play(def);
