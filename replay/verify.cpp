@@ -184,6 +184,7 @@ Verdict play(const std::string& replayText, const VerifyLimits& limits,
         v.continues = Continued{c->mode, static_cast<int>(c->score), c->seed};
     }
     v.ticket = started.run->replayHeader().ticket.value_or("");
+    v.daily = started.run->replayHeader().daily.value_or("");
     runner::Script script;
     std::string unused;
     if (script.parse(replayText, "replay", unused)) v.presses = pressesOf(script);

@@ -62,6 +62,9 @@ struct Verdict {
     std::optional<Continued> continues;
     // The replay's "#replay ticket"; empty when it has none.
     std::string ticket;
+    // The replay's "#replay daily" (the day of the daily challenge; its seed is that day's);
+    // empty when it has none.
+    std::string daily;
     // What a score server reads the game's figures from: each press (a tap, a touch beginning,
     // a key that taps) with its frame and place, and each point's frame (the ball shows its new
     // colour in that frame). Frames count from the game's start. Filled when accepted.

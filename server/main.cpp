@@ -24,6 +24,7 @@ int main(int argc, char** argv) {
             out.frames = v.frames;
             out.seed = v.seed;
             out.ticket = v.ticket;
+            out.daily = v.daily;
             out.inputs.frames = v.frames;
             out.inputs.pointFrames = v.pointFrames;
             for (const replay::Verdict::Press& p : v.presses) {

@@ -39,6 +39,15 @@ CREATE TABLE IF NOT EXISTS tickets (
     used_at BIGINT
 );
 CREATE INDEX IF NOT EXISTS tickets_by_age ON tickets (issued_at);
+-- The daily challenge: a game's day and attempt, a ticket's day, the daily lists and the one
+-- ranked attempt per device, day and mode.
+ALTER TABLE scores ADD COLUMN IF NOT EXISTS daily TEXT;
+ALTER TABLE scores ADD COLUMN IF NOT EXISTS daily_attempt TEXT;
+ALTER TABLE tickets ADD COLUMN IF NOT EXISTS daily TEXT;
+CREATE INDEX IF NOT EXISTS scores_by_day ON scores (daily, mode, score DESC, id)
+    WHERE daily IS NOT NULL;
+CREATE UNIQUE INDEX IF NOT EXISTS scores_one_attempt ON scores (device, daily, mode)
+    WHERE daily_attempt = 'ranked';
 -- Names, bans and the server's secret (server/keepers.h).
 CREATE TABLE IF NOT EXISTS names (
     name TEXT PRIMARY KEY,
@@ -72,10 +81,26 @@ void prepare(pqxx::connection& c) {
     c.prepare(
         "insert",
         "INSERT INTO scores (mode, score, name, frames, replay_key, replay, created_at, state, "
-        "figures) VALUES ($1, $2, $3, $4, $5, $6, EXTRACT(EPOCH FROM now())::BIGINT, $7, "
-        "$8) "
+        "figures, device, daily, daily_attempt) VALUES ($1, $2, $3, $4, $5, $6, "
+        "EXTRACT(EPOCH FROM now())::BIGINT, $7, $8, NULLIF($9, ''), NULLIF($10, ''), "
+        "NULLIF($11, '')) "
         "ON CONFLICT (replay_key) DO NOTHING RETURNING id");
-    c.prepare("existing", "SELECT id, score, mode, state FROM scores WHERE replay_key = $1");
+    c.prepare("existing",
+              "SELECT id, score, mode, state, COALESCE(daily, ''), COALESCE(daily_attempt, '') "
+              "FROM scores WHERE replay_key = $1");
+    // Serialises the attempts of one device, day and mode across every server on the database
+    // until the transaction ends.
+    c.prepare("attempt_lock", "SELECT pg_advisory_xact_lock(hashtextextended($1, 0))");
+    c.prepare("attempted",
+              "SELECT COUNT(*) FROM scores WHERE device = $1 AND daily = $2 AND mode = $3 AND "
+              "daily_attempt = 'ranked'");
+    c.prepare("daily_rank",
+              "SELECT 1 + COUNT(*) FROM scores WHERE daily = $1 AND mode = $2 AND daily_attempt = "
+              "'ranked' AND state = 'ranked' AND (score > $3 OR (score = $3 AND id < $4))");
+    c.prepare("daily",
+              "SELECT name, score, id, created_at FROM scores WHERE daily = $1 AND mode = $2 AND "
+              "daily_attempt = 'ranked' AND state = 'ranked' ORDER BY score DESC, id ASC LIMIT "
+              "$3");
     c.prepare(
         "rank",
         "SELECT 1 + COUNT(*) FROM scores WHERE mode = $1 AND state = 'ranked' AND (score > $2 "
@@ -83,11 +108,13 @@ void prepare(pqxx::connection& c) {
     c.prepare("top",
               "SELECT name, score, id, created_at FROM scores WHERE mode = $1 AND state = 'ranked' "
               "AND created_at >= $3 ORDER BY score DESC, id ASC LIMIT $2");
-    c.prepare("add_ticket", "INSERT INTO tickets (hash, seed, issued_at) VALUES ($1, $2, $3)");
+    c.prepare("add_ticket",
+              "INSERT INTO tickets (hash, seed, issued_at, daily) VALUES ($1, $2, $3, "
+              "NULLIF($4, ''))");
     c.prepare("drop_tickets", "DELETE FROM tickets WHERE issued_at < $1");
     c.prepare("take_ticket",
               "UPDATE tickets SET used_at = $2 WHERE hash = $1 AND used_at IS NULL "
-              "RETURNING seed, issued_at");
+              "RETURNING seed, issued_at, COALESCE(daily, '')");
     c.prepare("known_ticket", "SELECT 1 FROM tickets WHERE hash = $1");
     c.prepare("replay", "SELECT id, name, mode, score, replay FROM scores WHERE id = $1");
 }
@@ -119,13 +146,26 @@ public:
             pqxx::work w(c);
             Added added;
             int mode = game.mode;
-            const pqxx::result inserted =
-                w.exec_prepared("insert", game.mode, game.score, game.name, game.frames, key,
-                                game.replay, game.state, game.figures);
+            std::string attempt;
+            if (!game.daily.empty()) {
+                bool first = !game.device.empty() && game.state != kUnranked;
+                if (first) {
+                    w.exec_prepared("attempt_lock", game.device + " " + game.daily + " " +
+                                                        std::to_string(game.mode));
+                    first = w.exec_prepared("attempted", game.device, game.daily, game.mode)[0][0]
+                                .as<long long>() == 0;
+                }
+                attempt = first ? kRankedAttempt : kPractice;
+            }
+            const pqxx::result inserted = w.exec_prepared(
+                "insert", game.mode, game.score, game.name, game.frames, key, game.replay,
+                game.state, game.figures, game.device, game.daily, attempt);
             if (!inserted.empty()) {
                 added.id = inserted[0][0].as<long long>();
                 added.score = game.score;
                 added.state = game.state;
+                added.daily = game.daily;
+                added.dailyAttempt = attempt;
             } else {
                 const pqxx::result ex = w.exec_prepared("existing", key);
                 if (ex.empty()) throw StoreError("PostgreSQL: a stored replay vanished");
@@ -133,12 +173,11 @@ public:
                 added.score = ex[0][1].as<int>();
                 mode = ex[0][2].as<int>();
                 added.state = ex[0][3].as<std::string>();
+                added.daily = ex[0][4].as<std::string>();
+                added.dailyAttempt = ex[0][5].as<std::string>();
                 added.duplicate = true;
             }
-            if (added.state == kRanked) {
-                const pqxx::result rank = w.exec_prepared("rank", mode, added.score, added.id);
-                added.rank = rank[0][0].as<long>();
-            }
+            rankOf(w, added, mode);
             w.commit();
             return added;
         });
@@ -155,30 +194,24 @@ public:
             found.score = ex[0][1].as<int>();
             found.duplicate = true;
             found.state = ex[0][3].as<std::string>();
-            if (found.state != kRanked) return found;
-            const pqxx::result rank =
-                w.exec_prepared("rank", ex[0][2].as<int>(), found.score, found.id);
-            found.rank = rank[0][0].as<long>();
+            found.daily = ex[0][4].as<std::string>();
+            found.dailyAttempt = ex[0][5].as<std::string>();
+            rankOf(w, found, ex[0][2].as<int>());
             return found;
+        });
+    }
+
+    std::vector<TopRow> daily(const std::string& date, int mode, int limit) override {
+        return withConnection([&](pqxx::connection& c) {
+            pqxx::read_transaction w(c);
+            return rowsOf(w.exec_prepared("daily", date, mode, limit));
         });
     }
 
     std::vector<TopRow> top(int mode, int limit, long long since) override {
         return withConnection([&](pqxx::connection& c) {
             pqxx::read_transaction w(c);
-            const pqxx::result r = w.exec_prepared("top", mode, limit, since);
-            std::vector<TopRow> rows;
-            rows.reserve(r.size());
-            for (const auto& row : r) {
-                TopRow t;
-                t.rank = static_cast<long>(rows.size()) + 1;
-                t.name = row[0].as<std::string>();
-                t.score = row[1].as<int>();
-                t.id = row[2].as<long long>();
-                t.when = row[3].as<long long>();
-                rows.push_back(std::move(t));
-            }
-            return rows;
+            return rowsOf(w.exec_prepared("top", mode, limit, since));
         });
     }
 
@@ -197,10 +230,11 @@ public:
         });
     }
 
-    void addTicket(const std::string& hash, std::uint32_t seed, long long issuedMs) override {
+    void addTicket(const std::string& hash, std::uint32_t seed, long long issuedMs,
+                   const std::string& daily) override {
         withConnection([&](pqxx::connection& c) {
             pqxx::work w(c);
-            w.exec_prepared("add_ticket", hash, static_cast<long long>(seed), issuedMs);
+            w.exec_prepared("add_ticket", hash, static_cast<long long>(seed), issuedMs, daily);
             w.exec_prepared("drop_tickets", issuedMs - 2 * kTicketLifeMs);
             w.commit();
             return true;
@@ -216,6 +250,7 @@ public:
                 t.known = true;
                 t.seed = static_cast<std::uint32_t>(taken[0][0].as<long long>());
                 t.issuedMs = taken[0][1].as<long long>();
+                t.daily = taken[0][2].as<std::string>();
             } else {
                 t.known = t.used = !w.exec_prepared("known_ticket", hash).empty();
             }
@@ -240,6 +275,33 @@ public:
     long long reconnects() const override { return reconnects_; }
 
 private:
+    // A list's rows (name, score, id, created_at), ranked in their order.
+    static std::vector<TopRow> rowsOf(const pqxx::result& r) {
+        std::vector<TopRow> rows;
+        rows.reserve(r.size());
+        for (const auto& row : r) {
+            TopRow t;
+            t.rank = static_cast<long>(rows.size()) + 1;
+            t.name = row[0].as<std::string>();
+            t.score = row[1].as<int>();
+            t.id = row[2].as<long long>();
+            t.when = row[3].as<long long>();
+            rows.push_back(std::move(t));
+        }
+        return rows;
+    }
+
+    // The ranks of a stored game of `mode` that is ranked: on its mode's list and, for a ranked
+    // attempt, on its day's.
+    template <class Transaction>
+    static void rankOf(Transaction& w, Added& game, int mode) {
+        if (game.state != kRanked) return;
+        game.rank = w.exec_prepared("rank", mode, game.score, game.id)[0][0].template as<long>();
+        if (game.dailyAttempt != kRankedAttempt) return;
+        game.dailyRank = w.exec_prepared("daily_rank", game.daily, mode, game.score, game.id)[0][0]
+                             .template as<long>();
+    }
+
     // Lends a connection to `call`. A connection that broke is dropped and the call fails; the
     // next call opens a new one.
     template <class Call>

@@ -10,7 +10,7 @@ std::string allowedMethods(const std::string& path) {
     const std::string replays = "/api/replays/";
     const bool replay =
         path.rfind(replays, 0) == 0 && path.find('/', replays.size()) == std::string::npos;
-    if (path == "/api/top" || path == "/api/health" || replay) {
+    if (path == "/api/top" || path == "/api/daily" || path == "/api/health" || replay) {
         return "GET, HEAD, OPTIONS";
     }
     return "";

@@ -6,8 +6,11 @@
 // the database. add() returns only after the row is committed, so a game that was answered as
 // stored survives a crash or a restart of the server. Ranks follow one order: higher score
 // first, then the earlier game (smaller id) first; so ranks are unique and the top list and
-// add() agree. Every call is safe from several threads at once. Queries are parameterised; no
-// text from a client is ever part of SQL.
+// add() agree. A daily game (NewScore::daily) is its device's ranked attempt of that day and mode
+// when it is the first daily game of them stored (decided inside add()'s transaction, so two
+// servers on one database never make two), else practice; the daily list holds only ranked
+// attempts that are themselves ranked. Every call is safe from several threads at once. Queries are
+// parameterised; no text from a client is ever part of SQL.
 #pragma once
 
 #include <cstdint>
@@ -28,6 +31,11 @@ constexpr const char* kRanked = "ranked";
 constexpr const char* kHeld = "held";
 constexpr const char* kUnranked = "unranked";
 
+// A daily game's attempt: the first of its device, day and mode ("ranked": on the day's list if
+// its state is ranked) or any later one ("practice": never listed).
+constexpr const char* kRankedAttempt = "ranked";
+constexpr const char* kPractice = "practice";
+
 // A verified game to keep.
 struct NewScore {
     // Normalised player name (normaliseName()).
@@ -42,6 +50,11 @@ struct NewScore {
     std::string state = kRanked;
     // The figures of its inputs (figuresJson()); empty: none.
     std::string figures;
+    // The hash of the device's key (keepers.h, sha256Hex()); empty: none sent.
+    std::string device;
+    // The day of the daily challenge it played ("YYYY-MM-DD"); empty: no daily game. A daily
+    // game without a device, or unranked, is practice.
+    std::string daily;
 };
 
 // What add() did.
@@ -54,6 +67,11 @@ struct Added {
     bool duplicate = false;
     // The stored game's state (kRanked ...); rank is 0 unless it is ranked.
     std::string state = kRanked;
+    // A daily game's day, its attempt (kRankedAttempt or kPractice) and its rank on the day's
+    // list (0 unless a ranked attempt whose state is ranked); empty for other games.
+    std::string daily;
+    std::string dailyAttempt;
+    long dailyRank = 0;
 };
 
 // One line of a top list.
@@ -94,11 +112,19 @@ public:
     // all), best first. Throws StoreError.
     virtual std::vector<TopRow> top(int mode, int limit, long long since) = 0;
     std::vector<TopRow> top(int mode, int limit) { return top(mode, limit, 0); }
+    // The best `limit` ranked attempts of the day `date` ("YYYY-MM-DD") in `mode` whose state is
+    // ranked, best first. Throws StoreError.
+    virtual std::vector<TopRow> daily(const std::string& date, int mode, int limit) = 0;
     // The stored game `id`; nothing when there is none. Throws StoreError.
     virtual std::optional<StoredReplay> replay(long long id) = 0;
     // Keeps a ticket given now: the SHA-256 of its token, its seed, when it was given (ms since
-    // 1970 UTC); drops tickets given more than two days before. Throws StoreError.
-    virtual void addTicket(const std::string& hash, std::uint32_t seed, long long issuedMs) = 0;
+    // 1970 UTC) and, for a daily ticket, its day (empty: an ordinary game's); drops tickets given
+    // more than two days before. Throws StoreError.
+    virtual void addTicket(const std::string& hash, std::uint32_t seed, long long issuedMs,
+                           const std::string& daily) = 0;
+    void addTicket(const std::string& hash, std::uint32_t seed, long long issuedMs) {
+        addTicket(hash, seed, issuedMs, "");
+    }
     // Takes the ticket of `hash` for a game arriving at `nowMs`: marks it used, in one statement,
     // unless it was used already, and answers what it held. Throws StoreError.
     virtual TakenTicket takeTicket(const std::string& hash, long long nowMs) = 0;

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
+#include "game/daily.h"
 #include "server/guarded_http.h"
 #include "server/keepers.h"
 #include "server/metrics.h"
@@ -59,6 +60,16 @@ void databaseFailed(httplib::Response& res, const StoreError& e) {
     refuse(res, 503, "the scores database is not available; try again soon");
 }
 
+// The rows of a day's list GET /api/daily answers.
+constexpr int kDailyRows = 10;
+
+// A daily game's day, attempt and rank on the day's list (null: practice, or not ranked).
+json dailyStanding(const Added& stored, bool ranked) {
+    json day{{"date", stored.daily}, {"attempt", stored.dailyAttempt}, {"rank", nullptr}};
+    if (ranked && stored.dailyRank > 0) day["rank"] = stored.dailyRank;
+    return day;
+}
+
 // A stored game's id, score and standing: its rank, or why it has none.
 json standing(const Added& stored) {
     json out{{"id", stored.id}, {"score", stored.score}, {"state", stored.state}};
@@ -69,6 +80,7 @@ json standing(const Added& stored) {
     } else {
         out["status"] = "unranked: played without a ticket from this server";
     }
+    if (!stored.daily.empty()) out["daily"] = dailyStanding(stored, stored.state == kRanked);
     return out;
 }
 
@@ -326,17 +338,31 @@ void ScoresServer::routes() {
         res.set_header("Access-Control-Max-Age", "86400");
     });
 
-    http_->Post("/api/tickets", [this](const httplib::Request&, httplib::Response& res) {
-        const Ticket t = makeTicket(nowMs());
+    http_->Post("/api/tickets", [this](const httplib::Request& req, httplib::Response& res) {
+        // An empty body asks for an ordinary game's ticket; {"daily": true} for a daily one.
+        bool daily = false;
+        if (req.body.find_first_not_of(" \t\r\n") != std::string::npos) {
+            std::string why;
+            const json body = parseObject(req.body, why);
+            if (body.is_null()) return refuse(res, 400, why);
+            if (body.contains("daily")) {
+                if (!body["daily"].is_boolean()) {
+                    return refuse(res, 400, "\"daily\" must be true or false");
+                }
+                daily = body["daily"].get<bool>();
+            }
+        }
+        const Ticket t = daily ? makeDailyTicket(nowMs()) : makeTicket(nowMs());
         try {
-            store_.addTicket(ticketHash(t.token), t.seed, t.issuedMs);
+            store_.addTicket(ticketHash(t.token), t.seed, t.issuedMs, t.daily);
         } catch (const StoreError& e) {
             return databaseFailed(res, e);
         }
-        answer(res, 201,
-               json{{"ticket", t.token},
-                    {"seed", t.seed},
-                    {"expires", isoTime((t.issuedMs + kTicketLifeMs) / 1000)}});
+        json out{{"ticket", t.token},
+                 {"seed", t.seed},
+                 {"expires", isoTime((t.issuedMs + kTicketLifeMs) / 1000)}};
+        if (daily) out["date"] = t.daily;
+        answer(res, 201, out);
     });
 
     http_->Post("/api/scores", [this](const httplib::Request& req, httplib::Response& res,
@@ -409,6 +435,47 @@ void ScoresServer::routes() {
         }
     });
 
+    http_->Get("/api/daily", [this](const httplib::Request& req, httplib::Response& res) {
+        const std::string today = game::utcDate(static_cast<long long>(std::time(nullptr)));
+        const std::string date = req.has_param("date") ? req.get_param_value("date") : today;
+        if (!game::wellFormedDate(date)) {
+            return refuse(res, 400, "give the date as ?date=YYYY-MM-DD (a UTC day)");
+        }
+        long long mode = 0;
+        if (!parseSmallInt(req.get_param_value("mode"), mode) || mode >= def_.modes) {
+            return refuse(res, 400,
+                          "give the mode as ?mode=0 to ?mode=" + std::to_string(def_.modes - 1));
+        }
+        const auto build = [&] {
+            json list = json::array();
+            for (const TopRow& row : store_.daily(date, static_cast<int>(mode), kDailyRows)) {
+                list.push_back(
+                    {{"rank", row.rank}, {"name", row.name}, {"score", row.score}, {"id", row.id}});
+            }
+            return json{{"date", date},
+                        {"mode", mode},
+                        {"seed", game::dailySeed(date)},
+                        {"entries", std::move(list)}}
+                .dump();
+        };
+        try {
+            // Today's and yesterday's lists are the ones asked for often, and bound the keys
+            // kept; another day's is built each time.
+            const std::string yesterday =
+                game::utcDate(static_cast<long long>(std::time(nullptr)) - 86400);
+            std::shared_ptr<const std::string> body;
+            if (date == today || date == yesterday) {
+                body = top_->get({static_cast<int>(mode), kDailyRows, "daily " + date, 0}, build);
+            } else {
+                body = std::make_shared<const std::string>(build());
+            }
+            res.status = 200;
+            res.set_content(*body, "application/json");
+        } catch (const StoreError& e) {
+            return databaseFailed(res, e);
+        }
+    });
+
     http_->Get(R"(/api/replays/([^/]*))",
                [this](const httplib::Request& req, httplib::Response& res) {
                    long long id = 0;
@@ -454,7 +521,8 @@ void ScoresServer::routes() {
 
     // Anything else under /api/ is a JSON 404 (the site, if any, is not searched there).
     http_->Get(R"(/api/.*)", [](const httplib::Request&, httplib::Response& res) {
-        refuse(res, 404, "there is no such call; see /api/health, /api/top, /api/replays/ID");
+        refuse(res, 404,
+               "there is no such call; see /api/health, /api/top, /api/daily, /api/replays/ID");
     });
 
     // Any other GET or HEAD: a file of the site, with its validators; 304 when the browser has
@@ -594,7 +662,8 @@ void ScoresServer::submit(const std::string& text, const std::string& sender,
     if (!verdict.ticket.empty()) {
         std::string wrong;
         try {
-            wrong = checkTicket(store_, verdict.ticket, verdict.seed, verdict.frames, nowMs());
+            wrong = checkTicket(store_, verdict.ticket, verdict.seed, verdict.frames, verdict.daily,
+                                nowMs());
         } catch (const StoreError& e) {
             return databaseFailed(res, e);
         }
@@ -610,6 +679,8 @@ void ScoresServer::submit(const std::string& text, const std::string& sender,
     game.score = verdict.score;
     game.frames = verdict.frames;
     game.replay = std::move(replay);
+    game.device = device;
+    game.daily = verdict.daily;
     Added added;
     try {
         added = store_.add(game);
@@ -644,6 +715,7 @@ void ScoresServer::submit(const std::string& text, const std::string& sender,
                 reply.erase("rank");
                 reply["status"] = "waiting for review";
             }
+            if (!added.daily.empty()) reply["daily"] = dailyStanding(added, state == "ranked");
         } catch (const StoreError& e) {
             requestNote = e.what();  // stored; the extras are missing from the answer
         }

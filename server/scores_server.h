@@ -1,10 +1,16 @@
 // The score server's HTTP side: the protocol of docs/scores.md over cpp-httplib.
 //
-//   POST /api/tickets         -> 201 {"ticket", "seed", "expires"}: the next game's seed
+//   POST /api/tickets         -> 201 {"ticket", "seed", "expires"}: the next game's seed;
+//                             {"daily": true} -> the same and "date": a daily ticket of the
+//                             server's UTC day, its seed the day's
 //   POST /api/scores          {"name", "mode", "replay"} -> 201 {"id", "score", "rank", "state"}
+//                             (and "daily": {"date", "attempt", "rank"} for a daily game)
 //   GET  /api/top?mode=M&limit=N   -> {"mode", "scores": [{"rank","name","score","id","when"}]}
 //                             (from memory: fresh after each game stored here, at most
 //                             topMaxAge old for games stored by other servers)
+//   GET  /api/daily?date=D&mode=M  -> {"date", "mode", "seed", "entries": [{"rank","name",
+//                             "score","id"}]}: the best ten ranked attempts of that day and mode
+//                             (date defaults to the server's UTC day)
 //   GET  /api/replays/ID      the stored replay's text
 //   GET  /api/health          {"status": "ok", ...}, 503 when the database does not answer or
 //                             cannot write

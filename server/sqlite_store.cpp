@@ -46,7 +46,18 @@ constexpr const char* kAddedColumns[][2] = {
     {"sender", "ALTER TABLE scores ADD COLUMN sender TEXT"},
     {"device", "ALTER TABLE scores ADD COLUMN device TEXT"},
     {"figures", "ALTER TABLE scores ADD COLUMN figures TEXT NOT NULL DEFAULT ''"},
+    {"daily", "ALTER TABLE scores ADD COLUMN daily TEXT"},
+    {"daily_attempt", "ALTER TABLE scores ADD COLUMN daily_attempt TEXT"},
 };
+
+// The daily lists, and the one ranked attempt per device, day and mode (made after the columns
+// above, which a table made before them lacks).
+constexpr const char* kDailySchema = R"sql(
+CREATE INDEX IF NOT EXISTS scores_by_day ON scores (daily, mode, score DESC, id)
+    WHERE daily IS NOT NULL;
+CREATE UNIQUE INDEX IF NOT EXISTS scores_one_attempt ON scores (device, daily, mode)
+    WHERE daily_attempt = 'ranked';
+)sql";
 
 // Tickets (server/tickets.h).
 constexpr const char* kTicketSchema = R"sql(
@@ -138,7 +149,7 @@ public:
         try {
             prepare();
         } catch (...) {
-            insert_.reset(), existing_.reset(), rank_.reset(), top_.reset(), replay_.reset();
+            dropStatements();
             sqlite3_close(db_);
             throw;
         }
@@ -156,14 +167,38 @@ public:
             has.finish();
             if (!present) exec(sql);
         }
+        {
+            // A daily ticket's day, on a tickets table made before it.
+            Statement has(db_,
+                          "SELECT COUNT(*) FROM pragma_table_info('tickets') WHERE name = 'daily'");
+            const bool present = has.step() && has.integer(0) > 0;
+            has.finish();
+            if (!present) exec("ALTER TABLE tickets ADD COLUMN daily TEXT");
+        }
+        exec(kDailySchema);
         insert_ = std::make_unique<Statement>(
             db_,
             "INSERT INTO scores (mode, score, name, frames, replay_key, replay, created_at, state, "
-            "figures) VALUES (?1, ?2, ?3, ?4, ?5, ?6, CAST(strftime('%s', 'now') AS INTEGER), "
-            "?7, ?8) "
+            "figures, device, daily, daily_attempt) VALUES (?1, ?2, ?3, ?4, ?5, ?6, "
+            "CAST(strftime('%s', 'now') AS INTEGER), ?7, ?8, NULLIF(?9, ''), NULLIF(?10, ''), "
+            "NULLIF(?11, '')) "
             "ON CONFLICT (replay_key) DO NOTHING RETURNING id");
         existing_ = std::make_unique<Statement>(
-            db_, "SELECT id, score, mode, state FROM scores WHERE replay_key = ?1");
+            db_,
+            "SELECT id, score, mode, state, COALESCE(daily, ''), COALESCE(daily_attempt, '') "
+            "FROM scores WHERE replay_key = ?1");
+        attempted_ = std::make_unique<Statement>(
+            db_,
+            "SELECT COUNT(*) FROM scores WHERE device = ?1 AND daily = ?2 AND mode = ?3 AND "
+            "daily_attempt = 'ranked'");
+        dailyRank_ = std::make_unique<Statement>(
+            db_,
+            "SELECT 1 + COUNT(*) FROM scores WHERE daily = ?1 AND mode = ?2 AND daily_attempt = "
+            "'ranked' AND state = 'ranked' AND (score > ?3 OR (score = ?3 AND id < ?4))");
+        daily_ = std::make_unique<Statement>(
+            db_,
+            "SELECT name, score, id, created_at FROM scores WHERE daily = ?1 AND mode = ?2 AND "
+            "daily_attempt = 'ranked' AND state = 'ranked' ORDER BY score DESC, id ASC LIMIT ?3");
         rank_ = std::make_unique<Statement>(
             db_,
             "SELECT 1 + COUNT(*) FROM scores WHERE mode = ?1 AND state = 'ranked' AND (score > ?2 "
@@ -176,10 +211,14 @@ public:
             db_, "SELECT id, name, mode, score, replay FROM scores WHERE id = ?1");
     }
 
-    void addTicket(const std::string& hash, std::uint32_t seed, long long issuedMs) override {
+    void addTicket(const std::string& hash, std::uint32_t seed, long long issuedMs,
+                   const std::string& daily) override {
         std::lock_guard<std::mutex> lock(mutex_);
-        Statement ins(db_, "INSERT INTO tickets (hash, seed, issued_at) VALUES (?1, ?2, ?3)");
-        ins.bind(1, hash).bind(2, static_cast<long long>(seed)).bind(3, issuedMs).step();
+        Statement ins(db_,
+                      "INSERT INTO tickets (hash, seed, issued_at, daily) VALUES (?1, ?2, ?3, "
+                      "NULLIF(?4, ''))");
+        ins.bind(1, hash).bind(2, static_cast<long long>(seed)).bind(3, issuedMs).bind(4, daily);
+        ins.step();
         ins.finish();
         Statement old(db_, "DELETE FROM tickets WHERE issued_at < ?1");
         old.bind(1, issuedMs - 2 * kTicketLifeMs).step();
@@ -190,12 +229,13 @@ public:
         TakenTicket t;
         Statement take(db_,
                        "UPDATE tickets SET used_at = ?2 WHERE hash = ?1 AND used_at IS NULL "
-                       "RETURNING seed, issued_at");
+                       "RETURNING seed, issued_at, COALESCE(daily, '')");
         take.bind(1, hash).bind(2, nowMs);
         if (take.step()) {
             t.known = true;
             t.seed = static_cast<std::uint32_t>(take.integer(0));
             t.issuedMs = take.integer(1);
+            t.daily = take.text(2);
             while (take.step()) {
             }
             return t;
@@ -209,17 +249,38 @@ public:
     }
 
     ~SqliteStore() override {
-        insert_.reset(), existing_.reset(), rank_.reset(), top_.reset(), replay_.reset();
+        dropStatements();
         sqlite3_close(db_);
+    }
+
+    void dropStatements() {
+        insert_.reset(), existing_.reset(), rank_.reset(), top_.reset(), replay_.reset();
+        attempted_.reset(), dailyRank_.reset(), daily_.reset();
     }
 
     Added add(const NewScore& game) override {
         const std::string key = replayKey(game.replay);
         std::lock_guard<std::mutex> lock(mutex_);
-        const Finished finished({insert_.get(), existing_.get(), rank_.get()});
+        const Finished finished(
+            {insert_.get(), existing_.get(), rank_.get(), attempted_.get(), dailyRank_.get()});
         exec("BEGIN IMMEDIATE");
         try {
             Added added;
+            // The write lock is held from here: no other writer can store an attempt between
+            // this look and the insert.
+            std::string attempt;
+            if (!game.daily.empty()) {
+                bool first = !game.device.empty() && game.state != kUnranked;
+                if (first) {
+                    Statement& a = attempted_->reset()
+                                       .bind(1, game.device)
+                                       .bind(2, game.daily)
+                                       .bind(3, game.mode);
+                    first = a.step() && a.integer(0) == 0;
+                    attempted_->finish();
+                }
+                attempt = first ? kRankedAttempt : kPractice;
+            }
             Statement& ins = insert_->reset()
                                  .bind(1, game.mode)
                                  .bind(2, game.score)
@@ -228,12 +289,17 @@ public:
                                  .bind(5, key)
                                  .bind(6, game.replay)
                                  .bind(7, game.state)
-                                 .bind(8, game.figures);
+                                 .bind(8, game.figures)
+                                 .bind(9, game.device)
+                                 .bind(10, game.daily)
+                                 .bind(11, attempt);
             int mode = game.mode;
             if (ins.step()) {
                 added.id = ins.integer(0);
                 added.score = game.score;
                 added.state = game.state;
+                added.daily = game.daily;
+                added.dailyAttempt = attempt;
                 while (ins.step()) {
                 }
             } else {
@@ -243,15 +309,12 @@ public:
                 added.score = static_cast<int>(ex.integer(1));
                 mode = static_cast<int>(ex.integer(2));
                 added.state = ex.text(3);
+                added.daily = ex.text(4);
+                added.dailyAttempt = ex.text(5);
                 added.duplicate = true;
             }
-            if (added.state == kRanked) {
-                Statement& rank =
-                    rank_->reset().bind(1, mode).bind(2, added.score).bind(3, added.id);
-                rank.step();
-                added.rank = static_cast<long>(rank.integer(0));
-            }
-            insert_->finish(), existing_->finish(), rank_->finish();
+            rankOf(added, mode);
+            insert_->finish(), existing_->finish(), rank_->finish(), dailyRank_->finish();
             exec("COMMIT");
             return added;
         } catch (...) {
@@ -263,7 +326,7 @@ public:
     std::optional<Added> find(const std::string& replayText) override {
         const std::string key = replayKey(replayText);
         std::lock_guard<std::mutex> lock(mutex_);
-        const Finished finished({existing_.get(), rank_.get()});
+        const Finished finished({existing_.get(), rank_.get(), dailyRank_.get()});
         Statement& ex = existing_->reset().bind(1, key);
         if (!ex.step()) return std::nullopt;
         Added found;
@@ -271,18 +334,47 @@ public:
         found.score = static_cast<int>(ex.integer(1));
         found.duplicate = true;
         found.state = ex.text(3);
+        found.daily = ex.text(4);
+        found.dailyAttempt = ex.text(5);
         const int mode = static_cast<int>(ex.integer(2));
-        if (found.state != kRanked) return found;
-        Statement& rank = rank_->reset().bind(1, mode).bind(2, found.score).bind(3, found.id);
-        rank.step();
-        found.rank = static_cast<long>(rank.integer(0));
+        existing_->finish();
+        rankOf(found, mode);
         return found;
+    }
+
+    // The ranks of a stored game of `mode` that is ranked: on its mode's list and, for a ranked
+    // attempt, on its day's. The lock is held.
+    void rankOf(Added& game, int mode) {
+        if (game.state != kRanked) return;
+        Statement& rank = rank_->reset().bind(1, mode).bind(2, game.score).bind(3, game.id);
+        rank.step();
+        game.rank = static_cast<long>(rank.integer(0));
+        rank_->finish();
+        if (game.dailyAttempt != kRankedAttempt) return;
+        Statement& day = dailyRank_->reset()
+                             .bind(1, game.daily)
+                             .bind(2, mode)
+                             .bind(3, game.score)
+                             .bind(4, game.id);
+        day.step();
+        game.dailyRank = static_cast<long>(day.integer(0));
+        dailyRank_->finish();
+    }
+
+    std::vector<TopRow> daily(const std::string& date, int mode, int limit) override {
+        std::lock_guard<std::mutex> lock(mutex_);
+        const Finished finished({daily_.get()});
+        return rowsOf(daily_->reset().bind(1, date).bind(2, mode).bind(3, limit));
     }
 
     std::vector<TopRow> top(int mode, int limit, long long since) override {
         std::lock_guard<std::mutex> lock(mutex_);
         const Finished finished({top_.get()});
-        Statement& q = top_->reset().bind(1, mode).bind(2, limit).bind(3, since);
+        return rowsOf(top_->reset().bind(1, mode).bind(2, limit).bind(3, since));
+    }
+
+    // A list's rows (name, score, id, created_at), ranked in their order.
+    static std::vector<TopRow> rowsOf(Statement& q) {
         std::vector<TopRow> rows;
         while (q.step()) {
             TopRow row;
@@ -336,6 +428,7 @@ private:
     sqlite3* db_ = nullptr;
     std::mutex mutex_;
     std::unique_ptr<Statement> insert_, existing_, rank_, top_, replay_;
+    std::unique_ptr<Statement> attempted_, dailyRank_, daily_;  // the daily games'
 };
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "game/daily.h"
 #include "server/score_store.h"
 
 namespace scores {
@@ -40,6 +41,13 @@ Ticket makeTicket(long long now) {
     return t;
 }
 
+Ticket makeDailyTicket(long long now) {
+    Ticket t = makeTicket(now);
+    t.daily = game::utcDate(now / 1000);
+    t.seed = game::dailySeed(t.daily);
+    return t;
+}
+
 std::string ticketHash(const std::string& token) {
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int n = 0;
@@ -56,12 +64,20 @@ long long nowMs() {
 }
 
 std::string checkTicket(ScoreStore& store, const std::string& token, std::uint32_t seed,
-                        long frames, long long arrivedMs) {
+                        long frames, const std::string& daily, long long arrivedMs) {
     const TakenTicket t = store.takeTicket(ticketHash(token), arrivedMs);
     if (!t.known) return "the ticket is not one this server gave (or it expired long ago)";
     if (t.used) return "the ticket was used by another game already; each game needs its own";
     if (arrivedMs - t.issuedMs > kTicketLifeMs)
         return "the ticket expired (a day after it was given)";
+    if (t.daily != daily) {
+        if (t.daily.empty()) {
+            return "a daily game needs a daily ticket of its day (" + daily +
+                   "); this ticket is an ordinary game's";
+        }
+        if (daily.empty()) return "a daily ticket (" + t.daily + ") is for that day's daily game";
+        return "the ticket is the daily ticket of " + t.daily + ", not of " + daily;
+    }
     if (t.seed != seed) return "the game was not played from its ticket's seed";
     const long long playMs = static_cast<long long>(frames) * 1000 / 60;
     const long long tookMs = arrivedMs - t.issuedMs;

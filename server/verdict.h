@@ -29,6 +29,9 @@ struct Verdict {
     std::uint32_t seed = 0;
     // The replay's "#replay ticket" (empty: none).
     std::string ticket;
+    // The day of the daily challenge the game played ("#replay daily"; its seed is that day's);
+    // empty: no daily game.
+    std::string daily;
     // What the verifier saw of the game's inputs, for its figures (server/figures.h).
     GameInputs inputs;
 };

@@ -29,6 +29,7 @@ scores::Verdict fakeVerify(const std::string& replayText) {
     for (std::string w; words >> w;) {
         if (w.rfind("seed=", 0) == 0) v.seed = static_cast<std::uint32_t>(std::stoul(w.substr(5)));
         if (w.rfind("ticket=", 0) == 0) v.ticket = w.substr(7);
+        if (w.rfind("daily=", 0) == 0) v.daily = w.substr(6);
         if (w.rfind("points=", 0) == 0) {
             frameList(w.substr(7),
                       [&](const std::string& f) { v.inputs.pointFrames.push_back(std::stol(f)); });

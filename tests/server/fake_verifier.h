@@ -2,6 +2,7 @@
 // Its "replays" are one line: "fake mode=M score=S frames=F [anything]" is accepted as a lost
 // game of mode M with score S; any other text is refused with a reason naming it. Words after
 // them may say more of the game: "seed=N" (its seed, default 0), "ticket=T" (its ticket),
+// "daily=YYYY-MM-DD" (the day of the daily challenge it played),
 // "points=F,F,..." (the frames of its points) and "taps=F,F,..." (of its presses, each at
 // (100, 100) unless given as "F@X:Y").
 #pragma once
