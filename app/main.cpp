@@ -5,6 +5,7 @@
 // written); 2 a bad command line, script, replay or folder, or a screenshot asked of a build
 // that draws none, refused before anything runs, or a replay that did not play to the lost game
 // it claims (said once it has played).
+#include <ctime>
 #include <functional>
 #include <iostream>
 #include <memory>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "app/startup.h"
+#include "game/daily.h"
 #include "game/text_styles.h"
 #include "platform/backends.h"
 #if TILT_HAVE_SCORE_CLIENT
@@ -117,6 +119,7 @@ void openScores(const runner::Options& options, Scores& scores) {
     ClientLines* lines = &scores.lines;
     def.say = [lines](const std::string& line) { lines->add(line); };
     def.tickets = !options.headless;
+    def.daily = options.daily;
     if (!file.empty()) {
         def.waitingFile = app::dataFolderOf(file) + "/scores-waiting.json";
         std::string why;
@@ -136,7 +139,12 @@ void openScores(const runner::Options& options, Scores& scores) {
     scores.tickets = std::make_unique<ClientTickets>(*client);
     app::ScoreHooksDef hooks;
     hooks.submit = [client](const std::string& replay) { client->submit(replay); };
-    hooks.modeShown = [client](int mode) { client->wantTop(mode); };
+    // A daily run's card has the day's list at hand too.
+    const std::string day = options.daily ? options.dailyDate : std::string();
+    hooks.modeShown = [client, day](int mode) {
+        client->wantTop(mode);
+        if (!day.empty()) client->wantDaily(mode, day);
+    };
     scores.hooks = std::make_unique<app::ScoreHooks>(std::move(hooks));
 }
 
@@ -187,6 +195,12 @@ int main(int argc, char** argv) {
     if (options.version) {
         std::cout << "tiltorbit " << TILT_VERSION << '\n';
         return 0;
+    }
+
+    // A daily run plays one day from start to end, however long it lasts: today's is read from
+    // the clock once (the title bar names it).
+    if (options.daily && options.dailyDate.empty()) {
+        options.dailyDate = game::utcDate(static_cast<long long>(std::time(nullptr)));
     }
 
     // Everything the run needs from the file system is checked before anything runs.
@@ -261,6 +275,7 @@ int main(int argc, char** argv) {
         startup.interactive = !runOptions.headless;
         startup.logHost = startup.interactive;
         startup.keepBestReplays = startup.interactive;
+        startup.keepDailyAttempts = startup.interactive;
         startup.assetsDir = assets;
         startup.screenshots = row == nullptr || row->screenshots;
         // The backend, once: the first row of the table of the wanted kind that opens.
@@ -269,6 +284,7 @@ int main(int argc, char** argv) {
                                   watching](const runner::Options& run, std::string& why) {
             platform::BackendDef backendDef;
             backendDef.iconFile = assets + "/icon.png";
+            if (run.daily) backendDef.title = "tiltorbit \u2014 daily " + run.dailyDate;
             backendDef.keptWindow = &keptWindow;
             if (!watching) {
                 backendDef.globalTop = globalTop;

@@ -5,6 +5,7 @@
 #include <map>
 #include <utility>
 
+#include "app/daily_attempts.h"
 #include "app/game_app.h"
 #include "app/game_trace.h"
 #include "app/lost_games.h"
@@ -355,6 +356,14 @@ Startup launchRun(std::unique_ptr<GameRun> run, const StartupDef& def) {
     lostDef.ticketOfGame = [gameTicket = run->gameTicket_] { return *gameTicket; };
     lostDef.dailyOfGame = [gameDaily = run->gameDaily_] { return *gameDaily; };
     run->lost_ = std::make_unique<LostGames>(engine, *run->game_, std::move(lostDef));
+    // Watching a replay takes no attempt of the player's.
+    if (options.replay.empty()) {
+        DailyAttemptsDef dailyDef;
+        dailyDef.dailyOfGame = [gameDaily = run->gameDaily_] { return *gameDaily; };
+        const std::string folder = dataFolderOf(engine.store().path());
+        if (def.keepDailyAttempts && !folder.empty()) dailyDef.file = folder + "/daily.json";
+        run->daily_ = std::make_unique<DailyAttempts>(engine, *run->game_, std::move(dailyDef));
+    }
     runner::Recorder* recorder = run->recorder_.get();
     LostGames* lost = run->lost_.get();
     engine.setInputObserver(

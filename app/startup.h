@@ -103,8 +103,12 @@ struct StartupDef {
     // Keep the replay of the best game of each mode beside the store file ("best-0.replay",
     // "best-1.replay": app/lost_games.h), when the store has a file. Default off.
     bool keepBestReplays = false;
+    // Keep the daily challenge's attempts in "daily.json" beside the store file
+    // (app/daily_attempts.h), when the store has a file. Default off: in memory for the run.
+    bool keepDailyAttempts = false;
 };
 
+class DailyAttempts;
 class GameRun;
 class LostGames;
 
@@ -150,6 +154,9 @@ public:
     // For a replay played: why what it played to does not match its "#replay game" claim; ""
     // when it matches, claims nothing, or the run is no replay. Asked once it has finished.
     std::string replayClaim() const;
+    // The daily challenge's attempts on this device (app/daily_attempts.h); null while a replay
+    // plays.
+    const DailyAttempts* dailyAttempts() const { return daily_.get(); }
     // The header of the replay played (all unset for a run that plays none).
     const runner::ReplayHeader& replayHeader() const { return script_.header(); }
     // Whether a replay's run ended because the window was closed (or the program was asked to
@@ -178,6 +185,7 @@ private:
     std::shared_ptr<std::string> gameDaily_ = std::make_shared<std::string>();
     std::unique_ptr<runner::Recorder> recorder_;
     std::unique_ptr<LostGames> lost_;
+    std::unique_ptr<DailyAttempts> daily_;  // none while a replay plays
     std::unique_ptr<engine::InputSource> player_;
     std::unique_ptr<engine::Engine> engine_;
     std::unique_ptr<runner::Runner> runner_;

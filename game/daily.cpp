@@ -34,6 +34,20 @@ bool wellFormedDate(const std::string& date) {
     return day <= daysIn(year, month);
 }
 
+long long dayNumber(const std::string& date) {
+    if (!wellFormedDate(date)) return -1;
+    // A civil date to days since 1970-01-01 (the proleptic Gregorian calendar).
+    long long y = digits(date, 0, 4);
+    const long long m = digits(date, 5, 2);
+    const long long d = digits(date, 8, 2);
+    y -= m <= 2 ? 1 : 0;
+    const long long era = y / 400;
+    const long long yoe = y - era * 400;
+    const long long doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
+    const long long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe - 719468;
+}
+
 std::uint32_t dailySeed(const std::string& date) {
     std::uint32_t h = 2166136261u;
     for (const char c : std::string("tiltorbit daily ") + date) {

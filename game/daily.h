@@ -24,6 +24,10 @@ std::uint32_t dailySeed(const std::string& date);
 // 9999).
 std::string utcDate(long long seconds);
 
+// The days from 1970-01-01 to the well-formed day `date` (0 for 1970-01-01); -1 for a date
+// that is not well formed.
+long long dayNumber(const std::string& date);
+
 // What a malformed date is told, after the place that gave it: "is not a UTC day as YYYY-MM-DD
 // (e.g. 2027-01-04)".
 constexpr const char* kDateForm = "is not a UTC day as YYYY-MM-DD (e.g. 2027-01-04)";

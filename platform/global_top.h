@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -27,6 +28,20 @@ struct GlobalTop {
     // none, or a server that does not.
     std::optional<GlobalEntry> today = std::nullopt;
     std::optional<GlobalEntry> week = std::nullopt;
+};
+
+// One day's list of the daily challenge in one mode (GET /api/daily): the best ranked attempts,
+// best first.
+struct DailyTop {
+    std::string date;  // the UTC day, "YYYY-MM-DD"
+    int mode = 0;
+    std::uint32_t seed = 0;  // the day's seed, as the server computes it
+    std::vector<GlobalEntry> entries;
+    // This device's game of that day and mode as the server placed it, when one went this run:
+    // "ranked" (its attempt; `place` its rank on the list, 0 while held for review) or
+    // "practice"; empty: none went.
+    std::string attempt;
+    long long place = 0;
 };
 
 // Answers the global list of the mode being played when it has arrived; unset or nothing: the

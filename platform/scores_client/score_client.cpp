@@ -17,6 +17,27 @@ namespace {
 constexpr std::size_t kWaitingMax = 32;  // games kept waiting; the oldest goes beyond
 constexpr int kTopRows = 10;
 
+// The rows of a list the server answered ({"rank", "name", "score", "id"} each) into `out`;
+// false when a row holds a value of another type (not a list this client reads: nothing is
+// shown of it, and the worker goes on).
+bool entriesOf(const nlohmann::json& rows, std::vector<GlobalEntry>& out) {
+    try {
+        for (const nlohmann::json& row : rows) {
+            if (!row.is_object()) continue;
+            GlobalEntry e;
+            e.rank = row.value("rank", 0);
+            e.name = row.value("name", std::string());
+            e.score = row.value("score", 0LL);
+            e.id = row.value("id", 0LL);
+            out.push_back(std::move(e));
+        }
+    } catch (const nlohmann::json::exception&) {
+        out.clear();
+        return false;
+    }
+    return true;
+}
+
 // Whether `text` has the form of a UTC day, "YYYY-MM-DD" (the game checks the day and its seed
 // before it plays one).
 bool dayForm(const std::string& text) {
@@ -122,6 +143,31 @@ std::optional<GlobalTop> ScoreClient::top() const {
     return it->second;
 }
 
+void ScoreClient::wantDaily(int mode, const std::string& date) {
+    if (!dayForm(date)) return;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        const std::pair<int, std::string> wanted{mode, date};
+        if (dailyWanted_ == wanted && (daily_ || dailyDue_)) return;
+        dailyWanted_ = wanted;
+        daily_.reset();
+        dailyDue_ = true;
+    }
+    changed_.notify_all();
+}
+
+std::optional<DailyTop> ScoreClient::daily() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!daily_) return std::nullopt;
+    DailyTop out = *daily_;
+    const auto placed = dailyPlaced_.find({out.date, out.mode});
+    if (placed != dailyPlaced_.end()) {
+        out.attempt = placed->second.first;
+        out.place = placed->second.second;
+    }
+    return out;
+}
+
 std::size_t ScoreClient::waiting() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return games_.size();
@@ -144,7 +190,7 @@ bool ScoreClient::waitIdle(std::chrono::milliseconds limit) const {
     std::unique_lock<std::mutex> lock(mutex_);
     return changed_.wait_for(lock, limit, [this] {
         const bool sendable = !games_.empty() && std::chrono::steady_clock::now() >= retryAt_;
-        return !busy_ && !sendable && topsDue_.empty() && !replayDue_;
+        return !busy_ && !sendable && topsDue_.empty() && !replayDue_ && !dailyDue_;
     });
 }
 
@@ -173,6 +219,16 @@ void ScoreClient::work() {
                 if (!games_.empty() && games_.front().replay == game.replay) games_.pop_front();
                 topsDue_.insert(game.mode);
                 tops_.erase(game.mode);  // the list has changed: the card waits for the new one
+                if (!placed.dailyDate.empty()) {
+                    // A daily game: its place is kept, and its day's list fetched again.
+                    dailyPlaced_[{placed.dailyDate, game.mode}] = {placed.dailyAttempt,
+                                                                   placed.dailyRank};
+                    if (dailyWanted_ &&
+                        *dailyWanted_ == std::make_pair(game.mode, placed.dailyDate)) {
+                        daily_.reset();
+                        dailyDue_ = true;
+                    }
+                }
             } else {
                 // Doubling from the first delay up to the longest, so a server back after a
                 // short break gets the games soon, and one down for long is not asked often.
@@ -223,6 +279,17 @@ void ScoreClient::work() {
             changed_.notify_all();
             continue;
         }
+        if (dailyDue_ && dailyWanted_ && !stopping_) {
+            const std::pair<int, std::string> wanted = *dailyWanted_;
+            dailyDue_ = false;
+            busy_ = true;
+            lock.unlock();
+            fetchDaily(wanted.first, wanted.second);
+            lock.lock();
+            busy_ = false;
+            changed_.notify_all();
+            continue;
+        }
         if (stopping_) break;
         const bool ticketDue = !ticket_ && ticketsServed_;
         if (!games_.empty() && (!ticketDue || retryAt_ < ticketRetry_)) {
@@ -256,10 +323,27 @@ bool ScoreClient::send(const Game& game, int& retryAfter, Placed& placed) {
                 std::to_string(game.score) + " was not sent");
             return true;
         }
+        std::string daily;  // what the server said of a daily game, for the line
+        if (j.is_object() && j.contains("daily") && j["daily"].is_object()) {
+            const nlohmann::json& d = j["daily"];
+            placed.dailyDate = d.value("date", std::string());
+            placed.dailyAttempt = d.value("attempt", std::string());
+            placed.dailyRank = d.contains("rank") && d["rank"].is_number_integer()
+                                   ? d["rank"].get<long long>()
+                                   : 0;
+            if (!dayForm(placed.dailyDate)) placed.dailyDate.clear();
+            if (!placed.dailyDate.empty()) {
+                daily = "; daily " + placed.dailyDate + ": " +
+                        (placed.dailyAttempt == "ranked"
+                             ? (placed.dailyRank > 0 ? "rank " + std::to_string(placed.dailyRank)
+                                                     : std::string("ranked attempt"))
+                             : std::string("practice"));
+            }
+        }
         if (j.is_object() && j.value("state", std::string("ranked")) != "ranked") {
             placed.held = true;
             say("scores: your " + std::to_string(game.score) + " is stored at " + def_.server +
-                ", waiting for review");
+                ", waiting for review" + daily);
             return true;
         }
         const nlohmann::json* place = j.is_object() && j.contains("rank") ? &j["rank"] : nullptr;
@@ -277,7 +361,7 @@ bool ScoreClient::send(const Game& game, int& retryAfter, Placed& placed) {
                         std::to_string(p.value("week", 0LL)) + ")";
             }
             say("scores: your " + std::to_string(game.score) + " is stored at " + def_.server +
-                ", rank " + std::to_string(rank) + ranks);
+                ", rank " + std::to_string(rank) + ranks + daily);
         }
         return true;
     }
@@ -350,15 +434,7 @@ void ScoreClient::fetchTop(int mode) {
     if (!j.is_object() || !j.contains("scores") || !j["scores"].is_array()) return;
     GlobalTop top;
     top.mode = mode;
-    for (const nlohmann::json& row : j["scores"]) {
-        if (!row.is_object()) continue;
-        GlobalEntry e;
-        e.rank = row.value("rank", 0);
-        e.name = row.value("name", std::string());
-        e.score = row.value("score", 0LL);
-        e.id = row.value("id", 0LL);
-        top.entries.push_back(std::move(e));
-    }
+    if (!entriesOf(j["scores"], top.entries)) return;
     // The best of today and of this week (a server that lists no periods answers 400: none).
     for (const char* period : {"day", "week"}) {
         const std::string one =
@@ -370,16 +446,38 @@ void ScoreClient::fetchTop(int mode) {
             best["scores"].empty() || !best["scores"][0].is_object()) {
             continue;
         }
-        const nlohmann::json& row = best["scores"][0];
-        GlobalEntry e;
-        e.rank = 1;
-        e.name = row.value("name", std::string());
-        e.score = row.value("score", 0LL);
-        e.id = row.value("id", 0LL);
-        (std::string(period) == "day" ? top.today : top.week) = std::move(e);
+        std::vector<GlobalEntry> first;
+        if (!entriesOf(nlohmann::json::array({best["scores"][0]}), first)) continue;
+        first[0].rank = 1;
+        (std::string(period) == "day" ? top.today : top.week) = std::move(first[0]);
     }
     std::lock_guard<std::mutex> lock(mutex_);
     tops_[mode] = std::move(top);
+}
+
+void ScoreClient::fetchDaily(int mode, const std::string& date) {
+    httplib::Client http(def_.server);
+    http.set_connection_timeout(def_.timeoutSeconds, 0);
+    http.set_read_timeout(def_.timeoutSeconds, 0);
+    const std::string path = "/api/daily?date=" + date + "&mode=" + std::to_string(mode);
+    const httplib::Result r = http.Get(path.c_str());
+    if (!r || r->status != 200) return;  // the card shows none
+    const nlohmann::json j = nlohmann::json::parse(r->body, nullptr, false);
+    if (!j.is_object() || !j.contains("entries") || !j["entries"].is_array() ||
+        !j.contains("date") || j["date"] != date || !j.contains("mode") || j["mode"] != mode) {
+        return;
+    }
+    DailyTop day;
+    day.date = date;
+    day.mode = mode;
+    day.seed = j.contains("seed") && j["seed"].is_number_unsigned() &&
+                       j["seed"].get<std::uint64_t>() <= 0xffffffffu
+                   ? j["seed"].get<std::uint32_t>()
+                   : 0;
+    if (!entriesOf(j["entries"], day.entries)) return;
+    std::lock_guard<std::mutex> lock(mutex_);
+    // A list wanted since is fetched in its turn; this one is kept only if still wanted.
+    if (dailyWanted_ && *dailyWanted_ == std::make_pair(mode, date)) daily_ = std::move(day);
 }
 
 void ScoreClient::fetchReplay(long long id, const std::string& path) {

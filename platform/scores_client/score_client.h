@@ -19,6 +19,8 @@
 // - fetchReplay() fetches one stored game at a time (a newer ask replaces one not begun): its
 //   text is written beside the file and renamed over it, so the file is always whole; then
 //   takeReplay() answers the file once, or takeReplayFailure() one line saying why it failed.
+// - The daily list wanted (wantDaily(): GET /api/daily) is fetched once, and again after a daily
+//   game of its day and mode went; daily() adds the place the server gave this run's game of it.
 // - One ticket for the next game (POST /api/tickets) is kept at hand: asked for as the client
 //   starts and again each time one is taken, so a game never waits for it. A server without
 //   tickets (404) is not asked again; one that cannot be reached is asked again after
@@ -104,6 +106,12 @@ public:
     void wantTop(int mode);
     // The list of the mode last wanted, when it has arrived.
     std::optional<GlobalTop> top() const;
+    // The daily challenge's list of `date` ("YYYY-MM-DD"; another form is ignored) in `mode`:
+    // daily() answers it; fetched unless it has arrived already, and again after each daily game
+    // of that day and mode that went.
+    void wantDaily(int mode, const std::string& date);
+    // The daily list last wanted, when it has arrived (with this device's attempt, if one went).
+    std::optional<DailyTop> daily() const;
     // Fetches the stored game `id` (GET /api/replays/ID) into the file `path`.
     void fetchReplay(long long id, const std::string& path);
     // The file of a game fetched since the last call; empty when none has arrived.
@@ -136,9 +144,15 @@ private:
         long long day = 0;
         long long week = 0;
         bool held = false;
+        // A daily game's day, attempt and place on the day's list ("daily" of the answer);
+        // empty date: no daily game.
+        std::string dailyDate;
+        std::string dailyAttempt;
+        long long dailyRank = 0;
     };
     bool send(const Game& game, int& retryAfter, Placed& placed);
     void fetchTop(int mode);
+    void fetchDaily(int mode, const std::string& date);
     // Asks for a ticket; false when the server could not give one now.
     void fetchTicket();
     // Fetches the game and writes its file; answers the failure's line, empty when it went well.
@@ -153,6 +167,12 @@ private:
     std::deque<Game> games_;
     std::set<int> topsDue_;
     std::map<int, GlobalTop> tops_;
+    // The daily list wanted (mode, date), whether it is due, and the one that arrived.
+    std::optional<std::pair<int, std::string>> dailyWanted_;
+    bool dailyDue_ = false;
+    std::optional<DailyTop> daily_;
+    // This run's daily games as the server placed them, by (date, mode): attempt and place.
+    std::map<std::pair<std::string, int>, std::pair<std::string, long long>> dailyPlaced_;
     int mode_ = 0;
     std::optional<std::pair<long long, std::string>> replayDue_;  // id, file
     std::string replayReady_;

@@ -1,7 +1,7 @@
 // The daily challenge played: the day's seed rule (its pinned value, the dates it takes), runs
 // of one day under different --seed values playing the same games, each game's replay naming
-// its day and playing back to the same loss, and the replay rules refusing a daily line that
-// does not hold.
+// its day and playing back to the same loss, the replay rules refusing a daily line that does
+// not hold, and the device's attempts (its first game of a day and mode ranked, "daily.json").
 #include "game/daily.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "app/startup.h"
+#include "engine/services/trace_event.h"
+#include "platform/backends.h"
 #include "replay/verify.h"
 #include "runner/replay_rules.h"
 #include "tests/support/scenario.h"
@@ -141,6 +143,74 @@ TEST(Daily, ADailyGamesReplayNamesItsDayAndPlaysTheSameGame) {
         EXPECT_EQ(app::replayProblem(c.text, limits), c.problem);
         EXPECT_FALSE(replay::verify(c.text).accepted);
     }
+}
+
+// A headless daily run of the built-in player in-process, its attempts kept in "daily.json"
+// beside the store file `store`; answers its log lines.
+std::vector<std::string> attemptsRun(const std::string& store) {
+    runner::Options options;
+    options.headless = true;
+    options.seed = 3;
+    options.daily = true;
+    options.dailyDate = "2027-01-04";
+    options.autoplay = true;
+    options.autoplayLoseAt = 2;
+    options.store = store;
+    app::StartupDef startup;
+    startup.backend = platform::createHeadlessPlatform({});
+    startup.assetsDir = TILT_ASSETS_DIR;
+    startup.frames = 2400;
+    startup.quietLog = true;
+    startup.keepDailyAttempts = true;
+    std::vector<std::string> lines;
+    startup.engineMade = [&lines](engine::Engine& engine, game::Game&) {
+        engine.trace().addObserver([&lines](const engine::TraceEvent& e) {
+            if (e.name() == "log") lines.push_back(e.json.value("text", ""));
+        });
+    };
+    app::Startup made = app::startUp(options, std::move(startup));
+    EXPECT_TRUE(made.run) << made.error;
+    if (!made.run) return lines;
+    while (made.run->runner().step()) {
+    }
+    return lines;
+}
+
+std::vector<std::string> dailyLines(const std::vector<std::string>& log) {
+    std::vector<std::string> out;
+    for (const std::string& line : log) {
+        if (line.rfind("daily", 0) == 0) out.push_back(line);
+    }
+    return out;
+}
+
+TEST(Daily, TheFirstGameOfADayInAModeIsTheDevicesRankedAttemptAndTheFileKeepsAWeek) {
+    scenario::TempFolder f;
+    // Days kept from before: one a week old and more (dropped), one six days old (kept), one
+    // of another form (dropped), and the other mode's attempt of the day.
+    std::ofstream(f.file("daily.json"))
+        << R"({"2026-12-28": {"0": 4}, "2026-12-29": {"1": 6}, "someday": {"0": 1},)"
+        << R"( "2027-01-04": {"1": 9}})";
+    const std::vector<std::string> first = dailyLines(attemptsRun(f.file("store.json")));
+    ASSERT_GE(first.size(), 3u);
+    EXPECT_EQ(first[0], "daily 2027-01-04: ranked attempt");
+    for (std::size_t i = 1; i < first.size(); ++i) {
+        EXPECT_EQ(first[i], "daily 2027-01-04: practice") << i;
+    }
+    const nlohmann::json kept = nlohmann::json::parse(readText(f.file("daily.json")));
+    EXPECT_EQ(kept,
+              (nlohmann::json{{"2026-12-29", {{"1", 6}}}, {"2027-01-04", {{"0", 2}, {"1", 9}}}}));
+    // The next run of that day on this device has practice only.
+    for (const std::string& line : dailyLines(attemptsRun(f.file("store.json")))) {
+        EXPECT_EQ(line, "daily 2027-01-04: practice");
+    }
+    // A file that is not ours is said once and started afresh.
+    std::ofstream(f.file("daily.json")) << "[1, 2]";
+    const std::vector<std::string> afresh = dailyLines(attemptsRun(f.file("store.json")));
+    ASSERT_GE(afresh.size(), 2u);
+    EXPECT_EQ(afresh[0], "daily: cannot read " + f.file("daily.json") +
+                             " (not a JSON object of days); the attempts start afresh");
+    EXPECT_EQ(afresh[1], "daily 2027-01-04: ranked attempt");
 }
 
 TEST(Daily, AMalformedDayIsRefusedInOneLine) {

@@ -23,6 +23,7 @@
 
 #include "app/startup.h"
 #include "engine/services/store.h"
+#include "platform/scores_client/device_key.h"
 #include "platform/scores_client/score_client.h"
 #include "platform/sdl/desktop_host.h"
 #include "tests/platform/xvfb.h"
@@ -206,6 +207,71 @@ TEST(ScoresHosts, AWindowsGamePlaysUnderATicketAndIsRanked) {
     EXPECT_TRUE(std::regex_search(r->body, std::regex("#replay ticket [0-9a-f]{32}\n"))) << r->body;
     EXPECT_NE(readText(dir.file("window.log")).find("rank 1"), std::string::npos)
         << readText(dir.file("window.log"));
+}
+
+// A window's daily run asks for daily tickets: its game plays the server's day whatever the
+// device's clock says (here a day long past), is the device's ranked attempt on the day's list,
+// and the next run's game of that day is practice, kept off the list.
+TEST(ScoresHosts, AWindowsDailyGamePlaysTheServersDayUnderADailyTicket) {
+    if (!xvfb::available()) GTEST_SKIP() << "xvfb-run or Xvfb is not installed";
+    TempDir dir;
+    Server server(dir, 0, "required");
+    const std::string flags = "--daily-date 2020-02-29 --scores " + server.url + " --name Daily";
+    for (int run = 0; run < 2; ++run) {
+        ASSERT_EQ(runWindowed(dir, 5 + run, flags, "300 tap 375 667\n", 540), 0)
+            << readText(dir.file("window.log"));
+    }
+    httplib::Client http(server.url);
+    const auto r = http.Get("/api/daily?mode=0");
+    ASSERT_TRUE(r && r->status == 200) << (r ? r->body : "no answer");
+    const json day = json::parse(r->body);
+    const std::string date = day["date"];
+    ASSERT_EQ(day["entries"].size(), 1u)
+        << r->body << readText(dir.file("window.log")) << readText(dir.file("server.log"));
+    EXPECT_EQ(day["entries"][0]["name"], "Daily");
+    const std::string log = readText(dir.file("window.log"));
+    EXPECT_NE(log.find("tiltorbit: daily " + date + ": ranked attempt\n"), std::string::npos)
+        << log;
+    EXPECT_NE(log.find("tiltorbit: daily " + date + ": practice\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("; daily " + date + ": rank 1\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("; daily " + date + ": practice\n"), std::string::npos) << log;
+    const auto stored =
+        http.Get(("/api/replays/" + std::to_string(day["entries"][0]["id"].get<long long>())));
+    ASSERT_TRUE(stored && stored->status == 200);
+    EXPECT_TRUE(std::regex_search(
+        stored->body, std::regex("#replay seed " + std::to_string(day["seed"].get<long long>()) +
+                                 "\n#replay daily " + date + "\n")))
+        << stored->body;
+    EXPECT_TRUE(std::regex_search(stored->body, std::regex("#replay ticket [0-9a-f]{32}\n")));
+    const json attempts = json::parse(readText(dir.file("daily.json")));
+    EXPECT_EQ(attempts, (json{{date, {{"0", day["entries"][0]["score"]}}}}));
+
+    // The client's daily list for a card: the day's entries, then, once this device's game went
+    // (again: the server answers it is stored, with its attempt), its place.
+    platform::ScoreClientDef def;
+    def.server = server.url;
+    def.name = "Daily";
+    def.tickets = false;
+    std::string why;
+    def.device = platform::deviceKey(dir.path(), why);
+    ASSERT_EQ(why, "");
+    def.say = [](const std::string&) {};
+    platform::ScoreClient client(def);
+    client.wantDaily(0, date);
+    ASSERT_TRUE(client.waitIdle(std::chrono::seconds(60)));
+    std::optional<platform::DailyTop> listed = client.daily();
+    ASSERT_TRUE(listed);
+    EXPECT_EQ(listed->date, date);
+    EXPECT_EQ(listed->seed, day["seed"].get<std::uint32_t>());
+    ASSERT_EQ(listed->entries.size(), 1u);
+    EXPECT_EQ(listed->entries[0].name, "Daily");
+    EXPECT_EQ(listed->attempt, "");
+    client.submit(stored->body);
+    ASSERT_TRUE(client.waitIdle(std::chrono::seconds(60)));
+    listed = client.daily();
+    ASSERT_TRUE(listed);
+    EXPECT_EQ(listed->attempt, "ranked");
+    EXPECT_EQ(listed->place, 1);
 }
 
 // The replay of a lost game, recorded headless.
