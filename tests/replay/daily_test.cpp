@@ -17,6 +17,7 @@
 #include "platform/backends.h"
 #include "replay/verify.h"
 #include "runner/replay_rules.h"
+#include "tests/replay/game_runs.h"
 #include "tests/support/scenario.h"
 
 namespace {
@@ -143,6 +144,44 @@ TEST(Daily, ADailyGamesReplayNamesItsDayAndPlaysTheSameGame) {
         EXPECT_EQ(app::replayProblem(c.text, limits), c.problem);
         EXPECT_FALSE(replay::verify(c.text).accepted);
     }
+}
+
+// A free life in a daily run is no daily game: it goes on from the run's own seed, as in any
+// run, and its replay names the lost daily game it continues; the chain verifies.
+TEST(Daily, AFreeLifeInADailyRunGoesOnFromTheRunsOwnSeed) {
+    scenario::TempFolder folder;
+    replaytest::GameDef look;
+    look.playerMode = -1;
+    look.untilLoss = false;
+    look.frames = 801;
+    look.daily = "2027-01-04";
+    look.script = "10 tap 375 667\n800 dump " + folder.file("results.json") + "\n";
+    replaytest::play(look);
+    const nlohmann::json dump =
+        nlohmann::json::parse(scenario::readFile(folder.file("results.json")));
+    ASSERT_EQ(dump["scene"]["layer"], "GameOver");
+    auto tapOn = [&dump](int frame, const char* texture) {
+        const std::vector<nlohmann::json> button = scenario::nodesWithTexture(dump, texture);
+        EXPECT_EQ(button.size(), 1u) << texture;
+        if (button.empty()) return std::string();
+        return std::to_string(frame) + " tap " + std::to_string(button[0]["x"].get<float>()) + " " +
+               std::to_string(button[0]["y"].get<float>()) + "\n";
+    };
+    replaytest::GameDef chain = look;
+    chain.script = "10 tap 375 667\n" + tapOn(820, "freelife.png") + tapOn(830, "tryagain.png") +
+                   "900 tap 375 667\n";
+    chain.frames = 1800;
+    const replaytest::Played played = replaytest::play(chain);
+    ASSERT_GE(played.lostGames.size(), 2u);
+    const std::string& daily = played.lostGames[0];
+    const std::string& freeLife = played.lostGames[1];
+    EXPECT_NE(daily.find("#replay seed 2194341279\n#replay daily 2027-01-04\n"), std::string::npos)
+        << daily;
+    EXPECT_NE(freeLife.find("#replay continues 0 "), std::string::npos) << freeLife;
+    EXPECT_EQ(freeLife.find("#replay daily"), std::string::npos) << freeLife;
+    EXPECT_EQ(freeLife.find("#replay seed 2194341279\n"), std::string::npos) << freeLife;
+    const replay::Verdict v = replay::verifyChain({daily, freeLife});
+    EXPECT_TRUE(v.accepted) << v.reason;
 }
 
 // A headless daily run of the built-in player in-process, its attempts kept in "daily.json"

@@ -38,6 +38,8 @@ Played play(const GameDef& def) {
         std::ofstream(options.script) << def.script;
     }
     if (!def.store.empty()) options.store = def.store;
+    options.daily = !def.daily.empty();
+    options.dailyDate = def.daily;
     options.recordGames = folder.file("games");
     std::unique_ptr<StoppingPlayer> player;
     app::StartupDef startup;

@@ -28,6 +28,8 @@ struct GameDef {
     bool keepBest = false;
     // Where each fresh game takes its seed when a ticket is at hand; null: none.
     app::TicketSource* tickets = nullptr;
+    // The day of the daily challenge the run plays (--daily-date); empty: none.
+    std::string daily;
 };
 
 struct Played {
