@@ -657,6 +657,17 @@ void ScoresServer::submit(const std::string& text, const std::string& sender,
                       "the replay is a game of mode " + std::to_string(verdict.mode) +
                           ", not of mode " + std::to_string(mode));
     }
+    // A day's list starts with that day: a daily game of a day not yet begun here is no one's
+    // attempt (its seed is known in advance; only the day's own play counts).
+    if (!verdict.daily.empty()) {
+        const std::string today = game::utcDate(static_cast<long long>(std::time(nullptr)));
+        if (verdict.daily > today) {
+            return refuse(res, 422,
+                          "the daily game of " + verdict.daily +
+                              " is of a day that has not begun (the server's UTC day is " + today +
+                              ")");
+        }
+    }
     // Its ticket, taken for good (docs/scores.md, "Tickets"), then its figures.
     NewScore game;
     if (!verdict.ticket.empty()) {

@@ -27,8 +27,8 @@ namespace {
 
 using json = nlohmann::json;
 
-constexpr const char* kDayOne = "2027-01-04";
-constexpr const char* kDayTwo = "2027-01-05";
+constexpr const char* kDayOne = "2026-12-30";
+constexpr const char* kDayTwo = "2026-12-31";
 const std::string kDeviceA(32, 'a');
 const std::string kDeviceB(32, 'b');
 const std::string kDeviceC(32, 'c');
@@ -173,6 +173,16 @@ TEST_P(DailyTest, OnlyEachDevicesFirstGameOfADayAndModeIsOnTheDaysList) {
     ASSERT_EQ(held.size(), 1u);
     ASSERT_TRUE(s.keepers().setState(held[0].id, "ranked"));
     EXPECT_EQ(names(list(c, kDayOne, 0)), (std::vector<std::string>{"cy 60", "ann 5"}));
+
+    // A day that has not begun has no list yet.
+    auto early = send(c, "ann", kDeviceA, 0, dailyGame(0, 5, "9999-12-31", "early"));
+    ASSERT_TRUE(early);
+    EXPECT_EQ(early->status, 422) << early->body;
+    EXPECT_EQ(body(early)["error"],
+              "the daily game of 9999-12-31 is of a day that has not begun "
+              "(the server's UTC day is " +
+                  today() + ")")
+        << early->body;
 
     // Sent again, a game is the one stored: a duplicate names its attempt.
     auto again = send(c, "ann", kDeviceA, 0, dailyGame(0, 50, kDayOne, "game2"));
