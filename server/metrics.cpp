@@ -11,8 +11,8 @@ namespace scores {
 
 namespace {
 
-constexpr const char* kRouteNames[] = {"/api/scores", "/api/top", "/api/replays", "/api/health",
-                                       "/api/other",  "/metrics", "site"};
+constexpr const char* kRouteNames[] = {"/api/scores", "/api/top",   "/api/replays", "/api/health",
+                                       "/api/daily",  "/api/other", "/metrics",     "site"};
 constexpr const char* kRefusalNames[] = {"malformed",      "too_large",    "timeout", "duplicate",
                                          "replay_refused", "rate_limited", "busy",    "database",
                                          "server_error",   "other"};
@@ -22,9 +22,10 @@ int routeOf(const std::string& path) {
     if (path == "/api/top") return 1;
     if (path.rfind("/api/replays/", 0) == 0) return 2;
     if (path == "/api/health") return 3;
-    if (path.rfind("/api/", 0) == 0 || path == "/api") return 4;
-    if (path == "/metrics") return 5;
-    return 6;
+    if (path == "/api/daily") return 4;
+    if (path.rfind("/api/", 0) == 0 || path == "/api") return 5;
+    if (path == "/metrics") return 6;
+    return 7;
 }
 
 int refusalIndex(const char* reason) {

@@ -69,7 +69,7 @@ public:
     static const char* refusal(int status, bool databaseFailed);
 
 private:
-    static constexpr int kRoutes = 7;
+    static constexpr int kRoutes = 8;
     static constexpr int kStatuses = 500;  // 100 to 599
     static constexpr int kRefusals = 10;
     std::array<std::array<std::atomic<std::uint64_t>, kStatuses>, kRoutes> requests_{};
