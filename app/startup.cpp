@@ -256,10 +256,11 @@ Startup makeEngine(const runner::Options& given, StartupDef& def) {
             const bool daily = !dailyDate.empty() && !freeLife;
             if (tickets != nullptr && (dailyDate.empty() || daily)) {
                 std::optional<HostTicket> t = tickets->takeTicket();
-                // A ticket of the other kind (or a daily one of another seed) is not this
+                // A ticket of the other kind (or a daily one that is not a day's) is not this
                 // game's: dropped.
-                if (t && (daily ? !t->daily.empty() && t->seed == game::dailySeed(t->daily)
-                                : t->daily.empty())) {
+                if (t &&
+                    (daily ? game::wellFormedDate(t->daily) && t->seed == game::dailySeed(t->daily)
+                           : t->daily.empty())) {
                     *gameTicket = t->token;
                     *gameDaily = t->daily;
                     return t->seed;
