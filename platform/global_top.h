@@ -48,6 +48,10 @@ struct DailyTop {
 // card shows the local scores. Called on the frame loop's thread; must not block.
 using GlobalTopSource = std::function<std::optional<GlobalTop>()>;
 
+// Answers the day's list of the mode being played in a daily run, when it has arrived; unset or
+// nothing: the card says it has not. Called on the frame loop's thread; must not block.
+using DailyTopSource = std::function<std::optional<DailyTop>()>;
+
 // What became of the player's games at the score server, for the card to say.
 struct ScoreStatus {
     // Whether a name is chosen: without one no game is sent. Default true.

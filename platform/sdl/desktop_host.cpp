@@ -44,6 +44,10 @@ void DesktopHost::receive(const std::string& json, const engine::Store& saved) {
     const std::string& method = name->get_ref<const std::string&>();
 
     if (method == "ShowLeaderboard") {
+        if (def_.dailyTop) {
+            showDaily(def_.dailyTop());
+            return;
+        }
         const std::optional<GlobalTop> top = def_.globalTop ? def_.globalTop() : std::nullopt;
         if (top) {
             showGlobal(*top, saved);
@@ -82,14 +86,7 @@ void DesktopHost::showGlobal(const GlobalTop& top, const engine::Store& saved) {
     std::vector<std::string> lines{"Best scores",
                                    std::string(two ? "Two ways" : "One way") + ": the best ten"};
     std::vector<GlobalEntry> rows;
-    for (std::size_t i = 0; i < top.entries.size() && i < kGlobalRows; ++i) {
-        const GlobalEntry& e = top.entries[i];
-        // The row's number key first when it can be watched: 1 to 9, then 0.
-        const std::string key = def_.watch ? "[" + std::to_string((i + 1) % 10) + "]  " : "";
-        lines.push_back(key + std::to_string(e.rank) + ". " + e.name + "  " +
-                        std::to_string(e.score));
-        if (def_.watch) rows.push_back(e);
-    }
+    addRows(top.entries, lines, rows);
     const bool named = !def_.scoreStatus || def_.scoreStatus().named;
     if (top.entries.empty()) {
         lines.push_back(named ? "No scores yet: yours can be the first." : "No scores yet.");
@@ -103,6 +100,41 @@ void DesktopHost::showGlobal(const GlobalTop& top, const engine::Store& saved) {
     addStatus(lines);
     show(std::move(lines));
     rows_ = std::move(rows);
+}
+
+void DesktopHost::showDaily(const std::optional<DailyTop>& day) {
+    if (!day) {
+        show({"Daily", "Loading the day's list..."});
+        return;
+    }
+    std::vector<std::string> lines{
+        "Daily " + day->date,
+        std::string(day->mode == 1 ? "Two ways" : "One way") + ": the best ten of the day"};
+    std::vector<GlobalEntry> rows;
+    addRows(day->entries, lines, rows);
+    if (day->entries.empty()) lines.push_back("No games yet: yours can be the first.");
+    // The place the server gave this device's game of the day and mode, when one went.
+    if (day->attempt == "practice") {
+        lines.push_back("Your last game: practice");
+    } else if (day->attempt == "ranked") {
+        lines.push_back(day->place > 0 ? "Your place: " + std::to_string(day->place)
+                                       : "Your place: waiting for review");
+    }
+    addStatus(lines);
+    show(std::move(lines));
+    rows_ = std::move(rows);
+}
+
+void DesktopHost::addRows(const std::vector<GlobalEntry>& entries, std::vector<std::string>& lines,
+                          std::vector<GlobalEntry>& rows) const {
+    for (std::size_t i = 0; i < entries.size() && i < kGlobalRows; ++i) {
+        const GlobalEntry& e = entries[i];
+        // The row's number key first when it can be watched: 1 to 9, then 0.
+        const std::string key = def_.watch ? "[" + std::to_string((i + 1) % 10) + "]  " : "";
+        lines.push_back(key + std::to_string(e.rank) + ". " + e.name + "  " +
+                        std::to_string(e.score));
+        if (def_.watch) rows.push_back(e);
+    }
 }
 
 void DesktopHost::addStatus(std::vector<std::string>& lines) const {

@@ -21,6 +21,12 @@
 //   they are taken out of the input and never reach the game. A touch that was already down when
 //   the card came ends in the game as usual. Events injected by a script or the built-in player
 //   do not pass through here.
+// - In a daily run (DesktopHostDef::dailyTop set) "ShowLeaderboard" shows the day's list of the
+//   mode instead: "Daily YYYY-MM-DD", its best ten (or "No games yet: yours can be the first."),
+//   and the player's place when a daily game of that day and mode went this run (DailyTop's
+//   attempt and place): "Your place: N" for the ranked attempt ("Your place: waiting for review"
+//   while held), "Your last game: practice" for a later one. Before the day's list has arrived it
+//   says "Loading the day's list...".
 // - With a score server (DesktopHostDef::scoreStatus set) the leaderboard card ends with what
 //   became of the player's games: "Choose a name to send your scores" while none is chosen, "N
 //   games waiting to go" (and that the server cannot be reached, when it could not), "Sent:
@@ -57,6 +63,9 @@ struct DesktopHostDef {
     // The global list of the mode being played, when it has arrived; unset (the default): the
     // leaderboard card shows the local scores only.
     GlobalTopSource globalTop;
+    // The day's list of the mode being played, in a daily run; unset (the default): not a daily
+    // run, the card shows the global list or the local scores.
+    DailyTopSource dailyTop;
     // What became of the player's games at the score server; unset (the default): no server,
     // the card says nothing of it.
     ScoreStatusSource scoreStatus;
@@ -97,6 +106,10 @@ public:
 private:
     void show(std::vector<std::string> lines);
     void showGlobal(const GlobalTop& top, const engine::Store& saved);
+    void showDaily(const std::optional<DailyTop>& day);
+    // Appends the rows of `entries` (the best ten) to `lines`, keeping them to watch.
+    void addRows(const std::vector<GlobalEntry>& entries, std::vector<std::string>& lines,
+                 std::vector<GlobalEntry>& rows) const;
     // Appends the lines of DesktopHostDef::scoreStatus, if any, to `lines`.
     void addStatus(std::vector<std::string>& lines) const;
     void close();

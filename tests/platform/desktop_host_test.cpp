@@ -1,7 +1,8 @@
 // The desktop's own host: which messages show a card and what it says (the leaderboard's numbers
 // come from the store), the share line on the clipboard, the card closing after its frames or on
 // the player's touch or back key without that input reaching the game, the card's drawing, and
-// the global rows chosen to watch (by number key or a click on the row drawn) and a failed fetch.
+// the global rows chosen to watch (by number key or a click on the row drawn) and a failed fetch,
+// and a daily run's card (the day's list and the player's place).
 #include "platform/sdl/desktop_host.h"
 
 #include <SDL.h>
@@ -224,6 +225,75 @@ TEST_F(DesktopHostTest, TheLeaderboardSaysWhatBecameOfThePlayersGames) {
         platform::DesktopHost host(def);
         host.receive(R"({"calling_method_name":"ShowLeaderboard"})", saved);
         EXPECT_EQ(host.lines(), c.lines);
+    }
+}
+
+// In a daily run the card shows the day's list of the mode and the player's place in it: the
+// rank the server gave the ranked attempt, or practice for a later game.
+TEST_F(DesktopHostTest, ADailyRunShowsTheDaysListAndThePlayersPlace) {
+    using Status = platform::ScoreStatus;
+    const auto dayWith = [](std::string attempt, long long place) {
+        platform::DailyTop day{"2027-01-04", 1, 123u, {{1, "Ann", 42, 7}, {2, "Bo", 9, 8}}};
+        day.attempt = std::move(attempt);
+        day.place = place;
+        return day;
+    };
+    const std::vector<std::string> list{"Daily 2027-01-04", "Two ways: the best ten of the day",
+                                        "1. Ann  42", "2. Bo  9"};
+    const auto with = [](std::vector<std::string> lines, std::vector<std::string> more) {
+        lines.insert(lines.end(), more.begin(), more.end());
+        return lines;
+    };
+    Status sent;
+    sent.lastRank = 2;
+    Status held;
+    held.lastHeld = true;
+    const struct {
+        const char* what;
+        std::optional<platform::DailyTop> day;
+        Status status;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"the list not arrived", std::nullopt, Status{}, {"Daily", "Loading the day's list..."}},
+        {"no games yet",
+         platform::DailyTop{"2027-01-04", 0, 5u, {}},
+         Status{},
+         {"Daily 2027-01-04", "One way: the best ten of the day",
+          "No games yet: yours can be the first."}},
+        {"no daily game went this run", dayWith("", 0), Status{}, list},
+        {"the ranked attempt went", dayWith("ranked", 2), sent,
+         with(list, {"Your place: 2", "Sent: rank 2"})},
+        {"the ranked attempt held for review", dayWith("ranked", 0), held,
+         with(list, {"Your place: waiting for review", "Sent: waiting for review"})},
+        {"a later game", dayWith("practice", 0), Status{},
+         with(list, {"Your last game: practice"})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        platform::DesktopHostDef def;
+        def.setClipboard = [](const std::string&) { return true; };
+        def.globalTop = [] {
+            ADD_FAILURE() << "a daily run's card shows the day's list";
+            return std::optional<platform::GlobalTop>{};
+        };
+        def.dailyTop = [&c] { return c.day; };
+        def.scoreStatus = [&c] { return c.status; };
+        platform::DesktopHost host(def);
+        host.receive(R"({"calling_method_name":"ShowLeaderboard"})", saved);
+        EXPECT_EQ(host.lines(), c.lines);
+    }
+    {
+        SCOPED_TRACE("the day's rows are chosen to watch as the global ones are");
+        std::vector<long long> asked;
+        platform::DesktopHostDef def;
+        def.setClipboard = [](const std::string&) { return true; };
+        def.dailyTop = [&dayWith] { return std::optional<platform::DailyTop>(dayWith("", 0)); };
+        def.watch = [&asked](const platform::GlobalEntry& e) { asked.push_back(e.id); };
+        platform::DesktopHost host(def);
+        host.receive(R"({"calling_method_name":"ShowLeaderboard"})", saved);
+        EXPECT_EQ(host.lines()[3], "[2]  2. Bo  9");
+        EXPECT_TRUE(host.numberKey(2));
+        EXPECT_EQ(asked, (std::vector<long long>{8}));
     }
 }
 
