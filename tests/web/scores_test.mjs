@@ -6,7 +6,8 @@
 // plays its replay in the canvas to the same loss, and one back step leaves a watch for the game,
 // the next the page; every start is white until its first frame; a game lost while the server is
 // down waits in the page's storage and goes when the server is back (the page online) or when
-// the page is online again; a page without a score server keeps its local card.
+// the page is online again; a page without a score server keeps its local card. The daily
+// challenge's control, card and share line (testDaily, below).
 //
 // node tests/web/scores_test.mjs SITE_DIR SERVER_BINARY ASSETS_DIR
 //
@@ -182,6 +183,128 @@ async function tapPicture(page, texture) {
   await tap(page, r.x + node.x * scale, r.y + r.h - node.y * scale);
 }
 
+// ---- the daily challenge
+// The page's "Daily" control: from a game opened after another page it loads the day's game (the
+// score server's day) in the game's place, saying so; the games play from the day's seed, the
+// first is the ranked attempt (the day's list and the card show it with the player's place) and
+// a later one practice; the share line goes to the clipboard, or to the share sheet where the
+// page has one; one back step after the game ended leaves the page, as from any game; and a page
+// without a score server plays the device's day from the same seed.
+const dailyOf = async (origin, mode, date = '') =>
+  (await fetch(`${origin}/api/daily?mode=${mode}${date ? `&date=${date}` : ''}`)).json();
+const noteSaid = (page, words) => page.waitFor(`tiltNotes.find((n) => n.join(' | ').includes(${JSON.stringify(words)}))`,
+  `the note "${words}"`, 60000).catch(async () => page.evaluate('tiltNotes'));
+async function testDaily(page, origin) {
+  const today = await dailyOf(origin, 0);
+  const before = `${origin}/manifest.webmanifest`;
+  await page.send('Page.navigate', {url: before});
+  await page.waitFor(`location.pathname === '/manifest.webmanifest' && document.readyState === 'complete'`, 'the page before');
+  await openGame(page, `${origin}/?args=${encodeURIComponent('--autoplay --autoplay-reaction 250 --trace -')}`);
+  await page.waitFor(`getComputedStyle(document.getElementById('daily-controls')).display === 'flex'`, 'the Daily control');
+  check(await page.evaluate(`document.getElementById('daily').textContent`) === 'Daily', 'the page offers "Daily"');
+  await tapOn(page, '#daily');
+  await page.waitFor(`/--daily-date/.test(decodeURIComponent(location.search)) && window.tiltorbitFirstFrame`, 'the daily game');
+  const shown = await page.evaluate(`[decodeURIComponent(location.search), document.getElementById('daily').textContent,
+    document.getElementById('daily').getAttribute('aria-pressed')]`);
+  check(shown[0].includes(`--daily-date ${today.date}`) && shown[1] === `Daily ${today.date}` && shown[2] === 'true',
+    'the Daily control starts the server\'s day and the page says it is the daily game', JSON.stringify(shown));
+
+  // The ranked attempt: the day's seed, stored in the day's list, the card shows it and the place.
+  const first = await loseAGame(page);
+  const seeds = traced('game', (e) => e.kind === 'started').map((e) => e.seed);
+  check(seeds.length >= 1 && seeds[0] === today.seed, 'the daily game plays from the day\'s seed',
+    `${JSON.stringify(seeds)} vs ${today.seed}`);
+  const listed = await until('the day\'s list', async () => {
+    const d = await dailyOf(origin, 0, today.date);
+    return d.entries.length > 0 && d;
+  });
+  check(listed.entries.length === 1 && listed.entries[0].score === first.score && listed.entries[0].name === name,
+    'the ranked attempt is in the day\'s list', JSON.stringify(listed));
+  const saidRank = await noteSaid(page, 'Sent: daily rank 1');
+  check(Array.isArray(saidRank) && saidRank.includes('Sent: daily rank 1'), 'the page says the game\'s place in the day\'s list',
+    JSON.stringify(saidRank));
+  check(JSON.stringify(await page.evaluate(`JSON.parse(localStorage.getItem('tiltorbit-daily'))`)) ===
+    JSON.stringify({[today.date]: {0: first.score}}), 'the page keeps its ranked attempt by day and mode');
+  await showLeaderboard(page);
+  await page.waitFor(`document.querySelectorAll('#board li').length > 0`, 'the day\'s list on the card', 60000);
+  const card = await cardOf(page);
+  check(JSON.stringify(card.rows) === JSON.stringify([['1.', name, String(first.score), 'Watch']]) &&
+    card.lines.includes(`Daily ${today.date}`) && card.lines.includes('One way: the best ten of the day') &&
+    card.lines.includes(`Your place: 1 (${first.score})`),
+  'the card shows the day\'s list and the player\'s place', JSON.stringify(card));
+  await tapOn(page, '#board .close');
+
+  // The share line: to the clipboard, and to the share sheet where the page has one.
+  const line = `tiltorbit daily ${today.date}: ${first.score} (one way)`;
+  await page.send('Browser.grantPermissions', {origin, permissions: ['clipboardReadWrite', 'clipboardSanitizedWrite']})
+    .catch(() => {});
+  await page.send('Emulation.setFocusEmulationEnabled', {enabled: true});
+  await page.waitFor(`getComputedStyle(document.getElementById('daily-share')).display === 'block'`, 'the share control');
+  await tapOn(page, '#daily-share');
+  const copied = await noteSaid(page, 'Copied to the clipboard:');
+  const clip = await page.evaluate('navigator.clipboard.readText()');
+  check(Array.isArray(copied) && copied.includes(line) && clip === line, 'without a share sheet the share line goes to the clipboard',
+    `${JSON.stringify(copied)}, clipboard ${JSON.stringify(clip)}`);
+  await page.evaluate(`navigator.share = (data) => { window.tiltShared = data; return Promise.resolve(); }, true`);
+  await tapOn(page, '#daily-share');
+  const shared = await page.waitFor('window.tiltShared', 'the share sheet', 60000);
+  const sheetNote = await noteSaid(page, 'Shared through the share sheet:');
+  check(shared.text === line && Array.isArray(sheetNote) && sheetNote.includes(line),
+    'with a share sheet the share line goes to it, and the note says so', JSON.stringify([shared, sheetNote]));
+
+  // The next game of the day is practice: the list keeps the ranked attempt.
+  await page.evaluate('location.reload(), true');
+  await page.waitFor(`/--daily-date/.test(decodeURIComponent(location.search)) && window.tiltorbitFirstFrame && !window.tiltShared`,
+    'the daily game again');
+  const again = await loseAGame(page);
+  const saidPractice = await noteSaid(page, 'Sent: practice');
+  check(Array.isArray(saidPractice) && saidPractice.includes('Sent: practice'), 'a later daily game is practice',
+    JSON.stringify(saidPractice));
+  const after = await dailyOf(origin, 0, today.date);
+  check(after.entries.length === 1 && after.entries[0].score === first.score, 'practice never enters the day\'s list',
+    JSON.stringify(after));
+  await showLeaderboard(page);
+  await page.waitFor(`document.querySelectorAll('#board li').length > 0`, 'the day\'s list on the card', 60000);
+  const practiceCard = await cardOf(page);
+  check(practiceCard.lines.includes(`Your place: 1 (${first.score})`) &&
+    practiceCard.lines.includes(`Your last game: practice (${again.score})`),
+  'the card keeps the place of the ranked attempt and says the last game was practice', JSON.stringify(practiceCard.lines));
+  await tapOn(page, '#board .close');
+
+  // The history: the daily game took the game's place, so once it has ended one back step leaves.
+  const keeps = `history.state !== null && history.state.tiltorbit === 'playing'`;
+  for (let i = 0; i < 3 && !await page.evaluate(keeps); ++i) {
+    await tapOn(page, '#settings');
+    await tapOn(page, '#settings');
+    await page.waitFor(keeps, 'the page\'s history entry', 5000).catch(() => false);
+  }
+  await page.evaluate('history.back(), true');
+  await page.waitFor(`getComputedStyle(document.getElementById('ended')).display === 'flex'`, 'the ended screen', 60000);
+  await page.evaluate('history.back(), true');
+  const left = await page.waitFor(`location.href === ${JSON.stringify(before)}`, 'the page before', 60000).catch(() => false);
+  check(left === true, 'after the daily game ended, one back step leaves the page', await page.evaluate('location.href'));
+
+  // No score server: the device's day, from the same seed.
+  const plain = await serve(site);
+  try {
+    const plainBase = `http://127.0.0.1:${plain.address().port}/`;
+    await openGame(page, `${plainBase}?args=${encodeURIComponent('--trace -')}`);
+    await page.waitFor(`localStorage.getItem('tiltorbit-scores-server:' + location.origin) === 'no'`, 'no score server', 60000);
+    await tapOn(page, '#daily');
+    await page.waitFor(`/--daily( |$)/.test(new URLSearchParams(location.search).get('args')) && window.tiltorbitFirstFrame`,
+      'the daily game without a server');
+    const day = new Date().toISOString().slice(0, 10);
+    const offline = await dailyOf(origin, 0, day);
+    await tap(page, 195, 422);
+    await until('the game started', () => traced('game', (e) => e.kind === 'started').length);
+    const seed = traced('game', (e) => e.kind === 'started')[0].seed;
+    check(seed === offline.seed && await page.evaluate(`document.getElementById('daily').textContent`) === `Daily ${day}`,
+      'without a score server the Daily control plays the device\'s day from the day\'s seed', `${seed} vs ${offline.seed}`);
+  } finally {
+    plain.close();
+  }
+}
+
 const name = '<i>Ann</i> & co';  // markup in a name stays text
 const profile = mkdtempSync(join(tmpdir(), 'tilt-chromium-'));
 let browser = null;
@@ -315,6 +438,12 @@ try {
   }
   check(backAtGame && leftPage === true, 'one back step leaves a watch for the game, the next leaves the page',
     `${tries}${backAtGame}, ${await page.evaluate('location.href')}`);
+
+  try {
+    await testDaily(page, origin);
+  } catch (e) {
+    check(false, 'the daily challenge\'s checks ran to the end', e.stack);
+  }
 
   // The server down while the page is online: the lost game waits, the card says so, and it goes
   // once the server is back, tried again by the page itself (no "online" event).
