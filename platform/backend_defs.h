@@ -51,6 +51,9 @@ struct BackendDef {
     // Where a window's leaderboard card finds the global list (a score server's); unset (the
     // default): the card shows the local scores.
     GlobalTopSource globalTop{};
+    // Where the card finds the day's list in a daily run (DesktopHostDef::dailyTop); unset (the
+    // default): not a daily run.
+    DailyTopSource dailyTop{};
     // What became of the player's games at that server, for the card to say; unset (the
     // default): the card says nothing of it.
     ScoreStatusSource scoreStatus{};

@@ -36,6 +36,7 @@ std::unique_ptr<engine::Platform> openWindow(const BackendDef& def, std::string&
     window.pixels = def.pixels;
     window.iconFile = def.iconFile;
     window.globalTop = def.globalTop;
+    window.dailyTop = def.dailyTop;
     window.scoreStatus = def.scoreStatus;
     window.watch = def.watch;
     window.watchFailure = def.watchFailure;

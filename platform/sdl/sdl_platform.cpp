@@ -90,6 +90,7 @@ std::unique_ptr<SdlPlatform> SdlPlatform::create(const WindowDef& def, std::stri
     p->persistence_ = persistence ? std::move(persistence) : std::make_unique<PosixPersistence>();
     DesktopHostDef host;
     host.globalTop = def.globalTop;
+    host.dailyTop = def.dailyTop;
     host.scoreStatus = def.scoreStatus;
     host.watch = def.watch;
     host.watchFailure = def.watchFailure;

@@ -67,6 +67,8 @@ struct WindowDef {
     bool inSteps = false;
     // Where the leaderboard card finds the global list; unset (the default): the local scores.
     GlobalTopSource globalTop{};
+    // Where it finds the day's list in a daily run; unset (the default): not a daily run.
+    DailyTopSource dailyTop{};
     // What became of the player's games at that server, for the card to say; unset (the
     // default): the card says nothing of it.
     ScoreStatusSource scoreStatus{};
