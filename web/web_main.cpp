@@ -43,6 +43,7 @@
 #include "app/startup.h"
 #include "engine/dump.h"
 #include "engine/engine.h"
+#include "game/daily.h"
 #include "platform/web/page_input.h"
 #include "platform/web/web_page.h"
 #include "platform/web/web_platform.h"
@@ -278,6 +279,16 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* tilt_last_lost_game() {
 extern "C" EMSCRIPTEN_KEEPALIVE void tilt_set_ticket(const char* token, unsigned seed) {
     if (token == nullptr || !runner::wellFormedTicket(token)) return;
     page->tickets.next = app::HostTicket{token, seed, ""};
+}
+
+// Puts a score server's daily ticket at hand for the next fresh game of a daily run: it plays
+// the day `date` ("YYYY-MM-DD", the server's), from `seed`, its day's seed; its replay names
+// `token`. A token or day of the wrong form is ignored.
+extern "C" EMSCRIPTEN_KEEPALIVE void tilt_set_daily_ticket(const char* token, unsigned seed,
+                                                           const char* date) {
+    if (token == nullptr || !runner::wellFormedTicket(token)) return;
+    if (date == nullptr || !game::wellFormedDate(date)) return;
+    page->tickets.next = app::HostTicket{token, seed, date};
 }
 
 // 1 while a ticket is at hand for the next game, else 0.
