@@ -271,15 +271,13 @@ async function testDaily(page, origin) {
   'the card keeps the place of the ranked attempt and says the last game was practice', JSON.stringify(practiceCard.lines));
   await tapOn(page, '#board .close');
 
-  // The history: the daily game took the game's place, so once it has ended one back step leaves.
-  const keeps = `history.state !== null && history.state.tiltorbit === 'playing'`;
-  for (let i = 0; i < 3 && !await page.evaluate(keeps); ++i) {
-    await tapOn(page, '#settings');
-    await tapOn(page, '#settings');
-    await page.waitFor(keeps, 'the page\'s history entry', 5000).catch(() => false);
+  // The history: the daily game took the game's place, so once it has ended (by a key, which
+  // gives back the page's own entry) one back step leaves for the page before the game.
+  for (const type of ['keyDown', 'keyUp']) {
+    await page.send('Input.dispatchKeyEvent', {type, key: 'Escape', code: 'Escape', windowsVirtualKeyCode: 27});
   }
-  await page.evaluate('history.back(), true');
-  await page.waitFor(`getComputedStyle(document.getElementById('ended')).display === 'flex'`, 'the ended screen', 60000);
+  await page.waitFor(`getComputedStyle(document.getElementById('ended')).display === 'flex' &&
+    !(history.state !== null && history.state.tiltorbit === 'playing')`, 'the ended screen', 60000);
   await page.evaluate('history.back(), true');
   const left = await page.waitFor(`location.href === ${JSON.stringify(before)}`, 'the page before', 60000).catch(() => false);
   check(left === true, 'after the daily game ended, one back step leaves the page', await page.evaluate('location.href'));
