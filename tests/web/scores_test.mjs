@@ -7,7 +7,7 @@
 // the next the page; every start is white until its first frame; a game lost while the server is
 // down waits in the page's storage and goes when the server is back (the page online) or when
 // the page is online again; a page without a score server keeps its local card. The daily
-// challenge's control, card and share line (testDaily, below).
+// challenge's control, card and share line, last (testDaily, below).
 //
 // node tests/web/scores_test.mjs SITE_DIR SERVER_BINARY ASSETS_DIR
 //
@@ -203,8 +203,9 @@ async function testDaily(page, origin) {
   await page.waitFor(`getComputedStyle(document.getElementById('daily-controls')).display === 'flex'`, 'the Daily control');
   check(await page.evaluate(`document.getElementById('daily').textContent`) === 'Daily', 'the page offers "Daily"');
   await tapOn(page, '#daily');
-  await page.waitFor(`/--daily-date/.test(decodeURIComponent(location.search)) && window.tiltorbitFirstFrame`, 'the daily game');
-  const shown = await page.evaluate(`[decodeURIComponent(location.search), document.getElementById('daily').textContent,
+  const argsNow = `new URLSearchParams(location.search).get('args') || ''`;
+  await page.waitFor(`/--daily-date/.test(${argsNow}) && window.tiltorbitFirstFrame`, 'the daily game');
+  const shown = await page.evaluate(`[${argsNow}, document.getElementById('daily').textContent,
     document.getElementById('daily').getAttribute('aria-pressed')]`);
   check(shown[0].includes(`--daily-date ${today.date}`) && shown[1] === `Daily ${today.date}` && shown[2] === 'true',
     'the Daily control starts the server\'s day and the page says it is the daily game', JSON.stringify(shown));
@@ -254,7 +255,7 @@ async function testDaily(page, origin) {
 
   // The next game of the day is practice: the list keeps the ranked attempt.
   await page.evaluate('location.reload(), true');
-  await page.waitFor(`/--daily-date/.test(decodeURIComponent(location.search)) && window.tiltorbitFirstFrame && !window.tiltShared`,
+  await page.waitFor(`/--daily-date/.test(${argsNow}) && window.tiltorbitFirstFrame && !window.tiltShared`,
     'the daily game again');
   const again = await loseAGame(page);
   const saidPractice = await noteSaid(page, 'Sent: practice');
@@ -437,12 +438,6 @@ try {
   check(backAtGame && leftPage === true, 'one back step leaves a watch for the game, the next leaves the page',
     `${tries}${backAtGame}, ${await page.evaluate('location.href')}`);
 
-  try {
-    await testDaily(page, origin);
-  } catch (e) {
-    check(false, 'the daily challenge\'s checks ran to the end', e.stack);
-  }
-
   // The server down while the page is online: the lost game waits, the card says so, and it goes
   // once the server is back, tried again by the page itself (no "online" event).
   const port = new URL(origin).port;
@@ -507,6 +502,13 @@ try {
   check(local.note === 'block' && local.board === 'none' && local.waiting === 0 && local.named,
     'without a score server the page keeps its local card and sends nothing', JSON.stringify(local));
   plain.close();
+
+  // Last, as its games would be in the lists the checks above count.
+  try {
+    await testDaily(page, origin);
+  } catch (e) {
+    check(false, 'the daily challenge\'s checks ran to the end', e.stack);
+  }
 
   check(problems.length === 0, 'no console errors', problems.join(' | '));
 } catch (e) {
