@@ -228,12 +228,15 @@ int main(int argc, char** argv) {
     Scores scores;
     openScores(options, scores);
     platform::GlobalTopSource globalTop;
+    platform::DailyTopSource dailyTop;
     platform::ScoreStatusSource scoreStatus;
     std::function<void(const platform::GlobalEntry&)> watch;
     std::function<std::string()> watchFailure;
     if (scores.client) {
         platform::ScoreClient* client = scores.client.get();
         globalTop = [client] { return client->top(); };
+        // A daily run's card shows the day's list instead.
+        if (options.daily) dailyTop = [client] { return client->daily(); };
         scoreStatus = [client] { return client->status(); };
         if (!scores.watchFile.empty()) {
             const std::string file = scores.watchFile;
@@ -249,6 +252,7 @@ int main(int argc, char** argv) {
                      "cpp-httplib); playing with the local scores\n";
     }
     const platform::GlobalTopSource globalTop;
+    const platform::DailyTopSource dailyTop;
     const platform::ScoreStatusSource scoreStatus;
     const std::function<void(const platform::GlobalEntry&)> watch;
     const std::function<std::string()> watchFailure;
@@ -279,8 +283,8 @@ int main(int argc, char** argv) {
         startup.assetsDir = assets;
         startup.screenshots = row == nullptr || row->screenshots;
         // The backend, once: the first row of the table of the wanted kind that opens.
-        startup.openBackendFor = [&assets, &globalTop, &scoreStatus, &watch, &watchFailure,
-                                  &keptWindow,
+        startup.openBackendFor = [&assets, &globalTop, &dailyTop, &scoreStatus, &watch,
+                                  &watchFailure, &keptWindow,
                                   watching](const runner::Options& run, std::string& why) {
             platform::BackendDef backendDef;
             backendDef.iconFile = assets + "/icon.png";
@@ -288,6 +292,7 @@ int main(int argc, char** argv) {
             backendDef.keptWindow = &keptWindow;
             if (!watching) {
                 backendDef.globalTop = globalTop;
+                backendDef.dailyTop = dailyTop;
                 backendDef.scoreStatus = scoreStatus;
                 backendDef.watch = watch;
                 backendDef.watchFailure = watchFailure;

@@ -232,11 +232,19 @@ TEST_F(DesktopHostTest, TheLeaderboardSaysWhatBecameOfThePlayersGames) {
 // rank the server gave the ranked attempt, or practice for a later game.
 TEST_F(DesktopHostTest, ADailyRunShowsTheDaysListAndThePlayersPlace) {
     using Status = platform::ScoreStatus;
-    const auto dayWith = [](std::string attempt, long long place) {
-        platform::DailyTop day{"2027-01-04", 1, 123u, {{1, "Ann", 42, 7}, {2, "Bo", 9, 8}}};
+    const auto dayOf = [](int mode, std::vector<platform::GlobalEntry> entries,
+                          std::string attempt = "", long long place = 0) {
+        platform::DailyTop day;
+        day.date = "2027-01-04";
+        day.mode = mode;
+        day.seed = 123u;
+        day.entries = std::move(entries);
         day.attempt = std::move(attempt);
         day.place = place;
         return day;
+    };
+    const auto dayWith = [&dayOf](std::string attempt, long long place) {
+        return dayOf(1, {{1, "Ann", 42, 7}, {2, "Bo", 9, 8}}, std::move(attempt), place);
     };
     const std::vector<std::string> list{"Daily 2027-01-04", "Two ways: the best ten of the day",
                                         "1. Ann  42", "2. Bo  9"};
@@ -256,7 +264,7 @@ TEST_F(DesktopHostTest, ADailyRunShowsTheDaysListAndThePlayersPlace) {
     } cases[] = {
         {"the list not arrived", std::nullopt, Status{}, {"Daily", "Loading the day's list..."}},
         {"no games yet",
-         platform::DailyTop{"2027-01-04", 0, 5u, {}},
+         dayOf(0, {}),
          Status{},
          {"Daily 2027-01-04", "One way: the best ten of the day",
           "No games yet: yours can be the first."}},

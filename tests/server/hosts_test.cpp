@@ -272,6 +272,17 @@ TEST(ScoresHosts, AWindowsDailyGamePlaysTheServersDayUnderADailyTicket) {
     ASSERT_TRUE(listed);
     EXPECT_EQ(listed->attempt, "ranked");
     EXPECT_EQ(listed->place, 1);
+
+    // The window's card in a daily run: the day's list and the player's place.
+    platform::DesktopHostDef hostDef;
+    hostDef.setClipboard = [](const std::string&) { return true; };
+    hostDef.dailyTop = [&client] { return client.daily(); };
+    platform::DesktopHost host(hostDef);
+    host.receive(R"({"calling_method_name":"ShowLeaderboard"})", engine::Store());
+    const std::string score = std::to_string(day["entries"][0]["score"].get<long long>());
+    EXPECT_EQ(host.lines(),
+              (std::vector<std::string>{"Daily " + date, "One way: the best ten of the day",
+                                        "1. Daily  " + score, "Your place: 1"}));
 }
 
 // The replay of a lost game, recorded headless.
