@@ -85,6 +85,8 @@ async function openGame(browser, url, dpr = 2) {
       problems.push(`exception: ${params.exceptionDetails.exception?.description || params.exceptionDetails.text}`);
     } else if (method === 'Log.entryAdded' && params.entry.level === 'error') {
       problems.push(`log: ${params.entry.text} ${params.entry.url || ''}`);
+    } else if (method === 'Page.frameNavigated' && !params.frame.parentId) {
+      trace.length = 0;  // a new document: its own run (the old one's lines all came before)
     }
   });
   await page.send('Runtime.enable');
@@ -101,9 +103,11 @@ async function openGame(browser, url, dpr = 2) {
 }
 
 async function navigate(page, url) {
-  trace.length = 0;
+  // The page left behind still runs until the new one replaces it: the first frame waited for
+  // is the new page's (a mark on the old one tells them apart).
+  await page.evaluate('window.tiltLeftBehind = true').catch(() => {});
   await page.send('Page.navigate', {url});
-  await page.waitFor('window.tiltorbitFirstFrame', 'the first frame');
+  await page.waitFor('!window.tiltLeftBehind && window.tiltorbitFirstFrame', 'the first frame');
   return page.evaluate('window.tiltorbitFirstFrame');
 }
 

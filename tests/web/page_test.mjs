@@ -68,8 +68,11 @@ async function phonePage(browser, width = 390, height = 844, touch = true) {
 
 // Loads `url` and waits for the game's first frame.
 async function openGame(page, url) {
+  // The page left behind still runs until the new one replaces it: the first frame waited for
+  // is the new page's (a mark on the old one tells them apart).
+  await page.evaluate('window.tiltLeftBehind = true').catch(() => {});
   await page.send('Page.navigate', {url});
-  await page.waitFor('window.tiltorbitFirstFrame', 'the first frame');
+  await page.waitFor('!window.tiltLeftBehind && window.tiltorbitFirstFrame', 'the first frame');
 }
 
 const dumpOf = async (page) => JSON.parse(await page.evaluate('Module.UTF8ToString(Module._tilt_dump())'));
@@ -188,7 +191,8 @@ async function testBackButton(browser, base) {
   await page.evaluate('history.back(), true');
   const left = await page.waitFor(`location.href === ${JSON.stringify(before)}`, 'the page before', 60000)
     .catch(() => false);
-  check(left === true, 'the next back step leaves the page');
+  check(left === true, 'the next back step leaves the page',
+    await page.evaluate('JSON.stringify([location.href, history.length, history.state])').catch((e) => String(e)));
 
   // "Play again" (a reload) keeps the best score, and keeps one entry only: a key ends this game,
   // and then a single back step leaves.

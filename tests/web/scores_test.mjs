@@ -115,8 +115,11 @@ async function phonePage(browser) {
   return page;
 }
 async function openGame(page, url) {
+  // The page left behind still runs until the new one replaces it: the first frame waited for
+  // is the new page's (a mark on the old one tells them apart).
+  await page.evaluate('window.tiltLeftBehind = true').catch(() => {});
   await page.send('Page.navigate', {url});
-  await page.waitFor('window.tiltorbitFirstFrame', 'the first frame');
+  await page.waitFor('!window.tiltLeftBehind && window.tiltorbitFirstFrame', 'the first frame');
 }
 const dumpOf = async (page) => JSON.parse(await page.evaluate('Module.UTF8ToString(Module._tilt_dump())'));
 const traced = (event, pred = () => true) => trace.filter((e) => e.event === event && pred(e));
