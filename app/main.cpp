@@ -14,9 +14,11 @@
 #include <vector>
 
 #include "app/startup.h"
+#include "app/viewer.h"
 #include "game/daily.h"
 #include "game/text_styles.h"
 #include "platform/backends.h"
+#include "platform/viewer_controls.h"
 #if TILT_HAVE_SCORE_CLIENT
 #include <sys/stat.h>
 
@@ -262,8 +264,11 @@ int main(int argc, char** argv) {
     // The window, from one run to the next: watching a game and playing on after it happen in
     // the window as the player has it. Declared before every run, so it outlives them.
     std::unique_ptr<platform::KeptWindow> keptWindow;
-    // One run of `runOptions`; `watching`: a game fetched to watch, which sends nothing.
-    auto startRun = [&](const runner::Options& runOptions, bool watching) {
+    // The viewer's requests and what its bar shows, for every watch of the program's life.
+    platform::ViewerControls viewerControls;
+    // The start-up of one run of `runOptions`; `watching`: a game fetched to watch, which sends
+    // nothing.
+    auto runDef = [&](const runner::Options& runOptions, bool watching) {
         app::StartupDef startup;
 #if TILT_HAVE_SCORE_CLIENT
         if (scores.client && !watching) {
@@ -284,7 +289,7 @@ int main(int argc, char** argv) {
         startup.screenshots = row == nullptr || row->screenshots;
         // The backend, once: the first row of the table of the wanted kind that opens.
         startup.openBackendFor = [&assets, &globalTop, &dailyTop, &scoreStatus, &watch,
-                                  &watchFailure, &keptWindow,
+                                  &watchFailure, &keptWindow, &viewerControls,
                                   watching](const runner::Options& run, std::string& why) {
             platform::BackendDef backendDef;
             backendDef.iconFile = assets + "/icon.png";
@@ -299,11 +304,11 @@ int main(int argc, char** argv) {
             }
             const bool replay = !run.replay.empty();
             if (replay && !run.headless) {
-                // A replay in a window: the window stays as it is, any key or click ends it.
+                // A replay in a window: the window stays as it is, the viewer's bar over it.
                 backendDef.watching.on = true;
                 backendDef.watching.note = watching ? game::kWatchBackNote : game::kWatchEndNote;
                 backendDef.watching.font = game::kWatchNoteText.font;
-                backendDef.watching.fontSize = game::kWatchNoteText.size;
+                backendDef.watching.controls = &viewerControls;
             }
             if (run.size) {
                 const engine::Size size{static_cast<float>(run.size->width),
@@ -313,7 +318,7 @@ int main(int argc, char** argv) {
             }
             return platform::openBackend(/*interactive=*/!run.headless, backendDef, why).platform;
         };
-        return app::startUp(runOptions, std::move(startup));
+        return startup;
     };
 
     // A window whose player chose a global game to watch ends its run, plays that game as
@@ -323,24 +328,45 @@ int main(int argc, char** argv) {
     runner::Options runOptions = options;
     bool watching = false;
     for (;;) {
-        app::Startup started = startRun(runOptions, watching);
+        // A replay is watched in the viewer; every other run is stepped as it is.
+        std::unique_ptr<app::GameRun> played;
+        std::unique_ptr<app::Viewer> viewer;
+        app::StartupFailure failure = app::StartupFailure::None;
+        std::string failureText;
+        if (runOptions.replay.empty()) {
+            app::Startup started = app::startUp(runOptions, runDef(runOptions, watching));
+            played = std::move(started.run);
+            failure = started.failure;
+            failureText = std::move(started.error);
+        } else {
+            app::ViewerDef viewerDef;
+            viewerDef.startup = [&runDef, &runOptions, watching] {
+                return runDef(runOptions, watching);
+            };
+            viewerDef.controls = &viewerControls;
+            viewerDef.stopAtSeek = runOptions.headless;
+            app::ViewerStartup opened = app::openViewer(runOptions, std::move(viewerDef));
+            viewer = std::move(opened.viewer);
+            failure = opened.failure;
+            failureText = std::move(opened.error);
+        }
 #if TILT_HAVE_SCORE_CLIENT
-        if (watching && started.failure == app::StartupFailure::Refused) {
+        if (watching && failure == app::StartupFailure::Refused) {
             // A stored game this build cannot play: the player plays on.
-            std::cerr << "tiltorbit: cannot watch it: " << runner::oneLine(started.error) << '\n';
+            std::cerr << "tiltorbit: cannot watch it: " << runner::oneLine(failureText) << '\n';
             runOptions = playAgainOptions(options);
             watching = false;
             continue;
         }
 #endif
-        switch (started.failure) {
+        switch (failure) {
             case app::StartupFailure::None:
                 break;
             case app::StartupFailure::Refused:
-                return refuse(started.error);
+                return refuse(failureText);
             case app::StartupFailure::NoBackend:
                 // The reason first, then what a player can do about it.
-                std::cerr << "tiltorbit: " << started.error << '\n';
+                std::cerr << "tiltorbit: " << failureText << '\n';
                 if (!runOptions.headless) std::cerr << kNoWindowAdvice << '\n';
                 return 1;
             case app::StartupFailure::NotLaunched:
@@ -350,28 +376,31 @@ int main(int argc, char** argv) {
 
         std::string watchNext;
 #if TILT_HAVE_SCORE_CLIENT
-        scores.run = started.run.get();
+        scores.run = played.get();
         platform::ScoreClient* client = watching ? nullptr : scores.client.get();
 #endif
-        runner::Runner& run = started.run->runner();
-        while (run.step()) {
+        auto step = [&played, &viewer] {
+            return viewer ? viewer->step() : played->runner().step();
+        };
+        while (step()) {
 #if TILT_HAVE_SCORE_CLIENT
             scores.lines.say();
             if (client != nullptr) watchNext = client->takeReplay();
             if (!watchNext.empty()) break;
 #endif
         }
-        int code = run.finish();
+        int code = viewer ? viewer->finish() : played->runner().finish();
         // A replay is played before its claim can be checked: what it played to is said last;
         // one the player stopped is not judged.
         const std::string claim =
-            started.run->stoppedByPlayer() ? std::string() : started.run->replayClaim();
+            !viewer || viewer->stoppedByPlayer() ? std::string() : viewer->replayClaim();
 #if TILT_HAVE_SCORE_CLIENT
         scores.lines.say();
         scores.run = nullptr;
-        const bool closed = started.run->closed();
+        const bool closed = viewer && viewer->closed();
 #endif
-        started.run.reset();
+        viewer.reset();
+        played.reset();
         if (!claim.empty()) {
             std::cerr << "tiltorbit: " << runner::oneLine(runOptions.replay) << ": "
                       << runner::oneLine(claim) << '\n';

@@ -2,7 +2,9 @@
 
 #include <chrono>
 #include <filesystem>
+#include <cmath>
 #include <map>
+#include <sstream>
 #include <utility>
 
 #include "app/daily_attempts.h"
@@ -198,6 +200,18 @@ Startup makeEngine(const runner::Options& given, StartupDef& def) {
         return failed(StartupFailure::Refused, error);
     }
     const std::string scriptName = options.replay.empty() ? options.script : options.replay;
+    if (options.seek) {
+        // A moment past the end is a mistake, not the end.
+        const int limit = frameLimit(options, def, run->script_);
+        if (limit >= 0 && std::llround(*options.seek * 60.0) > limit) {
+            std::ostringstream seconds;
+            seconds << *options.seek;
+            return failed(StartupFailure::Refused,
+                          "--seek: " + seconds.str() + " s is past the end of " + scriptName +
+                              " (" + std::to_string(limit / 60) + "." +
+                              std::to_string((limit % 60) * 100 / 60 / 10) + " s)");
+        }
+    }
     if (!def.screenshots) {
         const std::string none =
             "screenshot: this build draws no screenshots: it was built without SDL";

@@ -51,9 +51,11 @@ struct InputEvent {
 
 // One thing to draw, in design units. Sprites and labels are quads placed by their world
 // transform: the anchor point sits at `position`, the quad is `size` scaled by (scaleX, scaleY),
-// turned by `rotation` degrees clockwise about the anchor point.
+// turned by `rotation` degrees clockwise about the anchor point. A rectangle (Rect) is `size`
+// filled with `fill`, its anchor point at `position`, never turned or scaled (a platform's own
+// overlays: the scenes draw none).
 struct DrawCommand {
-    enum class Kind { Fill, Sprite, Label };
+    enum class Kind { Fill, Sprite, Label, Rect };
     Kind kind = Kind::Sprite;
     std::string texture;  // Sprite: asset name
     std::string font;     // Label: asset name
@@ -67,7 +69,7 @@ struct DrawCommand {
     float rotation = 0.0f;
     Color3 color;
     std::uint8_t opacity = 255;  // already multiplied down the tree
-    Color4 fill;                 // Fill: the whole visible area
+    Color4 fill;                 // Fill: the whole visible area; Rect: the rectangle
 };
 
 struct DrawList {

@@ -47,8 +47,8 @@ inline constexpr const char* kSymbolsOffNote = "Symbols off";
 
 // The line a window shows while it watches a game: one chosen on the leaderboard card, then
 // plain --replay.
-inline constexpr const char* kWatchBackNote = "Any key or click: back to the game";
-inline constexpr const char* kWatchEndNote = "Any key or click: stop watching";
+inline constexpr const char* kWatchBackNote = "Esc: back to the game";
+inline constexpr const char* kWatchEndNote = "Esc: stop watching";
 
 // A fixed text in its style.
 struct FixedText {

@@ -9,6 +9,7 @@
 #include "engine/design.h"
 #include "engine/types.h"
 #include "platform/global_top.h"
+#include "platform/viewer_controls.h"
 
 namespace platform {
 
@@ -23,19 +24,22 @@ public:
     virtual ~KeptWindow() = default;
 };
 
-// How a window shows a game being watched (a replay): only the way out works, and a line says
-// what it is.
+// How a window shows a game being watched (a replay, in the viewer): the viewer's keys and its
+// bar work, and nothing else reaches the game.
 struct WatchingDef {
     // Whether the window is watching; default false (the player plays). While it watches, the
-    // release of any key, mouse button, finger or pad button is the back key and nothing else
-    // reaches the game; closing the window is Quit, as ever.
+    // keys and the pointer ask `controls` (Space, a click off the bar: play or pause; Left and
+    // Right: 5 s back or on; comma and period: a frame back or on; [ and ]: slower, faster; a
+    // press or drag on the bar's track: go there), the release of Escape, Backspace, Back or a
+    // pad's B or Back is the back key (KeyUp, SDLK_AC_BACK), and closing the window is Quit.
     bool on = false;
-    // The line drawn over the bottom of every frame (e.g. "Any key or click: back to the game");
-    // empty (the default): none.
+    // The line under the bar (e.g. "Esc: back to the game"); empty (the default): none.
     std::string note{};
-    // Its font asset and its size in design units; default none and 30.
+    // The font asset of the bar's labels; default none (no labels).
     std::string font{};
-    float fontSize = 30.0f;
+    // The viewer's requests and what its bar shows (not owned; it outlives the backend). Null
+    // (the default): no bar, and only the back key works.
+    ViewerControls* controls = nullptr;
 };
 
 // What every backend of the table is created from.

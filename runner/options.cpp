@@ -156,6 +156,42 @@ bool setSize(const std::string& value, Options& out, std::string& why) {
     return true;
 }
 
+bool setSeek(const std::string& value, Options& out, std::string& why) {
+    // Digits with at most one point: no sign, exponent, "inf" or "nan".
+    bool digit = false;
+    int points = 0;
+    for (const char c : value) {
+        if (c >= '0' && c <= '9') {
+            digit = true;
+        } else if (c == '.') {
+            ++points;
+        } else {
+            digit = false;
+            points = 2;
+            break;
+        }
+    }
+    const double seconds = digit && points <= 1 && value.size() <= 20 ? std::atof(value.c_str()) : -1;
+    if (seconds < 0) {
+        why = "is not a number of seconds (e.g. 90 or 12.5)";
+        return false;
+    }
+    out.seek = seconds;
+    return true;
+}
+
+bool setSpeed(const std::string& value, Options& out, std::string& why) {
+    const char* names[] = {"0.25", "0.5", "1", "2", "4"};
+    for (std::size_t i = 0; i < sizeof(names) / sizeof(names[0]); ++i) {
+        if (value == names[i] || value == std::string(names[i]) + "x") {
+            out.speed = kReplaySpeeds[i];
+            return true;
+        }
+    }
+    why = "is not a speed (0.25, 0.5, 1, 2 or 4)";
+    return false;
+}
+
 // Handlers of the flags that keep their value as it is, and of those that switch a thing on.
 template <auto kMember>
 bool keep(const std::string& value, Options& out, std::string&) {
@@ -177,8 +213,10 @@ const std::vector<Flag> kFlags = {
     {"--record", "FILE", "write the run's inputs as a replay to FILE", keep<&Options::record>},
     {"--record-games", "DIR", "write each lost game's replay as DIR/game-N.replay",
      keep<&Options::recordGames>},
-    {"--replay", "FILE", "play a replay (in a window only the back key works)",
+    {"--replay", "FILE", "watch a replay (in a window with the viewer's bar and keys)",
      keep<&Options::replay>},
+    {"--seek", "SECONDS", "a replay's watch starts there (headless: ends there)", setSeek},
+    {"--speed", "X", "a replay plays at X times (0.25, 0.5, 1, 2 or 4)", setSpeed},
     {"--autoplay", "", "let the built-in player play", turnOn<&Options::autoplay>},
     {"--autoplay-mode", "M", "the mode the built-in player plays (0 or 1)", setAutoplayMode},
     {"--autoplay-lose-at", "N", "the built-in player loses on purpose from N points on",
@@ -286,6 +324,11 @@ bool parseOptions(const std::vector<std::string>& args, Options& out, std::strin
             return false;
         }
     }
+    if (out.replay.empty() && (out.seek || out.speed != 1.0)) {
+        error = std::string(out.seek ? "--seek" : "--speed") +
+                " is for watching a replay: give it with --replay FILE";
+        return false;
+    }
     return true;
 }
 
@@ -297,7 +340,12 @@ const std::vector<KeyHelp> kKeys = {
     {"Tab, Shift+Tab, Up, Down", "results: move the focus over the buttons"},
     {"Escape, Backspace, Back", "the back key: ends the game (closes a card first)"},
     {"1 to 9, 0", "leaderboard card: watch that row's game, play on"},
-    {"any key or click", "while a game is watched: stop watching"},
+    {"Space, a click on the game", "while a game is watched: pause or play"},
+    {"Left, Right", "while watching: 5 seconds back or on"},
+    {"comma, period", "while watching: one frame back or on (pauses)"},
+    {"[, ]", "while watching: slower, faster (0.25x to 4x)"},
+    {"the bar's track", "while watching: press or drag to go there"},
+    {"Escape, Backspace, Back", "while watching: stop watching"},
     {"M", "sound off or on (remembered)"},
     {"S", "colour-blind symbols on or off (remembered)"},
     {"F11, Alt+Enter", "fullscreen on or off"},

@@ -35,6 +35,11 @@ struct Options {
     std::string recordGames;
     // Play this replay (its seed, screen and saved records; the inputs it holds); empty: none.
     std::string replay;
+    // Where a replay's watch starts, seconds from its start (60 frames a second; --seek); unset:
+    // at its start. Headless the run ends there.
+    std::optional<double> seek;
+    // How fast a replay plays, one of kReplaySpeeds (--speed); default 1.
+    double speed = 1.0;
     // Let the built-in player play (also set by --autoplay-mode).
     bool autoplay = false;
     // The mode the built-in player plays, 0 or 1.
@@ -81,6 +86,9 @@ struct Options {
     // Print "tiltorbit VERSION" and exit 0 (after --help, if both are given).
     bool version = false;
 };
+
+// The speeds a replay can be watched at, slowest first.
+constexpr double kReplaySpeeds[] = {0.25, 0.5, 1.0, 2.0, 4.0};
 
 // One command-line flag: a row of the table that both the parser and the usage text read.
 struct Flag {

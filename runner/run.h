@@ -51,6 +51,8 @@ public:
     int finish();
     // Frames run so far.
     int frame() const { return frame_; }
+    // The plan's frame limit; negative: none.
+    int frameLimit() const { return plan_.frames; }
 
 private:
     void runFrame();

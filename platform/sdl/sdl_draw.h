@@ -11,6 +11,7 @@
 //   the scale, turned clockwise on screen by the rotation about the anchor point; colour is a
 //   colour mod, opacity an alpha mod. Labels likewise, their text rasterised (in white, tinted by
 //   the colour mod) at the real pixel size, font size x pixels per unit, so text stays crisp.
+//   Rectangles are filled as they are, blended by their fill's alpha.
 // - Textures belong to the renderer they were made for: one Drawer per renderer, destroyed
 //   before it. Pictures are read by asset name through the link's asset folder and loaded once
 //   per file; label textures are re-rasterised only when

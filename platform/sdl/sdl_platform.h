@@ -23,6 +23,8 @@
 //   own messages while the device is looked for are kept off the terminal.
 // - With WindowDef::framePixels the engine sees a screen of that size: every frame is drawn at
 //   it and scaled into the window, letterboxed (SDL's logical size), whatever the window's size.
+// - While watching (WindowDef::watching) the viewer's bar is drawn over every frame the window
+//   presents, never into a screenshot, and the keys and pointer work the viewer only.
 // - With WindowDef::keptWindow the window outlives the backend: the next backend takes it as it
 //   is (size, place, fullscreen), so runs one after the other never move or resize it.
 #pragma once
@@ -44,6 +46,7 @@
 #include "platform/sdl/sdl_input.h"
 #include "platform/sdl/software_canvas.h"
 
+union SDL_Event;
 struct SDL_Window;
 struct SDL_Renderer;
 struct Mix_Chunk;
@@ -148,8 +151,16 @@ private:
     // Takes the window (and renderer) a backend before this one left in `kept`; false when
     // there is none.
     bool takeKeptWindow(std::unique_ptr<KeptWindow>* kept);
-    // While watching: the release of anything is the back key, closing is Quit.
-    void pollWatching(std::vector<engine::InputEvent>& out);
+    // While watching: the viewer's keys and bar ask the controls, the back key's release is the
+    // back key, closing is Quit (WatchingDef).
+    void pollWatching(std::vector<engine::InputEvent>& out, const engine::Size& visible);
+    void watchingKey(const SDL_Event& e);
+    void watchingPad(const SDL_Event& e);
+    // A press of the pointer at `at` (design units) while watching: the bar's button or track,
+    // or the picture.
+    void pointerDown(const engine::Vec2& at, const engine::Size& visible);
+    // The pointer's place `x`, `y` as SDL gives it, in design units of `visible`.
+    engine::Vec2 pointerToDesign(float x, float y, const engine::Size& visible) const;
     // Gives the window the picture in `pngPath` as its icon; logs a file it cannot read.
     void setIcon(const std::string& pngPath);
     // Starts SDL's game controllers (pads plugged in already arrive at the first poll).
@@ -160,9 +171,9 @@ private:
     // Whether the window is still coming back from fullscreen (see the invariants): its size is
     // still the one it had in fullscreen.
     bool restoringFromFullscreen();
-    // The frame as the player sees it: the game's, with the host's card over it when one shows
-    // and the watching note.
-    const engine::DrawList& withOverlays(const engine::DrawList& frame);
+    // The frame as the player sees it: the game's, with the host's card over it when one shows,
+    // and the viewer's bar while watching when `bar` (the window; never a screenshot).
+    const engine::DrawList& withOverlays(const engine::DrawList& frame, bool bar);
     Mix_Chunk* chunk(const std::string& name);
 
     // Declared first so the link and the fonts outlive the drawer and the canvas.
@@ -182,6 +193,7 @@ private:
     engine::Size framePixels_{0, 0};  // WindowDef::framePixels
     WatchingDef watching_;
     bool pressedWhileWatching_ = false;  // a key, button or finger went down during the watch
+    bool dragging_ = false;              // the bar's track is being dragged
     std::unique_ptr<KeptWindow>* keptWindow_ = nullptr;
     bool tookWindow_ = false;     // the window came from keptWindow_
     float heptagonUnits_ = 0.0f;  // the heptagon picture's width, design units; 0: unknown
