@@ -25,14 +25,6 @@ ViewerStartup openViewer(const runner::Options& options, ViewerDef def) {
     std::unique_ptr<Viewer> viewer(new Viewer());
     viewer->options_ = options;
     viewer->def_ = std::move(def);
-    // Read once: every later run plays the same text, whatever becomes of the file. A file that
-    // cannot be read is left to the start-up, which says why in its words.
-    {
-        std::ifstream in(options.replay, std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        if (in.is_open() && !in.bad() && !text.fail()) viewer->replayText_ = text.str();
-    }
     ViewerStartup out;
     Startup made = viewer->makeRun();
     if (made.failure != StartupFailure::None) {
@@ -41,6 +33,14 @@ ViewerStartup openViewer(const runner::Options& options, ViewerDef def) {
         return out;
     }
     viewer->run_ = std::move(made.run);
+    // Kept as the first run read it: every later run plays the same text, whatever becomes of
+    // the file. The first run read the file itself, so a refusal names it as --replay's do.
+    {
+        std::ifstream in(options.replay, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        if (in.is_open() && !in.bad() && !text.fail()) viewer->replayText_ = text.str();
+    }
     viewer->frames_ = std::max(0, viewer->run_->runner().frameLimit());
     for (int i = 0; i < kSpeedCount; ++i) {
         if (runner::kReplaySpeeds[i] == options.speed) viewer->speed_ = i;

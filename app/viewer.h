@@ -57,7 +57,7 @@ struct ViewerStartup {
 };
 
 // Makes the viewer of the replay `options.replay` and its first run, then goes to --seek (its
-// frame, at 60 a second) and takes --speed, playing. The replay file is read once.
+// frame, at 60 a second) and takes --speed, playing. Later runs play the text the first one read.
 ViewerStartup openViewer(const runner::Options& options, ViewerDef def);
 
 class Viewer {

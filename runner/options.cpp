@@ -213,7 +213,7 @@ const std::vector<Flag> kFlags = {
     {"--record", "FILE", "write the run's inputs as a replay to FILE", keep<&Options::record>},
     {"--record-games", "DIR", "write each lost game's replay as DIR/game-N.replay",
      keep<&Options::recordGames>},
-    {"--replay", "FILE", "watch a replay (in a window with the viewer's bar and keys)",
+    {"--replay", "FILE", "watch a replay (in a window: the viewer, its bar and keys)",
      keep<&Options::replay>},
     {"--seek", "SECONDS", "a replay's watch starts there (headless: ends there)", setSeek},
     {"--speed", "X", "a replay plays at X times (0.25, 0.5, 1, 2 or 4)", setSpeed},

@@ -19,7 +19,9 @@
 // screen (from the frame call-back after the one that drew it: the browser starts that one once
 // it has handed the drawn frame to the screen), "tiltorbit-ended" when the game ends itself and
 // "tiltorbit-finished" when the run reaches its frame limit (a replay's end, --frames);
-// tilt_dump() answers the dump of the running game (the same JSON as --dump). The page's back
+// tilt_dump() answers the dump of the running game (the same JSON as --dump). A replay
+// (--replay, the page's watch) plays in the viewer (app/viewer.h), its bar on the canvas;
+// tilt_viewer() tells where it stands. The page's back
 // button, its pause and its settings control reach the game as its back key, the page hidden and
 // shown, and its M and S keys (tilt_back, tilt_pause, tilt_resume, tilt_toggle_sound,
 // tilt_toggle_symbols);
@@ -41,9 +43,11 @@
 #include <vector>
 
 #include "app/startup.h"
+#include "app/viewer.h"
 #include "engine/dump.h"
 #include "engine/engine.h"
 #include "game/daily.h"
+#include "game/text_styles.h"
 #include "platform/web/page_input.h"
 #include "platform/web/web_page.h"
 #include "platform/web/web_platform.h"
@@ -53,8 +57,9 @@
 
 namespace {
 
-// Where start-up stands; each stage is one frame call-back (Running: every later one).
-enum class Stage { Window, Renderer, Audio, Engine, Sounds, Pictures, Launch, Running };
+// Where start-up stands; each stage is one frame call-back (Running: every later one). A replay
+// to watch goes from Audio to Viewer, which makes the viewer and its first run at once.
+enum class Stage { Window, Renderer, Audio, Engine, Sounds, Pictures, Launch, Viewer, Running };
 
 // The score server's ticket the page put at hand for the next game (tilt_set_ticket).
 class PageTickets : public app::TicketSource {
@@ -76,6 +81,11 @@ struct Page {
     std::string dumpText;    // the last answer of tilt_dump()
     std::string replayText;  // the last answer of tilt_recording() or tilt_last_lost_game()
     PageTickets tickets;     // the next game's ticket, when the page has one
+    // A replay watched (--replay): the viewer's bar and keys, and the viewer, which owns the
+    // backend and its runs.
+    platform::ViewerControls viewerControls;
+    std::unique_ptr<app::Viewer> viewer;
+    std::string viewerText;  // the last answer of tilt_viewer()
 };
 
 Page* page = nullptr;
@@ -101,6 +111,62 @@ bool carryOn(app::Startup& started) {
             return false;
     }
     return false;
+}
+
+// What every run of a watched replay starts from: the backend made already, for the first.
+app::StartupDef watchStartup() {
+    app::StartupDef startup;
+    startup.interactive = true;
+    startup.assetsDir = "/assets";
+    startup.backend = std::move(page->backend);
+    startup.engineMade = [](engine::Engine& engine, game::Game&) {
+        engine.host().addSink(
+            [](const std::string& json) { platform::sendHostMessageToPage(json); });
+    };
+    return startup;
+}
+
+// The viewer of the replay to watch, with its first run.
+bool makeViewer() {
+    app::ViewerDef def;
+    def.startup = watchStartup;
+    def.controls = &page->viewerControls;
+    app::ViewerStartup opened = app::openViewer(page->options, std::move(def));
+    switch (opened.failure) {
+        case app::StartupFailure::None:
+            page->viewer = std::move(opened.viewer);
+            return true;
+        case app::StartupFailure::Refused:
+        case app::StartupFailure::NoBackend:
+            stop(opened.error);
+            return false;
+        case app::StartupFailure::NotLaunched:
+            stop("the application could not start");
+            return false;
+    }
+    return false;
+}
+
+// The engine of the run shown: the viewer's, else the page's run's; null before either.
+engine::Engine* shownEngine() {
+    if (page->viewer) return &page->viewer->run().engine();
+    return page->run ? &page->run->engine() : nullptr;
+}
+
+// One frame call-back of a watch: the viewer's display frame.
+void stepViewer() {
+    if (page->firstFrameDrawn && !page->startedTold) {
+        page->startedTold = true;
+        platform::tellPage("started");
+    }
+    const bool more = page->viewer->step();
+    page->firstFrameDrawn = true;
+    if (!more) {
+        emscripten_cancel_main_loop();
+        page->viewer->finish();
+        // The player's way out (the back key), or the replay played to its end.
+        platform::tellPage(page->viewer->stoppedByPlayer() ? "ended" : "finished");
+    }
 }
 
 // The engine over the backend made already, not launched yet.
@@ -162,6 +228,12 @@ void step() {
         case Stage::Window: {
             platform::WebDef def;
             def.pageInput = &page->pageInput;
+            if (!page->options.replay.empty()) {
+                def.watching.on = true;
+                def.watching.note = game::kWatchBackNote;
+                def.watching.font = game::kWatchNoteText.font;
+                def.watching.controls = &page->viewerControls;
+            }
             page->backend = platform::createWebPlatform(def, error);
             if (!page->backend) return stop(error);
             page->stage = Stage::Renderer;
@@ -173,7 +245,10 @@ void step() {
             return;
         case Stage::Audio:
             page->backend->openAudio();
-            page->stage = Stage::Engine;
+            page->stage = page->options.replay.empty() ? Stage::Engine : Stage::Viewer;
+            return;
+        case Stage::Viewer:
+            if (makeViewer()) page->stage = Stage::Running;
             return;
         case Stage::Engine:
             if (makeEngine()) page->stage = Stage::Sounds;
@@ -194,6 +269,7 @@ void step() {
         case Stage::Running:
             break;
     }
+    if (page->viewer) return stepViewer();
     // The frame drawn by an earlier call-back is on the screen now.
     if (page->firstFrameDrawn && !page->startedTold) {
         page->startedTold = true;
@@ -221,14 +297,31 @@ void start() {
 // The dump of the running game as JSON text (empty before the game has started). The text stays
 // valid until the next call.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* tilt_dump() {
-    page->dumpText = page->run ? engine::dumpEngine(page->run->engine()).dump() : std::string();
+    engine::Engine* shown = shownEngine();
+    page->dumpText = shown != nullptr ? engine::dumpEngine(*shown).dump() : std::string();
     return page->dumpText.c_str();
 }
 
 // The page's back button: the game's back key at the next frame (the game ends itself, saving as
 // it does). Nothing before the game has started.
 extern "C" EMSCRIPTEN_KEEPALIVE void tilt_back() {
-    if (page->run) page->pageInput.pressBack();
+    if (page->run || page->viewer) page->pageInput.pressBack();
+}
+
+// Where a watched replay stands, as JSON: {"frame": F, "frames": N, "paused": true|false,
+// "speed": X, "runs": R} (R: the runs made, one more for each seek back); empty when no replay
+// is watched. The text stays valid until the next call.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* tilt_viewer() {
+    page->viewerText.clear();
+    if (app::Viewer* v = page->viewer.get()) {
+        page->viewerText = nlohmann::json{{"frame", v->frame()},
+                                          {"frames", v->frames()},
+                                          {"paused", v->paused()},
+                                          {"speed", v->speed()},
+                                          {"runs", v->runsMade()}}
+                               .dump();
+    }
+    return page->viewerText.c_str();
 }
 
 // The page's pause (its first back step during play on a touch screen): the game freezes at the

@@ -99,6 +99,7 @@ std::unique_ptr<WebBackend> createWebPlatform(const WebDef& def, std::string& er
     WindowDef window;
     window.title = def.title;
     window.inSteps = true;
+    window.watching = def.watching;
     std::unique_ptr<SdlPlatform> sdl =
         SdlPlatform::create(window, error, std::make_unique<IdbPersistence>());
     if (!sdl) return nullptr;

@@ -21,6 +21,7 @@
 #include <string>
 
 #include "engine/platform.h"
+#include "platform/backend_defs.h"
 
 namespace platform {
 
@@ -33,6 +34,9 @@ struct WebDef {
     // The page's own requests (back button, settings), handed to the game after SDL's input
     // each frame. Not owned; must outlive the backend. Null: none.
     PageInput* pageInput = nullptr;
+    // Whether, and how, the page watches a replay: the viewer's bar drawn on the canvas, its keys
+    // and pointer (WatchingDef); default not.
+    WatchingDef watching{};
 };
 
 // The browser backend as its maker sees it.

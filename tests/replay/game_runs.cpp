@@ -3,6 +3,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
 #include "app/lost_games.h"
 #include "engine/services/trace_event.h"
 #include "platform/backends.h"
@@ -77,6 +80,35 @@ Played play(const GameDef& def) {
         out.lostGames.push_back(scenario::readFile(file));
     }
     return out;
+}
+
+const Played& freeLifeChain() {
+    static const Played p = [] {
+        // Where the results buttons stand: a game left to fall is lost well within 800 frames.
+        scenario::TempFolder folder;
+        GameDef look;
+        look.playerMode = -1;
+        look.untilLoss = false;
+        look.frames = 801;
+        look.script = "10 tap 375 667\n800 dump " + folder.file("results.json") + "\n";
+        play(look);
+        const nlohmann::json dump =
+            nlohmann::json::parse(scenario::readFile(folder.file("results.json")));
+        EXPECT_EQ(dump["scene"]["layer"], "GameOver");
+        auto tapOn = [&dump](int frame, const char* texture) {
+            const std::vector<nlohmann::json> button = scenario::nodesWithTexture(dump, texture);
+            EXPECT_EQ(button.size(), 1u) << texture;
+            if (button.empty()) return std::string();
+            return std::to_string(frame) + " tap " + std::to_string(button[0]["x"].get<float>()) +
+                   " " + std::to_string(button[0]["y"].get<float>()) + "\n";
+        };
+        GameDef chain = look;
+        chain.script = "10 tap 375 667\n" + tapOn(820, "freelife.png") +
+                       tapOn(830, "tryagain.png") + "900 tap 375 667\n";
+        chain.frames = 1800;
+        return play(chain);
+    }();
+    return p;
 }
 
 }  // namespace replaytest

@@ -44,4 +44,8 @@ struct Played {
 
 Played play(const GameDef& def);
 
+// A game lost, its free life taken on the results screen, and the game it continues lost again:
+// two replays (lostGames), the second continuing the first. Played once.
+const Played& freeLifeChain();
+
 }  // namespace replaytest

@@ -266,39 +266,8 @@ TEST(Verify, ManyThreadsAtOnceAgreeWithOneAlone) {
     }
 }
 
-// A game lost, its free life taken on the results screen, and the game it continues lost again:
-// two replays, the second continuing the first.
-const Played& freeLifeChain() {
-    static const Played p = [] {
-        // Where the results buttons stand: a game left to fall is lost well within 800 frames.
-        scenario::TempFolder folder;
-        GameDef look;
-        look.playerMode = -1;
-        look.untilLoss = false;
-        look.frames = 801;
-        look.script = "10 tap 375 667\n800 dump " + folder.file("results.json") + "\n";
-        replaytest::play(look);
-        const nlohmann::json dump =
-            nlohmann::json::parse(scenario::readFile(folder.file("results.json")));
-        EXPECT_EQ(dump["scene"]["layer"], "GameOver");
-        auto tapOn = [&dump](int frame, const char* texture) {
-            const std::vector<nlohmann::json> button = scenario::nodesWithTexture(dump, texture);
-            EXPECT_EQ(button.size(), 1u) << texture;
-            if (button.empty()) return std::string();
-            return std::to_string(frame) + " tap " + std::to_string(button[0]["x"].get<float>()) +
-                   " " + std::to_string(button[0]["y"].get<float>()) + "\n";
-        };
-        GameDef chain = look;
-        chain.script = "10 tap 375 667\n" + tapOn(820, "freelife.png") +
-                       tapOn(830, "tryagain.png") + "900 tap 375 667\n";
-        chain.frames = 1800;
-        return replaytest::play(chain);
-    }();
-    return p;
-}
-
 TEST(Verify, AFreeLifeChainVerifiesGameByGameAndOnlyInItsOrder) {
-    const Played& chain = freeLifeChain();
+    const Played& chain = replaytest::freeLifeChain();
     ASSERT_EQ(chain.lostGames.size(), 2u);
     const std::string& first = chain.lostGames[0];
     const std::string& second = chain.lostGames[1];
@@ -346,7 +315,7 @@ TEST(Verify, AFreeLifeChainVerifiesGameByGameAndOnlyInItsOrder) {
 }
 
 TEST(Verify, AGameOnAFreeLifeLeavesNothingToTheNextVerification) {
-    const Played& chain = freeLifeChain();
+    const Played& chain = replaytest::freeLifeChain();
     ASSERT_EQ(chain.lostGames.size(), 2u);
     const replay::Verdict freshAlone = replay::verify(chain.lostGames[0]);
     ASSERT_TRUE(freshAlone.accepted) << freshAlone.reason;
