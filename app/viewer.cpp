@@ -129,27 +129,41 @@ void Viewer::seek(long target) {
 
 void Viewer::apply(const platform::ViewerRequest& request) {
     using Kind = platform::ViewerRequest::Kind;
+    std::string what;
     switch (request.kind) {
         case Kind::PlayPause:
             paused_ = !paused_;
+            what = paused_ ? "pause" : "play";
             break;
         case Kind::Jump:
             seek(frame() + request.frames);
+            what = request.frames < 0 ? "back" : "on";
             break;
         case Kind::Step:
             paused_ = true;
             seek(frame() + request.frames);
+            what = request.frames < 0 ? "a frame back" : "a frame on";
             break;
         case Kind::SeekTo:
             seek(request.frames);
+            what = "go to";
             break;
         case Kind::Slower:
             speed_ = std::max(0, speed_ - 1);
+            what = "slower";
             break;
         case Kind::Faster:
             speed_ = std::min(kSpeedCount - 1, speed_ + 1);
+            what = "faster";
             break;
     }
+    if (!run_) return;
+    // What became of each request, in the run's log: where the watch stands.
+    std::ostringstream line;
+    line << "viewer: " << what << ": frame " << frame() << " of " << frames_ << " ("
+         << platform::clockOf(frame()) << "), " << (paused_ ? "paused" : "playing") << " at "
+         << speed() << "x";
+    run_->engine().log().write(line.str());
 }
 
 bool Viewer::step() {

@@ -594,8 +594,9 @@ std::map<std::string, std::string> stepsOf(const std::string& out) {
 }
 
 // Watching a row of the card in a window under openbox: the window's size and place are the
-// same before, during and after; a click ends the watch, SIGTERM during one ends the program.
-TEST(ScoresHosts, WatchingARowKeepsTheWindowAsItIsAndEndsOnAnyClickOrQuits) {
+// same before, during and after; a click pauses the watch and Escape ends it, SIGTERM during one
+// ends the program.
+TEST(ScoresHosts, WatchingARowKeepsTheWindowAsItIsAndEndsOnEscapeOrQuits) {
     if (!xvfb::available("openbox xdotool xwininfo xprop"))
         GTEST_SKIP() << "xvfb-run, Xvfb, openbox, xdotool, xwininfo or xprop is not installed";
     TempDir dir;
@@ -620,7 +621,7 @@ TEST(ScoresHosts, WatchingARowKeepsTheWindowAsItIsAndEndsOnAnyClickOrQuits) {
         << buttons[0]["y"].get<float>() << "\n"
         << lost + 150 << " tap " << buttons[0]["x"].get<float>() << " "
         << buttons[0]["y"].get<float>() << "\n";
-    for (const std::string end : {"click", "term"}) {
+    for (const std::string end : {"escape", "term"}) {
         SCOPED_TRACE(end);
         TempDir run;
         std::ostringstream cmd;
@@ -634,7 +635,7 @@ TEST(ScoresHosts, WatchingARowKeepsTheWindowAsItIsAndEndsOnAnyClickOrQuits) {
         ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out << said;
         std::map<std::string, std::string> steps = stepsOf(out);
         EXPECT_EQ(steps["exit"], "0") << out << said;
-        if (end == "click") {
+        if (end == "escape") {
             EXPECT_NE(steps["before"], "") << out;
             EXPECT_EQ(steps["during"], steps["before"]) << out;
             EXPECT_EQ(steps["after"], steps["before"]) << out;
@@ -646,9 +647,9 @@ TEST(ScoresHosts, WatchingARowKeepsTheWindowAsItIsAndEndsOnAnyClickOrQuits) {
     }
 }
 
-// --replay in a window opens the window the game would have, whatever the replay's screen, and
-// any key ends it.
-TEST(ScoresHosts, AReplayInAWindowTakesTheGamesWindowAndAnyKeyEndsIt) {
+// --replay in a window opens the window the game would have, whatever the replay's screen; a key
+// the viewer does not know changes nothing, Escape ends it.
+TEST(ScoresHosts, AReplayInAWindowTakesTheGamesWindowAndEscapeEndsIt) {
     if (!xvfb::available("openbox xdotool xwininfo xprop"))
         GTEST_SKIP() << "xvfb-run, Xvfb, openbox, xdotool, xwininfo or xprop is not installed";
     TempDir dir;
@@ -665,6 +666,7 @@ TEST(ScoresHosts, AReplayInAWindowTakesTheGamesWindowAndAnyKeyEndsIt) {
     std::map<std::string, std::string> steps = stepsOf(out);
     EXPECT_NE(steps["game"], "") << out;
     EXPECT_EQ(steps["replay"], steps["game"]) << out;
+    EXPECT_EQ(steps["x"], "1") << out;
     EXPECT_EQ(steps["exit"], "0") << out << readText(dir.file("window.log"));
 }
 
