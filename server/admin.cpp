@@ -1,5 +1,10 @@
 #include "server/admin.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <optional>
 
@@ -36,22 +41,62 @@ bool parseId(const std::string& text, long long& id) {
     return true;
 }
 
+// `path` as a shell reads it back: as it is when it holds only plain characters, else in single
+// quotes.
+std::string shellWord(const std::string& path) {
+    bool plain = !path.empty();
+    for (const char c : path) {
+        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                        c == '.' || c == '_' || c == '-' || c == '/';
+        plain = plain && ok;
+    }
+    if (plain && path[0] != '-') return path;
+    std::string out = "'";
+    for (const char c : path) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+// Writes `text` to `path`: a new file only when `fresh` (a name the tool chose never replaces
+// one), else created or replaced. Returns why not, "" when written.
+std::string writeFile(const std::string& path, const std::string& text, bool fresh) {
+    const int flags = O_WRONLY | O_CREAT | (fresh ? O_EXCL : O_TRUNC) | O_CLOEXEC;
+    const int fd = ::open(path.c_str(), flags, 0644);
+    if (fd < 0) return std::strerror(errno);
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            const std::string why = std::strerror(errno);
+            ::close(fd);
+            return why;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return ::close(fd) == 0 ? "" : std::strerror(errno);
+}
+
 }  // namespace
 
 std::string adminUsage() {
     return "  tiltorbit-scores admin --db sqlite:FILE|postgresql://... COMMAND\n"
-           "      held | show ID | approve ID | hide ID | ban-device ID | ban-name NAME |\n"
-           "      purge DAYS\n";
+           "      held | show ID | view ID [--out FILE] | approve ID | hide ID |\n"
+           "      ban-device ID | ban-name NAME | purge DAYS\n";
 }
 
 int runAdmin(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     std::string db;
+    std::string outFile;
     std::vector<std::string> rest;
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--db" && i + 1 < args.size()) {
             db = args[++i];
         } else if (args[i].rfind("--db=", 0) == 0) {
             db = args[i].substr(5);
+        } else if (args[i] == "--out" && i + 1 < args.size()) {
+            outFile = args[++i];
+        } else if (args[i].rfind("--out=", 0) == 0) {
+            outFile = args[i].substr(6);
         } else {
             rest.push_back(args[i]);
         }
@@ -63,8 +108,8 @@ int runAdmin(const std::vector<std::string>& args, std::ostream& out, std::ostre
     if (db.empty()) return bad("give the database with --db");
     if (rest.empty()) return bad("give a command");
     const std::string command = rest[0];
-    const bool takesId =
-        command == "show" || command == "approve" || command == "hide" || command == "ban-device";
+    const bool takesId = command == "show" || command == "view" || command == "approve" ||
+                         command == "hide" || command == "ban-device";
     long long id = 0;
     if (takesId && (rest.size() != 2 || !parseId(rest[1], id))) {
         return bad(command + " takes one game id");
@@ -73,6 +118,7 @@ int runAdmin(const std::vector<std::string>& args, std::ostream& out, std::ostre
         return bad(command + " takes one argument");
     }
     if (command == "held" && rest.size() != 1) return bad("held takes nothing more");
+    if (!outFile.empty() && command != "view") return bad("--out is for view");
     if (!takesId && command != "held" && command != "ban-name" && command != "purge") {
         return bad("unknown command \"" + command + "\"");
     }
@@ -113,6 +159,26 @@ int runAdmin(const std::vector<std::string>& args, std::ostream& out, std::ostre
             out << "device: " << (game->device.empty() ? "none" : game->device) << "\n";
             if (const auto stored = store->replay(id))
                 out << replay::replaySummary(stored->replay) << "\n";
+            return 0;
+        }
+        if (command == "view") {
+            const auto stored = store->replay(id);
+            if (!stored) {
+                err << "tiltorbit-scores admin: game " << id << " has no replay kept\n";
+                return 1;
+            }
+            // The file's name is the keeper's, or one made of the id alone: nothing the stored
+            // game holds names a path.
+            const bool chosen = outFile.empty();
+            const std::string file = chosen ? "game-" + std::to_string(id) + ".replay" : outFile;
+            if (const std::string why = writeFile(file, stored->replay, chosen); !why.empty()) {
+                err << "tiltorbit-scores admin: cannot write " << file << " (" << why << ")"
+                    << (chosen ? "; give another file with --out FILE" : "") << "\n";
+                return 1;
+            }
+            line(out, *game);
+            out << "wrote its replay to " << file << "; watch it with:\n"
+                << "tiltorbit --replay " << shellWord(file) << "\n";
             return 0;
         }
         if (command == "approve" || command == "hide") {

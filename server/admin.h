@@ -3,6 +3,9 @@
 //
 //   held                 the games waiting for review, oldest first
 //   show ID              one game: name, mode, score, frames, state, when, its replay's summary
+//   view ID [--out FILE] writes the game's replay to FILE (default game-ID.replay in the current
+//                        folder, never replacing a file there) and prints the command that
+//                        watches it in the game's viewer
 //   approve ID           puts a held (or hidden) game on the lists
 //   hide ID              takes a game off the lists; its replay stays refused
 //   ban-device ID        refuses the device that sent game ID, and hides its games

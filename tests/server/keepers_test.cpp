@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
 #include <sstream>
 
 #include "server/admin.h"
@@ -15,6 +19,13 @@
 #include "tests/services/temp_dir.h"
 
 namespace {
+
+std::string readText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
 
 class KeepersTest : public ::testing::TestWithParam<std::string> {
 protected:
@@ -112,6 +123,38 @@ TEST_P(KeepersTest, AdminHidesApprovesAndBansAndTheListsFollow) {
     EXPECT_EQ(admin({"sweep"}, out), 2);
     EXPECT_EQ(admin({"show", "999999"}, out), 1);
     EXPECT_NE(out.find("no stored game"), std::string::npos) << out;
+}
+
+// `view ID` writes the stored replay to a file of the tool's naming (never replacing one) or the
+// keeper's (--out), and prints the command that watches it, the file's name quoted for a shell.
+TEST_P(KeepersTest, AdminViewWritesTheReplayAndTheCommandThatWatchesIt) {
+    const long long id = add("Ann", 12, "a");
+    const std::string replay = store_->replay(id)->replay;
+    TempDir here;
+    char* was = getcwd(nullptr, 0);
+    ASSERT_EQ(chdir(here.path().c_str()), 0);
+    std::string out;
+    const std::string name = "game-" + std::to_string(id) + ".replay";
+    EXPECT_EQ(admin({"view", std::to_string(id)}, out), 0) << out;
+    EXPECT_NE(out.find("\ntiltorbit --replay " + name + "\n"), std::string::npos) << out;
+    EXPECT_EQ(readText(here.file(name)), replay);
+    // A second time the name is taken: nothing is replaced, the keeper is told what to do.
+    std::ofstream(here.file(name)) << "mine";
+    EXPECT_EQ(admin({"view", std::to_string(id)}, out), 1);
+    EXPECT_NE(out.find("give another file with --out FILE"), std::string::npos) << out;
+    EXPECT_EQ(readText(here.file(name)), "mine");
+    ASSERT_EQ(chdir(was), 0);
+    std::free(was);
+
+    const std::string chosen = here.file("it's mine.replay");
+    EXPECT_EQ(admin({"view", std::to_string(id), "--out", chosen}, out), 0) << out;
+    EXPECT_EQ(readText(chosen), replay);
+    EXPECT_NE(out.find("tiltorbit --replay '" + here.path() + "/it'\\''s mine.replay'\n"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(admin({"view", "999999"}, out), 1);
+    EXPECT_EQ(admin({"show", std::to_string(id), "--out", chosen}, out), 2);
+    EXPECT_NE(out.find("--out is for view"), std::string::npos) << out;
 }
 
 TEST_P(KeepersTest, SendersAreForgottenAfterTheirTime) {
