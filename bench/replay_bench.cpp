@@ -30,9 +30,7 @@ private:
 
 }  // namespace
 
-ReplayFigures measureReplay(int mode, double minutes, int runs) {
-    ReplayFigures out;
-    out.mode = mode;
+std::string longGame(int mode, double minutes, long& gameFramesOut) {
     const int gameFrames = static_cast<int>(minutes * 60 * 60);
     // Mode 1's player loses one game at once to switch modes; its game starts after that.
     PlayerUntil player(mode, (mode == 0 ? 30 : 122) + gameFrames);
@@ -56,12 +54,19 @@ ReplayFigures measureReplay(int mode, double minutes, int runs) {
             {"push"});
     };
     app::Startup started = app::startUp(options, std::move(def));
-    if (!started.run) return out;
+    if (!started.run) return "";
     runner::Runner& run = started.run->runner();
     while (run.step() && lossFrame == 0) {
     }
-    const std::string replay = started.run->lastLostGame();
-    out.gameFrames = lossFrame - lastStart;
+    gameFramesOut = lossFrame - lastStart;
+    return started.run->lastLostGame();
+}
+
+ReplayFigures measureReplay(int mode, double minutes, int runs) {
+    ReplayFigures out;
+    out.mode = mode;
+    const std::string replay = longGame(mode, minutes, out.gameFrames);
+    if (replay.empty()) return out;
     out.bytes = replay.size();
 
     std::vector<double> ms;

@@ -20,4 +20,8 @@ struct ReplayFigures {
 // the ball fall), and verifies its replay `runs` times on this thread.
 ReplayFigures measureReplay(int mode, double minutes, int runs);
 
+// The replay of such a game (its own, from its play scene); `gameFrames`: from its start to its
+// loss. Empty when it could not be played.
+std::string longGame(int mode, double minutes, long& gameFrames);
+
 }  // namespace bench

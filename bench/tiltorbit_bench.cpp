@@ -1,6 +1,6 @@
 // tiltorbit's benchmarks, one program printing one table:
 //   cmake --build build --target bench && ./build/bench/tiltorbit_bench [--quick] [--ratio]
-//   [--replays]
+//   [--replays] [--viewer]
 // (--ratio: only the engine-against-bare-Chipmunk rows, e.g. to count them under callgrind:
 // bench/instructions.sh). Each row measures what its name says; where there is a reference it is
 // measured in the same run (next column), and a goal row says whether it is met.
@@ -16,7 +16,9 @@
 // - start-up of the binary to its first drawn frame and to its exit, headless and in a window;
 // - resident memory after 10 and after 2,000 games;
 // - replays of ten-minute games, one per mode: their size, and the time to replay and verify
-//   one headless on one core (--replays: only these rows).
+//   one headless on one core (--replays: only these rows);
+// - the replay viewer on a ten-minute game: a seek to its end and back, headless and in a window,
+//   and memory over 1,000 seeks to the end and back (--viewer: only these rows).
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -38,6 +40,7 @@
 #include "bench/physics_ratio.h"
 #include "bench/private_display.h"
 #include "bench/replay_bench.h"
+#include "bench/viewer_bench.h"
 #include "bench/start_up.h"
 #include "bench/window_run.h"
 #include "engine/design.h"
@@ -358,6 +361,59 @@ void measureReplays(bool quick) {
     }
 }
 
+// The replay viewer on a ten-minute game of mode 0: seeks to its end and back, headless and in
+// a window (software renderer), and memory over many seeks back and forth.
+void measureViewerSeeks(bool quick, const bench::PrivateDisplay& display) {
+    long gameFrames = 0;
+    const std::string replay = bench::longGame(0, 10.0, gameFrames);
+    char folder[] = "/tmp/tiltorbit-bench-XXXXXX";
+    if (replay.empty() || mkdtemp(folder) == nullptr) {
+        row("viewer: the ten-minute game", "could not be played");
+        return;
+    }
+    const std::string file = std::string(folder) + "/game.replay";
+    std::ofstream(file, std::ios::binary) << replay;
+    const int runs = quick ? 5 : 21;
+    const int trips = quick ? 100 : 1000;
+    struct Where {
+        bool window;
+        const char* name;
+        double goalMs;
+    };
+    for (const Where& w : {Where{false, "headless", 100.0}, Where{true, "window (Xvfb)", 100.0}}) {
+        if (w.window) {
+            if (!display.ok()) {
+                row("viewer, window: seeks", "no display");
+                continue;
+            }
+            setenv("DISPLAY", display.name().c_str(), 1);
+            setenv("SDL_RENDER_DRIVER", "software", 1);
+            setenv("SDL_AUDIODRIVER", "dummy", 1);
+        }
+        const bench::ViewerFigures v = bench::measureViewer(file, w.window, runs, trips);
+        if (w.window) unsetenv("SDL_RENDER_DRIVER");
+        const std::string where = std::string("viewer, ") + w.name;
+        if (!v.error.empty()) {
+            row(where + ": seeks", v.error);
+            continue;
+        }
+        row(where + ": seek to the end of a ten-minute game (" + std::to_string(v.frames) +
+                " frames) and show it, ms (median)",
+            format("%.1f", v.seekEndMs), format("fastest %.1f", v.seekEndFastestMs),
+            "< " + format("%.0f", w.goalMs), v.seekEndMs < w.goalMs);
+        row(where + ": seek back to its start (a fresh run) and show it, ms (median)",
+            format("%.1f", v.seekBackMs));
+        row(where + ": resident memory after 10 and " + std::to_string(v.roundTrips) +
+                " seeks to the end and back, MB",
+            format("%.1f", v.residentAfterAllMB), format("%.1f", v.residentAfterFewMB) + " (10)",
+            "growth <= 2", v.residentAfterAllMB - v.residentAfterFewMB <= 2.0);
+        row(where + ": the end after a seek is the end played to (dump)",
+            v.sameAsPlayed ? "yes" : "no", "", "yes", v.sameAsPlayed);
+    }
+    std::remove(file.c_str());
+    rmdir(folder);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -365,6 +421,7 @@ int main(int argc, char** argv) {
     bool ratioOnly = false;
     bool replaysOnly = false;
     bool memoryOnly = false;
+    bool viewerOnly = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--quick") == 0) {
             quick = true;
@@ -374,8 +431,12 @@ int main(int argc, char** argv) {
             replaysOnly = true;
         } else if (std::strcmp(argv[i], "--memory") == 0) {
             memoryOnly = true;
+        } else if (std::strcmp(argv[i], "--viewer") == 0) {
+            viewerOnly = true;
         } else {
-            std::fprintf(stderr, "usage: %s [--quick] [--ratio] [--replays] [--memory]\n", argv[0]);
+            std::fprintf(stderr,
+                         "usage: %s [--quick] [--ratio] [--replays] [--memory] [--viewer]\n",
+                         argv[0]);
             return 2;
         }
     }
@@ -389,6 +450,9 @@ int main(int argc, char** argv) {
         measureReplays(quick);
     } else if (memoryOnly) {
         measureMemory(quick);
+    } else if (viewerOnly) {
+        const bench::PrivateDisplay display("1200x2000x24");
+        measureViewerSeeks(quick, display);
     } else {
         // Memory first: the later rows load more (drawing, a window) into this process.
         measureMemory(quick);
@@ -399,6 +463,7 @@ int main(int argc, char** argv) {
         measureWindow(quick, display);
         measureStartUp(quick, display);
         measureReplays(quick);
+        measureViewerSeeks(quick, display);
     }
 
     std::printf("%s", machineLines(startedAt, loadAtStart).c_str());
