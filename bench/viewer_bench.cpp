@@ -49,8 +49,7 @@ std::string playedDump(const std::string& replayFile) {
     def.quietLog = true;
     def.openBackendFor = [](const runner::Options& run, std::string&) {
         platform::HeadlessDef screen;
-        screen.pixels = {static_cast<float>(run.size->width),
-                         static_cast<float>(run.size->height)};
+        screen.pixels = {static_cast<float>(run.size->width), static_cast<float>(run.size->height)};
         return platform::createHeadlessPlatform(screen);
     };
     app::Startup started = app::startUp(options, std::move(def));

@@ -66,8 +66,7 @@ std::vector<ViewerRequest> ViewerControls::take() {
 }
 
 BarPart barPartAt(const engine::Vec2& point, const engine::Size& visible) {
-    if (point.y < 0.0f || point.y > kViewerBarHeight || point.x < 0.0f ||
-        point.x > visible.width) {
+    if (point.y < 0.0f || point.y > kViewerBarHeight || point.x < 0.0f || point.x > visible.width) {
         return BarPart::None;
     }
     if (point.x < kButtonWidth) return BarPart::Button;
@@ -86,10 +85,10 @@ long trackFrameAt(float x, const engine::Size& visible, long frames) {
 void appendViewerBar(const ViewerBar& bar, const engine::Size& visible, const std::string& font,
                      const std::string& note, engine::DrawList& out) {
     const float right = trackRight(visible);
-    const float share = bar.frames > 0 ? std::clamp(static_cast<float>(bar.frame) /
-                                                        static_cast<float>(bar.frames),
-                                                    0.0f, 1.0f)
-                                       : 0.0f;
+    const float share =
+        bar.frames > 0
+            ? std::clamp(static_cast<float>(bar.frame) / static_cast<float>(bar.frames), 0.0f, 1.0f)
+            : 0.0f;
     const float at = kTrackLeft + share * (right - kTrackLeft);
     out.commands.push_back(rect(0.0f, 0.0f, visible.width, kViewerBarHeight, kBarColor));
     // The button offers what a press does: two bars to pause, a triangle's stand-in to play.
@@ -111,9 +110,8 @@ void appendViewerBar(const ViewerBar& bar, const engine::Size& visible, const st
     out.commands.push_back(
         label(font, 26.0f, speedText(bar.speed), kButtonWidth / 2.0f, kLowerRowY, 0.5f, kSoft));
     if (!note.empty()) {
-        out.commands.push_back(
-            label(font, 24.0f, note, (kTrackLeft + visible.width) / 2.0f - 40.0f, kLowerRowY,
-                  0.5f, kSoft));
+        out.commands.push_back(label(font, 24.0f, note, (kTrackLeft + visible.width) / 2.0f - 40.0f,
+                                     kLowerRowY, 0.5f, kSoft));
     }
 }
 

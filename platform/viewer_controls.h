@@ -37,10 +37,10 @@ struct ViewerRequest {
 
 // What the bar shows.
 struct ViewerBar {
-    long frame = 0;        // where the watch stands
-    long frames = 0;       // its last frame
-    bool paused = false;   // paused (the button then offers to play)
-    float speed = 1.0f;    // 0.25, 0.5, 1, 2 or 4
+    long frame = 0;       // where the watch stands
+    long frames = 0;      // its last frame
+    bool paused = false;  // paused (the button then offers to play)
+    float speed = 1.0f;   // 0.25, 0.5, 1, 2 or 4
 };
 
 // The part of the bar under a point.

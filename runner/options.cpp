@@ -171,7 +171,8 @@ bool setSeek(const std::string& value, Options& out, std::string& why) {
             break;
         }
     }
-    const double seconds = digit && points <= 1 && value.size() <= 20 ? std::atof(value.c_str()) : -1;
+    const double seconds =
+        digit && points <= 1 && value.size() <= 20 ? std::atof(value.c_str()) : -1;
     if (seconds < 0) {
         why = "is not a number of seconds (e.g. 90 or 12.5)";
         return false;

@@ -46,8 +46,8 @@ bool parseId(const std::string& text, long long& id) {
 std::string shellWord(const std::string& path) {
     bool plain = !path.empty();
     for (const char c : path) {
-        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                        c == '.' || c == '_' || c == '-' || c == '/';
+        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                        (c >= '0' && c <= '9') || c == '.' || c == '_' || c == '-' || c == '/';
         plain = plain && ok;
     }
     if (plain && path[0] != '-') return path;

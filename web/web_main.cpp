@@ -314,12 +314,13 @@ extern "C" EMSCRIPTEN_KEEPALIVE void tilt_back() {
 extern "C" EMSCRIPTEN_KEEPALIVE const char* tilt_viewer() {
     page->viewerText.clear();
     if (app::Viewer* v = page->viewer.get()) {
-        page->viewerText = nlohmann::json{{"frame", v->frame()},
-                                          {"frames", v->frames()},
-                                          {"paused", v->paused()},
-                                          {"speed", v->speed()},
-                                          {"runs", v->runsMade()}}
-                               .dump();
+        page->viewerText = nlohmann::json{
+            {"frame", v->frame()},
+            {"frames", v->frames()},
+            {"paused", v->paused()},
+            {"speed", v->speed()},
+            {"runs",
+             v->runsMade()}}.dump();
     }
     return page->viewerText.c_str();
 }

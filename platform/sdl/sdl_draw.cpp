@@ -211,9 +211,9 @@ void Drawer::draw(const engine::DrawList& frame, engine::Size pixels) {
             }
             case engine::DrawCommand::Kind::Rect: {
                 // The anchor point at the position; design units are y up, pixels y down.
-                const engine::Vec2 topLeft = designToPixel(
-                    v, {c.position.x - c.anchor.x * c.size.width,
-                        c.position.y + (1.0f - c.anchor.y) * c.size.height});
+                const engine::Vec2 topLeft =
+                    designToPixel(v, {c.position.x - c.anchor.x * c.size.width,
+                                      c.position.y + (1.0f - c.anchor.y) * c.size.height});
                 const SDL_FRect r{topLeft.x, topLeft.y, c.size.width * v.scale,
                                   c.size.height * v.scale};
                 SDL_SetRenderDrawColor(renderer_, c.fill.r, c.fill.g, c.fill.b, c.fill.a);

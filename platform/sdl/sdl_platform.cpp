@@ -404,8 +404,8 @@ void SdlPlatform::pointerDown(const engine::Vec2& at, const engine::Size& visibl
             break;
         case BarPart::Track:
             dragging_ = true;
-            controls->ask({ViewerRequest::Kind::SeekTo,
-                           trackFrameAt(at.x, visible, controls->bar().frames)});
+            controls->ask(
+                {ViewerRequest::Kind::SeekTo, trackFrameAt(at.x, visible, controls->bar().frames)});
             break;
         case BarPart::None:
             // A press on the picture plays or pauses, as a video's does; on the bar's empty
@@ -527,7 +527,8 @@ void SdlPlatform::pollWatching(std::vector<engine::InputEvent>& out, const engin
                 }
                 break;
             case SDL_MOUSEBUTTONDOWN:
-                if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+                if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT)
+                    break;
                 pressedWhileWatching_ = true;
                 if (controls != nullptr) {
                     pointerDown(pointerToDesign(static_cast<float>(e.button.x),
@@ -551,9 +552,9 @@ void SdlPlatform::pollWatching(std::vector<engine::InputEvent>& out, const engin
                 if (controls == nullptr) break;
                 const engine::Size pixels = screenPixels();
                 const Viewport v = makeViewport(pixels, visible.width);
-                pointerDown(pixelToDesign(v, {e.tfinger.x * pixels.width,
-                                              e.tfinger.y * pixels.height}),
-                            visible);
+                pointerDown(
+                    pixelToDesign(v, {e.tfinger.x * pixels.width, e.tfinger.y * pixels.height}),
+                    visible);
                 break;
             }
             case SDL_FINGERMOTION: {

@@ -78,14 +78,10 @@ TEST(WindowViewer, KeysDragAndClickWorkTheViewerAndEscapeLeaves) {
         const char* speed;
     };
     const Want wants[] = {
-        {"pause", "pause", -1, true, "1"},
-        {"back", "back", 0, true, "1"},
-        {"on", "on", 600, true, "1"},
-        {"steps", "a frame back", 602, true, "1"},
-        {"faster", "faster", 602, true, "4"},
-        {"slower", "slower", 602, true, "2"},
-        {"drag", "go to", -1, true, "2"},
-        {"click", "play", -1, false, "2"},
+        {"pause", "pause", -1, true, "1"},    {"back", "back", 0, true, "1"},
+        {"on", "on", 600, true, "1"},         {"steps", "a frame back", 602, true, "1"},
+        {"faster", "faster", 602, true, "4"}, {"slower", "slower", 602, true, "2"},
+        {"drag", "go to", -1, true, "2"},     {"click", "play", -1, false, "2"},
     };
     for (const Want& w : wants) {
         SCOPED_TRACE(w.step);

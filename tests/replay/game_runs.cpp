@@ -1,9 +1,9 @@
 #include "tests/replay/game_runs.h"
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <fstream>
-
-#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include "app/lost_games.h"

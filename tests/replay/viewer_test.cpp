@@ -2,6 +2,8 @@
 // back (a fresh run) or forward, in both modes and on a free life; playing follows the speed,
 // a frame step pauses, playing on from the end ends the watch; --seek and --speed from the
 // command line, and their refusals.
+#include "app/viewer.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,7 +13,6 @@
 #include <vector>
 
 #include "app/startup.h"
-#include "app/viewer.h"
 #include "engine/dump.h"
 #include "platform/backends.h"
 #include "platform/viewer_controls.h"
@@ -75,8 +76,7 @@ app::StartupDef headlessRun() {
     def.quietLog = true;
     def.openBackendFor = [](const runner::Options& run, std::string&) {
         platform::HeadlessDef screen;
-        screen.pixels = {static_cast<float>(run.size->width),
-                         static_cast<float>(run.size->height)};
+        screen.pixels = {static_cast<float>(run.size->width), static_cast<float>(run.size->height)};
         return platform::createHeadlessPlatform(screen);
     };
     return def;
@@ -169,17 +169,28 @@ TEST(Viewer, PlaysAtItsSpeedAndStepsPause) {
         {"1x", {}, 8, 8, false, 1.0},
         {"0.25x: a frame every fourth", {{Kind::Slower, 0}, {Kind::Slower, 0}}, 8, 10, false, 0.25},
         {"slower than the slowest", {{Kind::Slower, 0}}, 4, 11, false, 0.25},
-        {"4x", {{Kind::Faster, 0}, {Kind::Faster, 0}, {Kind::Faster, 0}, {Kind::Faster, 0}},
-         3, 23, false, 4.0},
+        {"4x",
+         {{Kind::Faster, 0}, {Kind::Faster, 0}, {Kind::Faster, 0}, {Kind::Faster, 0}},
+         3,
+         23,
+         false,
+         4.0},
         {"paused", {{Kind::PlayPause, 0}}, 5, 23, true, 4.0},
         {"a step on pauses", {{Kind::PlayPause, 0}, {Kind::Step, 1}}, 3, 24, true, 4.0},
         {"a step back", {{Kind::Step, -1}, {Kind::Step, -1}}, 1, 22, true, 4.0},
         {"5 s on, paused still", {{Kind::Jump, 300}}, 2, 322, true, 4.0},
-        {"5 s back from near the start: the start", {{Kind::Jump, -300}, {Kind::Jump, -300}}, 1,
-         0, true, 4.0},
+        {"5 s back from near the start: the start",
+         {{Kind::Jump, -300}, {Kind::Jump, -300}},
+         1,
+         0,
+         true,
+         4.0},
         {"a drag on the track, then play at 2x",
          {{Kind::SeekTo, 100}, {Kind::SeekTo, 150}, {Kind::Slower, 0}, {Kind::PlayPause, 0}},
-         2, 154, false, 2.0},
+         2,
+         154,
+         false,
+         2.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -243,7 +254,8 @@ TEST(Viewer, SeekAndSpeedFromTheCommandLine) {
         std::string message;
     };
     const std::vector<Refusal> refusals = {
-        {{"--replay", file, "--seek", "-1"}, "tiltorbit: --seek: \"-1\" is not a number of seconds"},
+        {{"--replay", file, "--seek", "-1"},
+         "tiltorbit: --seek: \"-1\" is not a number of seconds"},
         {{"--replay", file, "--seek", "1e3"}, "tiltorbit: --seek: \"1e3\" is not a number"},
         {{"--replay", file, "--seek", "nan"}, "tiltorbit: --seek: \"nan\" is not a number"},
         {{"--replay", file, "--speed", "3"},

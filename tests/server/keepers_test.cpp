@@ -4,7 +4,6 @@
 #include "server/keepers.h"
 
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <cstdlib>

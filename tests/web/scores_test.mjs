@@ -3,7 +3,8 @@
 // DevTools protocol. A name is chosen once in the page's dialog; a lost game is stored under it
 // with exactly its score, and the page says "Sent: rank N"; the leaderboard card lists it, names
 // as text, and says what is going on (no name chosen, games waiting, the last one sent); "Watch"
-// plays its replay in the canvas to the same loss, and one back step leaves a watch for the game,
+// plays its replay in the canvas to the same loss, the viewer's keys, a drag on its bar and a tap
+// on the game work it and Escape leaves it, one back step leaves a watch for the game,
 // the next the page; every start is white until its first frame; a game lost while the server is
 // down waits in the page's storage and goes when the server is back (the page online) or when
 // the page is online again; a page without a score server keeps its local card. The daily
@@ -102,6 +103,7 @@ async function phonePage(browser) {
   // The test counts the watched games' ends, and keeps each short note the page shows.
   await page.send('Page.addScriptToEvaluateOnNewDocument', {source: `
     window.tiltFinished = 0; addEventListener('tiltorbit-finished', () => ++tiltFinished);
+    window.tiltEnded = 0; addEventListener('tiltorbit-ended', () => ++tiltEnded);
     window.tiltNotes = [];
     addEventListener('DOMContentLoaded', () => {
       const note = document.getElementById('note');
@@ -396,6 +398,64 @@ try {
   check(true, 'after watching, the page is back at play');
   await firstFrameOfNewDocument(page, paints, timeOrigin, 'back to playing');
   checkPaints(await paints.stop(), 'back to the game after a watch');
+
+  // The viewer on the canvas: the watch opened at a quarter of its speed, the keys (Space,
+  // comma and period, [ and ], Right and Left), a drag on the bar's track, a tap on the game and
+  // Escape, each waited for in where the viewer says the watch stands.
+  await page.send('Page.navigate', {url: `${origin}/?watch=${stored[0].id}&args=${encodeURIComponent('--speed 0.25 --trace -')}`});
+  await page.waitFor('window.tiltorbitFirstFrame && Module._tilt_viewer && Module.UTF8ToString(Module._tilt_viewer()) !== ""',
+    'the viewer', 60000);
+  const viewer = async () => JSON.parse(await page.evaluate('Module.UTF8ToString(Module._tilt_viewer())'));
+  const viewerUntil = (what, cond) => page.waitFor(`(() => { const v = JSON.parse(Module.UTF8ToString(Module._tilt_viewer()));
+    return (${cond}) && v; })()`, what, 60000);
+  const key = async (k, code, keyCode) => {
+    for (const type of ['keyDown', 'keyUp']) {
+      await page.send('Input.dispatchKeyEvent', {type, key: k, code, windowsVirtualKeyCode: keyCode});
+    }
+  };
+  const opened = await viewer();
+  check(opened.speed === 0.25 && !opened.paused && opened.frames > 60, 'the watch opens in the viewer at the speed its address names',
+    JSON.stringify(opened));
+  await key(' ', 'Space', 32);
+  const stopped = await viewerUntil('the pause', 'v.paused');
+  await key('.', 'Period', 190);
+  await key('.', 'Period', 190);
+  await key(',', 'Comma', 188);
+  const stepped = await viewerUntil('the frame steps', `v.frame === ${stopped.frame + 1}`);
+  check(stepped.paused, 'Space pauses; period and comma step one frame on and back', JSON.stringify([stopped, stepped]));
+  await key(']', 'BracketRight', 221);
+  await key(']', 'BracketRight', 221);
+  await key(']', 'BracketRight', 221);
+  const faster = await viewerUntil('2x', 'v.speed === 2');
+  await key('[', 'BracketLeft', 219);
+  const slower = await viewerUntil('1x', 'v.speed === 1');
+  check(faster.paused && slower.frame === stepped.frame, '] and [ change the speed, paused still', JSON.stringify([faster, slower]));
+  await key('ArrowRight', 'ArrowRight', 39);
+  const on = await viewerUntil('5 s on', `v.frame === Math.min(v.frames, ${slower.frame} + 300)`);
+  await key('ArrowLeft', 'ArrowLeft', 37);
+  const back = await viewerUntil('5 s back', `v.frame === Math.max(0, ${on.frame} - 300)`);
+  check(back.runs > on.runs, 'Right and Left go 5 s on and back (back: a fresh run)', JSON.stringify([on, back]));
+  // The bar's track, 85 design units above the canvas's bottom, from 130 units to 210 short of
+  // its right (a design unit is the canvas's height / 1334).
+  const box = await page.evaluate(`(() => { const r = document.getElementById('canvas').getBoundingClientRect();
+    return {x: r.x, y: r.y, w: r.width, h: r.height}; })()`);
+  const unit = box.h / 1334;
+  const trackY = box.y + box.h - 85 * unit;
+  const left = box.x + 130 * unit;
+  const right = box.x + box.w - 210 * unit;
+  await page.send('Input.dispatchTouchEvent', {type: 'touchStart', touchPoints: [{x: left, y: trackY}]});
+  await viewerUntil('the track pressed', 'v.frame === 0');
+  await page.send('Input.dispatchTouchEvent', {type: 'touchMove', touchPoints: [{x: (left + right) / 2, y: trackY}]});
+  const dragged = await viewerUntil('the drag', 'Math.abs(v.frame - v.frames / 2) <= v.frames / 20 + 2');
+  await page.send('Input.dispatchTouchEvent', {type: 'touchEnd', touchPoints: []});
+  check(dragged.paused, 'a drag on the bar\'s track goes to where it is', JSON.stringify(dragged));
+  await tap(page, box.x + box.w / 2, box.y + box.h / 3);
+  const playing = await viewerUntil('play', '!v.paused');
+  check(playing.frame >= dragged.frame, 'a tap on the game plays', JSON.stringify(playing));
+  await key('Escape', 'Escape', 27);
+  await page.waitFor('window.tiltEnded', 'the watch left', 60000);
+  check(true, 'Escape leaves the watch');
+  await page.waitFor(`!/[?&]watch=/.test(location.search) && window.tiltorbitFirstFrame`, 'back to playing', 60000);
 
   // One back step leaves a watch for the game, and the next one leaves the page. The watched
   // game lasts a couple of seconds, so the back step is taken the moment the watch shows (in the
