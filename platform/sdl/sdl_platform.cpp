@@ -25,8 +25,6 @@ constexpr const char* kNoDisplay = "no display to open the game's window on";
 // Share of the display's usable height the fitted window takes.
 constexpr float kDisplayShare = 0.9f;
 constexpr int kMixChannels = 16;
-// Frames the viewer's Left and Right keys move (5 s).
-constexpr long kJumpFrames = 5 * 60;
 // The picture that must stay whole in the window.
 constexpr const char* kHeptagonPicture = "heptagon.png";
 
@@ -95,6 +93,7 @@ std::unique_ptr<SdlPlatform> SdlPlatform::create(const WindowDef& def, std::stri
     p->host_ = DesktopHost(std::move(host));
     p->framePixels_ = def.framePixels;
     p->watching_ = def.watching;
+    p->watchingInput_ = WatchingInput(def.watching.controls);
     p->keptWindow_ = def.keptWindow;
     if (!p->open(def, error)) return nullptr;
     return p;
@@ -380,201 +379,25 @@ int SdlPlatform::waitForFrames() {
 // ---------------------------------------------------------------------------------------------
 // Input
 
-engine::Vec2 SdlPlatform::pointerToDesign(float x, float y, const engine::Size& visible) const {
-    const engine::Size pixels = screenPixels();
-    // With a frame size of its own SDL gives the pointer in the frame's pixels already; else in
-    // window points.
-    float sx = 1.0f;
-    float sy = 1.0f;
+void SdlPlatform::pollWatching(std::vector<engine::InputEvent>& out, const engine::Size& visible) {
+    PointerMap map;
+    map.pixels = screenPixels();
+    map.visible = visible;
+    // With a frame size of its own SDL gives the pointer in the frame's pixels already.
     if (framePixels_.width < 1.0f || framePixels_.height < 1.0f) {
         int w = 0;
         int h = 0;
         SDL_GetWindowSize(window_, &w, &h);
-        if (w > 0) sx = pixels.width / static_cast<float>(w);
-        if (h > 0) sy = pixels.height / static_cast<float>(h);
+        map.windowPoints = {static_cast<float>(w), static_cast<float>(h)};
     }
-    return pixelToDesign(makeViewport(pixels, visible.width), {(x + 0.5f) * sx, (y + 0.5f) * sy});
-}
-
-void SdlPlatform::pointerDown(const engine::Vec2& at, const engine::Size& visible) {
-    ViewerControls* controls = watching_.controls;
-    switch (barPartAt(at, visible)) {
-        case BarPart::Button:
-            controls->ask({ViewerRequest::Kind::PlayPause, 0});
-            break;
-        case BarPart::Track:
-            dragging_ = true;
-            controls->ask(
-                {ViewerRequest::Kind::SeekTo, trackFrameAt(at.x, visible, controls->bar().frames)});
-            break;
-        case BarPart::None:
-            // A press on the picture plays or pauses, as a video's does; on the bar's empty
-            // parts it does nothing.
-            if (at.y > kViewerBarHeight) controls->ask({ViewerRequest::Kind::PlayPause, 0});
-            break;
-    }
-}
-
-void SdlPlatform::watchingKey(const SDL_Event& e) {
-    using Kind = ViewerRequest::Kind;
-    ViewerControls* controls = watching_.controls;
-    const SDL_Keycode key = e.key.keysym.sym;
-    const bool enter = key == SDLK_RETURN || key == SDLK_KP_ENTER;
-    if (e.key.repeat == 0 && (key == SDLK_F11 || (enter && (e.key.keysym.mod & KMOD_ALT) != 0))) {
-        toggleFullscreen();
-        return;
-    }
-    if (controls == nullptr) return;
-    // Held arrows and steps repeat, as a video's do; play and speed do not.
-    switch (key) {
-        case SDLK_SPACE:
-            if (e.key.repeat == 0) controls->ask({Kind::PlayPause, 0});
-            break;
-        case SDLK_LEFT:
-            controls->ask({Kind::Jump, -kJumpFrames});
-            break;
-        case SDLK_RIGHT:
-            controls->ask({Kind::Jump, kJumpFrames});
-            break;
-        case SDLK_COMMA:
-            controls->ask({Kind::Step, -1});
-            break;
-        case SDLK_PERIOD:
-            controls->ask({Kind::Step, 1});
-            break;
-        case SDLK_LEFTBRACKET:
-            if (e.key.repeat == 0) controls->ask({Kind::Slower, 0});
-            break;
-        case SDLK_RIGHTBRACKET:
-            if (e.key.repeat == 0) controls->ask({Kind::Faster, 0});
-            break;
-        default:
-            break;
-    }
-}
-
-void SdlPlatform::watchingPad(const SDL_Event& e) {
-    using Kind = ViewerRequest::Kind;
-    ViewerControls* controls = watching_.controls;
-    if (controls == nullptr) return;
-    switch (e.cbutton.button) {
-        case SDL_CONTROLLER_BUTTON_A:
-        case SDL_CONTROLLER_BUTTON_START:
-            controls->ask({Kind::PlayPause, 0});
-            break;
-        case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
-            controls->ask({Kind::Jump, -kJumpFrames});
-            break;
-        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
-            controls->ask({Kind::Jump, kJumpFrames});
-            break;
-        case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
-            controls->ask({Kind::Step, -1});
-            break;
-        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
-            controls->ask({Kind::Step, 1});
-            break;
-        case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
-            controls->ask({Kind::Slower, 0});
-            break;
-        case SDL_CONTROLLER_BUTTON_DPAD_UP:
-            controls->ask({Kind::Faster, 0});
-            break;
-        default:
-            break;
-    }
-}
-
-void SdlPlatform::pollWatching(std::vector<engine::InputEvent>& out, const engine::Size& visible) {
-    ViewerControls* controls = watching_.controls;
-    auto back = [&out] {
-        engine::InputEvent ev;
-        ev.type = engine::InputEvent::Type::KeyUp;
-        ev.key = SDLK_AC_BACK;
-        out.push_back(ev);
-    };
     SDL_Event e;
     while (SDL_PollEvent(&e) != 0) {
         pads_->handle(e);
-        switch (e.type) {
-            case SDL_QUIT: {
-                engine::InputEvent ev;
-                ev.type = engine::InputEvent::Type::Quit;
-                out.push_back(ev);
-                break;
-            }
-            case SDL_KEYDOWN:
-                pressedWhileWatching_ = true;
-                watchingKey(e);
-                break;
-            // The way out on the release, so that nothing of the press is left for the run
-            // after; only of a press made while watching (the release of the key or click that
-            // chose the game to watch may come once the watch has begun).
-            case SDL_KEYUP: {
-                const SDL_Keycode key = e.key.keysym.sym;
-                const bool way = key == SDLK_ESCAPE || key == SDLK_BACKSPACE || key == SDLK_AC_BACK;
-                if (way && pressedWhileWatching_) back();
-                break;
-            }
-            case SDL_CONTROLLERBUTTONDOWN:
-                pressedWhileWatching_ = true;
-                watchingPad(e);
-                break;
-            case SDL_CONTROLLERBUTTONUP:
-                if (pressedWhileWatching_ && (e.cbutton.button == SDL_CONTROLLER_BUTTON_B ||
-                                              e.cbutton.button == SDL_CONTROLLER_BUTTON_BACK)) {
-                    back();
-                }
-                break;
-            case SDL_MOUSEBUTTONDOWN:
-                if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT)
-                    break;
-                pressedWhileWatching_ = true;
-                if (controls != nullptr) {
-                    pointerDown(pointerToDesign(static_cast<float>(e.button.x),
-                                                static_cast<float>(e.button.y), visible),
-                                visible);
-                }
-                break;
-            case SDL_MOUSEMOTION:
-                if (!dragging_ || controls == nullptr || e.motion.which == SDL_TOUCH_MOUSEID) break;
-                controls->ask({ViewerRequest::Kind::SeekTo,
-                               trackFrameAt(pointerToDesign(static_cast<float>(e.motion.x),
-                                                            static_cast<float>(e.motion.y), visible)
-                                                .x,
-                                            visible, controls->bar().frames)});
-                break;
-            case SDL_MOUSEBUTTONUP:
-                if (e.button.button == SDL_BUTTON_LEFT) dragging_ = false;
-                break;
-            case SDL_FINGERDOWN: {
-                pressedWhileWatching_ = true;
-                if (controls == nullptr) break;
-                const engine::Size pixels = screenPixels();
-                const Viewport v = makeViewport(pixels, visible.width);
-                pointerDown(
-                    pixelToDesign(v, {e.tfinger.x * pixels.width, e.tfinger.y * pixels.height}),
-                    visible);
-                break;
-            }
-            case SDL_FINGERMOTION: {
-                if (!dragging_ || controls == nullptr) break;
-                const engine::Size pixels = screenPixels();
-                const Viewport v = makeViewport(pixels, visible.width);
-                const engine::Vec2 at =
-                    pixelToDesign(v, {e.tfinger.x * pixels.width, e.tfinger.y * pixels.height});
-                controls->ask({ViewerRequest::Kind::SeekTo,
-                               trackFrameAt(at.x, visible, controls->bar().frames)});
-                break;
-            }
-            case SDL_FINGERUP:
-                dragging_ = false;
-                break;
-            case SDL_WINDOWEVENT:
-                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) updateMinimumSize();
-                break;
-            default:
-                break;
+        if (watchingInput_.translate(e, map, out) == WindowRequest::ToggleFullscreen) {
+            toggleFullscreen();
+        }
+        if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+            updateMinimumSize();
         }
     }
 }

@@ -45,8 +45,8 @@
 #include "platform/sdl/sdl_assets.h"
 #include "platform/sdl/sdl_input.h"
 #include "platform/sdl/software_canvas.h"
+#include "platform/sdl/watching_input.h"
 
-union SDL_Event;
 struct SDL_Window;
 struct SDL_Renderer;
 struct Mix_Chunk;
@@ -152,15 +152,8 @@ private:
     // there is none.
     bool takeKeptWindow(std::unique_ptr<KeptWindow>* kept);
     // While watching: the viewer's keys and bar ask the controls, the back key's release is the
-    // back key, closing is Quit (WatchingDef).
+    // back key, closing is Quit (WatchingInput).
     void pollWatching(std::vector<engine::InputEvent>& out, const engine::Size& visible);
-    void watchingKey(const SDL_Event& e);
-    void watchingPad(const SDL_Event& e);
-    // A press of the pointer at `at` (design units) while watching: the bar's button or track,
-    // or the picture.
-    void pointerDown(const engine::Vec2& at, const engine::Size& visible);
-    // The pointer's place `x`, `y` as SDL gives it, in design units of `visible`.
-    engine::Vec2 pointerToDesign(float x, float y, const engine::Size& visible) const;
     // Gives the window the picture in `pngPath` as its icon; logs a file it cannot read.
     void setIcon(const std::string& pngPath);
     // Starts SDL's game controllers (pads plugged in already arrive at the first poll).
@@ -192,8 +185,7 @@ private:
     engine::DrawList framed_;         // the game's frame plus the host's card, while one shows
     engine::Size framePixels_{0, 0};  // WindowDef::framePixels
     WatchingDef watching_;
-    bool pressedWhileWatching_ = false;  // a key, button or finger went down during the watch
-    bool dragging_ = false;              // the bar's track is being dragged
+    WatchingInput watchingInput_;
     std::unique_ptr<KeptWindow>* keptWindow_ = nullptr;
     bool tookWindow_ = false;     // the window came from keptWindow_
     float heptagonUnits_ = 0.0f;  // the heptagon picture's width, design units; 0: unknown

@@ -1,6 +1,7 @@
 // SDL events -> engine input: positions through the same mapping as drawing (HiDPI included),
-// one touch at a time, lifecycle events once per transition, the desktop key map, and game
-// controllers plugged in and out of a running window.
+// one touch at a time, lifecycle events once per transition, the desktop key map, game
+// controllers plugged in and out of a running window, and while a window watches a replay, the
+// viewer's keys, pad buttons and bar.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -11,6 +12,8 @@
 
 #include "platform/sdl/sdl_input.h"
 #include "platform/sdl/sdl_platform.h"
+#include "platform/sdl/watching_input.h"
+#include "platform/viewer_controls.h"
 
 namespace {
 
@@ -286,6 +289,169 @@ TEST_F(InputTest, FocusIsTheBackgroundAndTheForeground) {
     });
     EXPECT_EQ(describe(out, platform::WindowRequest::None),
               "background, foreground, background, foreground");
+}
+
+// While a window watches a replay: what each event asks of the viewer, one word a request.
+class WatchingTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform::ViewerBar bar;
+        bar.frames = 3000;
+        controls_.show(bar);
+        // A frame of the design's own size, the pointer in its pixels.
+        map_.pixels = {750.0f, 1334.0f};
+        map_.visible = {750.0f, 1334.0f};
+    }
+    // Feeds `events`; the requests they made and the engine events (back key, Quit) they gave.
+    std::string feed(const std::vector<SDL_Event>& events) {
+        std::string said;
+        for (const SDL_Event& e : events) {
+            if (input_.translate(e, map_, out_) == platform::WindowRequest::ToggleFullscreen) {
+                said += "fullscreen ";
+            }
+        }
+        using Kind = platform::ViewerRequest::Kind;
+        for (const platform::ViewerRequest& r : controls_.take()) {
+            switch (r.kind) {
+                case Kind::PlayPause:
+                    said += "play ";
+                    break;
+                case Kind::Jump:
+                    said += "jump " + std::to_string(r.frames) + " ";
+                    break;
+                case Kind::Step:
+                    said += "step " + std::to_string(r.frames) + " ";
+                    break;
+                case Kind::SeekTo:
+                    said += "seek " + std::to_string(r.frames) + " ";
+                    break;
+                case Kind::Slower:
+                    said += "slower ";
+                    break;
+                case Kind::Faster:
+                    said += "faster ";
+                    break;
+            }
+        }
+        for (const engine::InputEvent& ev : out_) {
+            said += ev.type == Type::Quit ? "quit " : ev.key == SDLK_AC_BACK ? "back " : "other ";
+        }
+        out_.clear();
+        return said.empty() ? "" : said.substr(0, said.size() - 1);
+    }
+    // The last frame of a "seek N" in `said`.
+    static long seekOf(const std::string& said) {
+        const std::size_t at = said.rfind("seek ");
+        return at == std::string::npos ? -1 : std::stol(said.substr(at + 5));
+    }
+
+    platform::ViewerControls controls_;
+    platform::PointerMap map_;
+    platform::WatchingInput input_{&controls_};
+    std::vector<engine::InputEvent> out_;
+};
+
+TEST_F(WatchingTest, KeysAndPadButtonsAskTheViewerAndNothingElseReachesTheGame) {
+    struct Case {
+        const char* what;
+        std::vector<SDL_Event> events;
+        const char* said;
+    };
+    auto pad = [](Uint32 type, Uint8 button) {
+        SDL_Event e{};
+        e.type = type;
+        e.cbutton.button = button;
+        return e;
+    };
+    const std::vector<Case> cases = {
+        {"Space", {key(SDL_KEYDOWN, SDLK_SPACE)}, "play"},
+        {"Space held", {key(SDL_KEYDOWN, SDLK_SPACE, KMOD_NONE, 1)}, ""},
+        {"Left, held",
+         {key(SDL_KEYDOWN, SDLK_LEFT), key(SDL_KEYDOWN, SDLK_LEFT, KMOD_NONE, 1)},
+         "jump -300 jump -300"},
+        {"Right", {key(SDL_KEYDOWN, SDLK_RIGHT)}, "jump 300"},
+        {"comma, period",
+         {key(SDL_KEYDOWN, SDLK_COMMA), key(SDL_KEYDOWN, SDLK_PERIOD)},
+         "step -1 step 1"},
+        {"[ and ], held",
+         {key(SDL_KEYDOWN, SDLK_LEFTBRACKET), key(SDL_KEYDOWN, SDLK_RIGHTBRACKET),
+          key(SDL_KEYDOWN, SDLK_RIGHTBRACKET, KMOD_NONE, 1)},
+         "slower faster"},
+        {"keys the game knows",
+         {key(SDL_KEYDOWN, SDLK_RETURN), key(SDL_KEYDOWN, SDLK_m), key(SDL_KEYDOWN, SDLK_s),
+          key(SDL_KEYDOWN, SDLK_TAB), key(SDL_KEYUP, SDLK_x)},
+         ""},
+        {"F11", {key(SDL_KEYDOWN, SDLK_F11)}, "fullscreen"},
+        {"Escape", {key(SDL_KEYDOWN, SDLK_ESCAPE), key(SDL_KEYUP, SDLK_ESCAPE)}, "back"},
+        {"Backspace", {key(SDL_KEYUP, SDLK_BACKSPACE)}, "back"},
+        {"pad A, d-pad, shoulders",
+         {pad(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_A),
+          pad(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_DPAD_RIGHT),
+          pad(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_LEFTSHOULDER),
+          pad(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_DPAD_UP)},
+         "play jump 300 step -1 faster"},
+        {"pad B", {pad(SDL_CONTROLLERBUTTONUP, SDL_CONTROLLER_BUTTON_B)}, "back"},
+        {"closing", {plain(SDL_QUIT)}, "quit"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(feed(c.events), c.said);
+    }
+}
+
+TEST_F(WatchingTest, TheWayOutIsOnlyTheReleaseOfAPressMadeDuringTheWatch) {
+    // The release of the key that chose the game to watch comes once the watch has begun.
+    platform::WatchingInput fresh(&controls_);
+    fresh.translate(key(SDL_KEYUP, SDLK_ESCAPE), map_, out_);
+    EXPECT_TRUE(out_.empty());
+    fresh.translate(key(SDL_KEYDOWN, SDLK_ESCAPE), map_, out_);
+    fresh.translate(key(SDL_KEYUP, SDLK_ESCAPE), map_, out_);
+    ASSERT_EQ(out_.size(), 1u);
+    EXPECT_EQ(out_[0].type, Type::KeyUp);
+    EXPECT_EQ(out_[0].key, SDLK_AC_BACK);
+}
+
+// The bar is the bottom 130 design units: its button on the left, its track from 130 units to
+// 210 short of the right (here 540), 85 above the bottom (pixel row 1249 of 1334).
+TEST_F(WatchingTest, ThePointerWorksTheBarAndAPressOnTheGamePlaysOrPauses) {
+    EXPECT_EQ(feed({mouse(SDL_MOUSEBUTTONDOWN, 50, 1249), mouse(SDL_MOUSEBUTTONUP, 50, 1249)}),
+              "play");
+    // A drag along the track: from before its start, through its middle, past its end.
+    std::string said = feed({mouse(SDL_MOUSEBUTTONDOWN, 115, 1249)});
+    EXPECT_EQ(said, "seek 0");
+    SDL_Event move{};
+    move.type = SDL_MOUSEMOTION;
+    move.motion.x = 335;
+    move.motion.y = 1249;
+    said = feed({move});
+    EXPECT_NEAR(static_cast<double>(seekOf(said)), 1500.0, 8.0) << said;
+    move.motion.x = 700;
+    move.motion.y = 300;  // off the bar: the drag still follows across
+    EXPECT_EQ(feed({move}), "seek 3000");
+    EXPECT_EQ(feed({mouse(SDL_MOUSEBUTTONUP, 700, 300), move}), "");
+    // The game above the bar plays or pauses; the bar's clock does nothing; other buttons and
+    // mouse events made from fingers are not presses.
+    EXPECT_EQ(feed({mouse(SDL_MOUSEBUTTONDOWN, 375, 400)}), "play");
+    EXPECT_EQ(feed({mouse(SDL_MOUSEBUTTONUP, 375, 400)}), "");
+    EXPECT_EQ(feed({mouse(SDL_MOUSEBUTTONDOWN, 660, 1249)}), "");
+    EXPECT_EQ(feed({mouse(SDL_MOUSEBUTTONUP, 660, 1249)}), "");
+    EXPECT_EQ(feed({mouse(SDL_MOUSEBUTTONDOWN, 375, 400, SDL_BUTTON_RIGHT),
+                    mouse(SDL_MOUSEBUTTONDOWN, 375, 400, SDL_BUTTON_LEFT, SDL_TOUCH_MOUSEID)}),
+              "");
+    // A finger does as the mouse does.
+    said = feed({finger(SDL_FINGERDOWN, 7, 335.0f / 750.0f, 1249.0f / 1334.0f)});
+    EXPECT_NEAR(static_cast<double>(seekOf(said)), 1500.0, 8.0) << said;
+    EXPECT_EQ(feed({finger(SDL_FINGERUP, 7, 0.5f, 0.5f), finger(SDL_FINGERDOWN, 7, 0.5f, 0.3f)}),
+              "play");
+}
+
+// A window's pointer in points is scaled to its drawable pixels first (HiDPI).
+TEST_F(WatchingTest, WindowPointsAreScaledToPixels) {
+    map_.pixels = {1500.0f, 2668.0f};
+    map_.windowPoints = {750.0f, 1334.0f};
+    EXPECT_EQ(feed({mouse(SDL_MOUSEBUTTONDOWN, 50, 1249)}), "play");
+    EXPECT_EQ(feed({mouse(SDL_MOUSEBUTTONUP, 50, 1249)}), "");
+    EXPECT_EQ(feed({mouse(SDL_MOUSEBUTTONDOWN, 115, 1249)}), "seek 0");
 }
 
 }  // namespace
