@@ -128,8 +128,8 @@ WindowRequest WatchingInput::translate(const SDL_Event& e, const PointerMap& map
         case SDL_KEYDOWN: {
             pressed_ = true;
             const bool enter = e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER;
-            if (e.key.repeat == 0 && (e.key.keysym.sym == SDLK_F11 ||
-                                      (enter && (e.key.keysym.mod & KMOD_ALT) != 0))) {
+            if (e.key.repeat == 0 &&
+                (e.key.keysym.sym == SDLK_F11 || (enter && (e.key.keysym.mod & KMOD_ALT) != 0))) {
                 return WindowRequest::ToggleFullscreen;
             }
             key(e);
@@ -177,9 +177,8 @@ WindowRequest WatchingInput::translate(const SDL_Event& e, const PointerMap& map
             break;
         case SDL_FINGERMOTION:
             if (!dragging_ || controls_ == nullptr) break;
-            ask(ViewerRequest::Kind::SeekTo,
-                trackFrameAt(fingerAt(e.tfinger.x, e.tfinger.y, map).x, map.visible,
-                             controls_->bar().frames));
+            ask(ViewerRequest::Kind::SeekTo, trackFrameAt(fingerAt(e.tfinger.x, e.tfinger.y, map).x,
+                                                          map.visible, controls_->bar().frames));
             break;
         case SDL_FINGERUP:
             dragging_ = false;
