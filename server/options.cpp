@@ -140,8 +140,9 @@ std::string usage() {
            "  --help, -h           print this and exit\n"
            "  backup DEST          copy the SQLite database of --db to DEST, safely while\n"
            "                       servers use it (PostgreSQL: use pg_dump)\n"
-           "  admin COMMAND        keep the lists clean: held, show ID, approve ID, hide ID,\n"
-           "                       ban-device ID, ban-name NAME, purge DAYS\n";
+           "  admin COMMAND        keep the lists clean: held, show ID, view ID [--out FILE],\n"
+           "                       approve ID, hide ID, ban-device ID, ban-name NAME,\n"
+           "                       purge DAYS\n";
 }
 
 }  // namespace scores
