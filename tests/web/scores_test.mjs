@@ -402,8 +402,9 @@ try {
   // The viewer on the canvas: the watch opened at a quarter of its speed, the keys (Space,
   // comma and period, [ and ], Right and Left), a drag on the bar's track, a tap on the game and
   // Escape, each waited for in where the viewer says the watch stands.
+  await page.evaluate('window.tiltLeftBehind = true').catch(() => {});
   await page.send('Page.navigate', {url: `${origin}/?watch=${stored[0].id}&args=${encodeURIComponent('--speed 0.25 --trace -')}`});
-  await page.waitFor('window.tiltorbitFirstFrame && Module._tilt_viewer && Module.UTF8ToString(Module._tilt_viewer()) !== ""',
+  await page.waitFor('!window.tiltLeftBehind && window.tiltorbitFirstFrame && Module._tilt_viewer && Module.UTF8ToString(Module._tilt_viewer()) !== ""',
     'the viewer', 60000);
   const viewer = async () => JSON.parse(await page.evaluate('Module.UTF8ToString(Module._tilt_viewer())'));
   const viewerUntil = (what, cond) => page.waitFor(`(() => { const v = JSON.parse(Module.UTF8ToString(Module._tilt_viewer()));
