@@ -237,14 +237,24 @@ int GuardedHttp::bindAndListen(const std::string& host, int port) {
     return bound;
 }
 
-void GuardedHttp::stopAll() {
+bool GuardedHttp::stopAll() {
+    bool first = false;
+    bool stopped = false;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        if (stopping_) return;
-        stopping_ = true;
-        for (auto& [key, c] : connections_) ::shutdown(c->socket, SHUT_RD);
+        if (!stopping_) {
+            stopping_ = true;
+            first = true;
+            for (auto& [key, c] : connections_) ::shutdown(c->socket, SHUT_RD);
+        }
+        // cpp-httplib's stop() does nothing until its accept loop has begun.
+        if (!listenStopped_ && is_running()) {
+            stop();
+            listenStopped_ = true;
+        }
+        stopped = listenStopped_;
     }
-    stop();
+    if (!first) return stopped;
     reaper_ = std::thread([this] {
         std::unique_lock<std::mutex> lock(mutex_);
         if (stopped_.wait_for(lock, std::chrono::seconds(def_.stopGraceSeconds),
@@ -253,6 +263,7 @@ void GuardedHttp::stopAll() {
         }
         for (auto& [key, c] : connections_) ::shutdown(c->socket, SHUT_RDWR);
     });
+    return stopped;
 }
 
 bool GuardedHttp::enter(const std::string& key, const std::string& peer) {

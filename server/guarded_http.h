@@ -50,8 +50,10 @@ public:
 
     // Binds `host`:`port` (0: any free port) and listens. Returns the port, or -1.
     int bindAndListen(const std::string& host, int port);
-    // Makes listen_after_bind() return within stopGraceSeconds; safe from any thread.
-    void stopAll();
+    // Makes listen_after_bind() return within stopGraceSeconds; safe from any thread. Its accept
+    // loop can be stopped only once it runs: a call before that (a stop that comes just after
+    // the bind) answers false, and the caller asks again until it answers true.
+    bool stopAll();
 
     // Whether the connection of `req` gave up on a read: the request deadline passed or the
     // client sent nothing for the read time-out.
@@ -78,7 +80,8 @@ private:
     std::unordered_map<std::string, Connection*> connections_;  // "address port" -> connection
     std::condition_variable stopped_;
     bool finished_ = false;
-    std::thread reaper_;  // ends writes after the grace time
+    std::thread reaper_;          // ends writes after the grace time
+    bool listenStopped_ = false;  // the accept loop told to stop (under mutex_)
 };
 
 }  // namespace scores

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -157,7 +158,11 @@ int runScores(int argc, char** argv, const MakeVerifier& makeVerifier) {
         const timespec tick{0, 200 * 1000 * 1000};
         while (!done) {
             if (sigtimedwait(&stopSignals, nullptr, &tick) > 0) {
-                server->stop();
+                // A stop that comes between the bind and the serving (a supervisor's or a
+                // test's, at once) takes only once the server serves: asked again until then.
+                while (!server->stop() && !done) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                }
                 return;
             }
         }

@@ -242,8 +242,8 @@ void ScoresServer::run() {
     http_->listen_after_bind();
 }
 
-void ScoresServer::stop() {
-    http_->stopAll();
+bool ScoresServer::stop() {
+    return http_->stopAll();
 }
 
 std::string ScoresServer::clientOf(const httplib::Request& req) const {

@@ -112,7 +112,8 @@ public:
     // Serves until stop(); call after bind().
     void run();
     // Makes run() return (within a few seconds, whatever the clients do); safe from any thread.
-    void stop();
+    // False when run() has not begun to serve yet: the stop did not take, and is to be asked again.
+    bool stop();
 
 private:
     void routes();

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <signal.h>
+#include <sys/wait.h>
 
 #include <atomic>
+#include <chrono>
 #include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -54,6 +56,33 @@ TEST(ScoresProcesses, ARestartAfterSigkillLosesNoStoredGame) {
     EXPECT_EQ(top["scores"][0]["score"], 21);
     for (long long id : ids) {
         EXPECT_EQ(c.Get("/api/replays/" + std::to_string(id))->status, 200) << id;
+    }
+}
+
+// A stop that comes the moment the server says it listens (a supervisor's, or a test's that
+// wanted only a port) ends it, though its accept loop may not have begun yet: it used to be
+// lost then, and the server served on.
+TEST(ScoresProcesses, ASigtermRightAfterTheListeningLineEndsTheServer) {
+    TempDir dir;
+    for (int i = 0; i < 20; ++i) {
+        std::vector<std::string> args = kServerArgs;
+        args.insert(args.end(), {"--db", "sqlite:" + dir.file("scores.sqlite")});
+        scores_test::ServerProcess server(TILT_SCORES_FAKE, args, dir.file("log"));
+        const pid_t pid = server.pid();
+        ::kill(pid, SIGTERM);
+        int status = 0;
+        bool ended = false;
+        for (int t = 0; t < 6000 && !ended; ++t) {
+            ended = ::waitpid(pid, &status, WNOHANG) == pid;
+            if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        if (!ended) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+        }
+        server.forget();
+        ASSERT_TRUE(ended) << "try " << i << ": still serving a minute after SIGTERM";
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "try " << i;
     }
 }
 
