@@ -115,10 +115,16 @@ export class Page {
 
   // Evaluates `expression` every 50 ms until it is truthy; resolves to that value. The default
   // bound is one a loaded two-core machine meets: a wait ends with its event, not its bound.
+  // A page that navigates in between (its document replaced while it is asked) is asked again.
   async waitFor(expression, what, timeoutMs = 60000) {
     const until = Date.now() + timeoutMs;
     for (;;) {
-      const v = await this.evaluate(expression);
+      const v = await this.evaluate(expression).catch((e) => {
+        if (/Inspected target navigated or closed|Execution context was destroyed|Cannot find context/.test(e.message)) {
+          return false;
+        }
+        throw e;
+      });
       if (v) return v;
       if (Date.now() > until) throw new Error(`timed out waiting for ${what}`);
       await new Promise((r) => setTimeout(r, 50));
